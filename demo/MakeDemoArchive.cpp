@@ -1,0 +1,43 @@
+// Writes a small archive that shows every kind of entry the viewer knows:
+// folders and subfolders, each file kind, sizes on both sides of the unit
+// thresholds, and two folders whose names differ only in letter case.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "ArchiveBuilder.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: make-demo-archive OUTPUT\n";
+        return 2;
+    }
+    using vantrel::test::StoredFile;
+    const std::string text = "Welcome to the demo archive.\n";
+    const std::vector<StoredFile> files = {
+        {"readme.txt", text},
+        {"docs\\manual.txt", std::string(1024, 'm')},
+        {"docs\\changes.log", std::string(1025, 'c')},
+        {"docs\\img\\logo.png", std::string(2560, '\x89')},
+        {"docs\\img\\photo.JPG", std::string(1048577, 'p')},
+        {"Docs\\other.nfo", "Another folder, told apart by letter case.\n"},
+        {"music\\song.mp3", std::string(1179648, 's')},
+        {"music\\intro.wav", std::string(1536, 'w')},
+        {"tools\\setup.exe", std::string(4096, 'x')},
+        {"tools\\run.bat", "@echo off\r\n"},
+        {"tools\\empty.dat", ""},
+        {"art\\maps\\town\\y.txt", "town y\n"},
+        {"art\\maps\\town\\inn\\x.txt", "inn x\n"},
+        {"art\\maps\\townhall\\z.txt", "townhall z\n"},
+        {"art\\maps\\w.txt", "maps w\n"},
+    };
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    const std::string bytes = vantrel::test::BuildArchive(files);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::cerr << "make-demo-archive: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    return 0;
+}

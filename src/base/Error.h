@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vantrel {
+
+/// Base of the errors the core throws: each names the file it concerns.
+class Error : public std::runtime_error {
+public:
+    Error(const std::string& message, std::string path)
+        : std::runtime_error(message), m_path(std::move(path)) {}
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+/// A file could not be opened, read, written or positioned.
+class FileError : public Error {
+public:
+    enum class Cause { Generic, FileNotFound, BadPath, AccessDenied, TooManyOpenFiles,
+                       DiskFull, BadSeek, HardIO, EndOfFile };
+
+    /// `operation` reads as a verb phrase: "open", "read from", "create", "write to", "seek in".
+    /// `sysErrno` is the errno value behind it, 0 when there is none.
+    FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno);
+
+    Cause GetCause() const { return m_cause; }
+    int SysErrno() const { return m_errno; }
+
+    static Cause CauseFromErrno(int sysErrno);
+
+private:
+    Cause m_cause;
+    int m_errno;
+};
+
+/// The content of an archive contradicts itself or ends too early.
+class FormatError : public Error {
+public:
+    /// The message reads: `"<path>" is damaged: <what>.`
+    FormatError(const std::string& path, const std::string& what);
+};
+
+} // namespace vantrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+/// An open file descriptor that closes itself. Every failure throws a FileError
+/// that names the file and the cause.
+class File {
+public:
+    /// Opens an existing file read-only.
+    static File OpenForReading(const std::string& path);
+    /// Creates the file, or truncates an existing one, write-only (mode 0666 less umask).
+    static File CreateForWriting(const std::string& path);
+    /// As CreateForWriting, with `path` relative to the directory descriptor `dirFd`.
+    static File CreateForWritingAt(int dirFd, const std::string& name, const std::string& shownPath);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    /// Reads up to `n` bytes; fewer only at the end of the file. Returns the bytes delivered.
+    std::size_t Read(void* buffer, std::size_t n);
+    /// Writes all `n` bytes or throws.
+    void Write(const void* buffer, std::size_t n);
+    /// Moves to `offset` bytes from the start; a negative offset throws a BadSeek FileError.
+    void Seek(std::int64_t offset);
+    /// The current length of the file.
+    std::uint64_t Length() const;
+    /// Closes now and reports a failure of the close (a late write error) as a FileError.
+    void Close();
+
+    int Descriptor() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    File(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    int m_fd = -1;
+    std::string m_path;
+};
+
+} // namespace vantrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "catalog/FileRecord.h"
+
+namespace vantrel {
+
+/// The in-memory directory of the open archive. Only the directory reader
+/// writes it; everything else reads the public lists.
+///
+/// Folder paths are stored names' parts up to and including their last
+/// backslash (docs\img\), the top level being "". They are compared byte for
+/// byte, so case matters.
+struct Catalog {
+    Catalog() = default;
+    // The folder index points into m_folderList: a copy would point into the original.
+    Catalog(const Catalog&) = delete;
+    Catalog& operator=(const Catalog&) = delete;
+
+    std::vector<FileRecord> m_fileList;   ///< directory order; record k has nFileNumber k
+    std::deque<std::string> m_folderList; ///< distinct folder paths, order of first occurrence
+    std::int32_t m_nFileCount = 0;        ///< the header's entry count, as stored
+    std::int32_t m_nDataStart = 0;        ///< offset of the data area in the archive file
+
+    /// Removes every record and folder path and zeroes both numbers.
+    void Clear();
+
+    /// The position of the folder path equal to `path`, or empty.
+    FolderPos FindFolder(std::string_view path) const;
+
+    /// FindFolder, appending `path` to m_folderList when it is not there yet.
+    std::uint32_t AddFolder(std::string_view path);
+
+    /// The folder path of a record, or nullptr for a record without a folder.
+    const std::string* FolderPathOf(const FileRecord& record) const
+    {
+        return record.posFolder ? &m_folderList[*record.posFolder] : nullptr;
+    }
+
+private:
+    // Keys view the strings in m_folderList, whose elements a deque never moves.
+    std::unordered_map<std::string_view, std::uint32_t> m_folderIndex;
+};
+
+} // namespace vantrel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+/// A position in the catalog's folder list: the folder path's index, stable
+/// until the catalog is cleared. Empty for a record that belongs to no folder.
+using FolderPos = std::optional<std::uint32_t>;
+
+/// One entry of an archive's directory.
+struct FileRecord {
+    std::int32_t nFileNumber = 0; ///< zero-based index in the directory
+    std::string strName;          ///< stored name after its last backslash (bytes)
+    FolderPos posFolder;          ///< the record's folder path in m_folderList
+    std::int32_t nSize = 0;       ///< length in bytes as the directory states it
+    std::int32_t nPosition = 0;   ///< offset of the first byte, relative to m_nDataStart
+};
+
+} // namespace vantrel
