@@ -1,0 +1,57 @@
+#include "app/AboutDlg.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/Resource.h"
+
+namespace vantrel {
+
+const QString CAboutDlg::kHomepage = QStringLiteral("https://www.example.org/vantrel-explorer");
+const QString CAboutDlg::kEmail = QStringLiteral("vantrel-explorer@example.org");
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("aboutBox");
+    setWindowTitle(QStringLiteral("Info über VantrelExplorer"));
+    setAccessibleName(windowTitle());
+    setModal(true);
+
+    auto* version = new QLabel(QStringLiteral("VantrelExplorer Version %1").arg(QLatin1String(kProgramVersion)), this);
+    version->setObjectName("versionText");
+    version->setTextFormat(Qt::PlainText);
+    version->setGeometry(FromDialogUnits(40, 10, 119, 8));
+    version->setAccessibleName(version->text());
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName("okButton");
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    ok->setGeometry(FromDialogUnits(156, 54, 50, 16));
+    ok->setAccessibleName(QStringLiteral("OK"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* contact = new QLabel(QStringLiteral("Homepage:\t%1\nE-Mail:\t\t%2").arg(kHomepage, kEmail), this);
+    contact->setObjectName("contactText");
+    contact->setTextFormat(Qt::PlainText);
+    contact->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    contact->setGeometry(FromDialogUnits(40, 23, 166, 25));
+    contact->setAccessibleName(QStringLiteral("Homepage and e-mail address"));
+    contact->setAccessibleDescription(contact->text());
+
+    const QRect frame = FromDialogUnits(0, 0, 213, 77);
+    setFixedSize(frame.size());
+    ok->setFocus();
+}
+
+QRect CAboutDlg::FromDialogUnits(int x, int y, int width, int height) const
+{
+    const QFontMetrics metrics(font());
+    const int unitX = metrics.averageCharWidth();
+    const int unitY = metrics.height();
+    return QRect(x * unitX / 4, y * unitY / 8, width * unitX / 4, height * unitY / 8);
+}
+
+} // namespace vantrel
