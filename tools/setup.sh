@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   shared-mime-info desktop-file-utils fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -48,6 +49,10 @@ case "$mode" in
     configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WITH_QT=OFF -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    # The fuzz targets, each for a bounded time (tools/fuzz.sh runs them longer).
+    configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON \
+      -DVANTREL_WITH_QT=OFF -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF
+    ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
 esac

@@ -1,0 +1,50 @@
+// Writes a seed corpus for one fuzz target, built with the archive builder, so
+// that no binary inputs need to live in the repository.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ArchiveBuilder.h"
+
+using vantrel::test::BuildArchive;
+using vantrel::test::BuildRawArchive;
+using vantrel::test::Le32;
+using vantrel::test::RawEntryFor;
+
+namespace {
+
+std::vector<std::string> ArchiveSeeds()
+{
+    return {
+        BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}}),
+        BuildArchive({{"art\\maps\\town\\y.txt", "y"}, {"art\\maps\\town\\inn\\x.txt", "x"},
+                      {"art\\maps\\townhall\\z.txt", "z"}, {"art\\maps\\w.txt", "w"}}),
+        BuildArchive({{"\\readme.txt", "r"}, {"\\docs\\a.txt", "a"}, {"docs\\", ""}, {"a\\\\b", "b"}}),
+        BuildArchive({{"..\\x.txt", "x"}, {"a\\..\\..\\x.txt", "x"}, {"../..\\x.txt", "x"},
+                      {"town\\../../x.txt", "x"}}),
+        BuildArchive({{"\x83\x5C\\\x83\x5C.txt", "cp932"}, {"caf\xE9\\men\xFC.txt", "1252"}}),
+        BuildRawArchive(3, {RawEntryFor("ok.txt", 1), {5, -2, "x"}}),
+        BuildRawArchive(2, {{4, 6, std::string("ab\0cd\\e\0", 7)}, RawEntryFor("n", 100)}, "data"),
+        Le32(0),
+        Le32(-1),
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: make-fuzz-seeds TARGET DIR\n";
+        return 2;
+    }
+    const std::string target = argv[1];
+    std::vector<std::string> seeds = ArchiveSeeds();
+    int n = 0;
+    for (const std::string& seed : seeds) {
+        std::ofstream out(std::string(argv[2]) + "/seed-" + std::to_string(n++), std::ios::binary);
+        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
+    }
+    return 0;
+}
