@@ -1,7 +1,8 @@
 #include "views/MainFrame.h"
 
 #include <QAction>
-#include <QGuiApplication>
+#include <QChildEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,6 +102,10 @@ void CMainFrame::OnCreate()
     AddCommand(helpMenu, ID_APP_ABOUT, QStringLiteral("&About VantrelExplorer...\tCtrl+A"),
                QKeySequence(Qt::CTRL | Qt::Key_A));
 
+    // The menu bar makes its own popup for the menus that do not fit a narrow
+    // window when it lays itself out; it gets its name as it comes.
+    menuBar()->installEventFilter(this);
+
     // Keys without a menu item.
     AddCommand(nullptr, ID_NEXT_PANE, QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6));
     AddCommand(nullptr, ID_PREV_PANE, QStringLiteral("Previous Pane"), QKeySequence(Qt::SHIFT | Qt::Key_F6));
@@ -123,6 +128,15 @@ void CMainFrame::OnMenuShown(bool shown)
     m_pIdleText->setText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
     if (m_nOpenMenus == 0)
         m_wndStatusBar->clearMessage();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuBar() && event->type() == QEvent::ChildPolished)
+        if (auto* overflow = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child());
+            overflow && overflow->accessibleName().isEmpty())
+            overflow->setAccessibleName(QStringLiteral("More menus"));
+    return FrameWindow::eventFilter(watched, event);
 }
 
 QString CMainFrame::StatusText() const

@@ -42,6 +42,7 @@ public:
 
 protected:
     QList<View*> Panes() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnCreate();
