@@ -2,14 +2,38 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QTextOption>
 #include <QPushButton>
 
 #include "app/Resource.h"
 
 namespace vantrel {
 
-const QString CAboutDlg::kHomepage = QStringLiteral("https://www.example.org/vantrel-explorer");
-const QString CAboutDlg::kEmail = QStringLiteral("vantrel-explorer@example.org");
+const QString CAboutDlg::kHomepage = QStringLiteral("www.example.org/vantrel");
+const QString CAboutDlg::kEmail = QStringLiteral("vantrel@example.org");
+
+namespace {
+
+// Static text whose tabs stop every eight average characters, so that the
+// values after "Homepage:\t" and "E-Mail:\t\t" line up.
+class TabbedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTabStopDistance(8 * fontMetrics().averageCharWidth());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRectF(contentsRect()), text(), option);
+    }
+};
+
+} // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
@@ -32,11 +56,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     ok->setAccessibleName(QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* contact = new QLabel(QStringLiteral("Homepage:\t%1\nE-Mail:\t\t%2").arg(kHomepage, kEmail), this);
+    auto* contact = new TabbedLabel(QStringLiteral("Homepage:\t%1\nE-Mail:\t\t%2").arg(kHomepage, kEmail), this);
     contact->setObjectName("contactText");
     contact->setTextFormat(Qt::PlainText);
-    contact->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
     contact->setGeometry(FromDialogUnits(40, 23, 166, 25));
     contact->setAccessibleName(QStringLiteral("Homepage and e-mail address"));
     contact->setAccessibleDescription(contact->text());
