@@ -38,6 +38,9 @@ QString Q(const std::string& path) { return QString::fromStdString(path); }
 
 class OpenSequenceTest : public ::testing::Test {
 protected:
+    // Every test starts with no recent files, whichever ran before in this process.
+    void SetUp() override { QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer")).clear(); }
+
     /// A small archive below the test's directory, holding the folders `folders`.
     std::string Archive(const std::string& name, const std::vector<std::string>& folders = {"docs"})
     {

@@ -18,6 +18,13 @@ std::string Env(const char* name) { return std::string(qgetenv(name)); }
 
 class RegistrationTest : public ::testing::Test {
 protected:
+    // Every test starts from a desktop that knows nothing of the program.
+    void SetUp() override
+    {
+        fs::remove_all(Env("XDG_DATA_HOME"));
+        fs::remove(MimeAppsPath());
+    }
+
     DesktopRegistration Registration() const { return DesktopRegistration::ForProgram("/opt/vantrel/bin/vantrel-explorer"); }
     static std::string MimePackagePath() { return Env("XDG_DATA_HOME") + "/mime/packages/vantrel-explorer.xml"; }
     static std::string DesktopEntryPath() { return Env("XDG_DATA_HOME") + "/applications/vantrel-explorer.desktop"; }
