@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,27 @@ std::size_t OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
         ++n;
     return n;
+}
+
+/// Runs `body` in a forked child (for limits that must not reach this process)
+/// and returns its result; 2 when it threw, -1 when it did not exit normally.
+int ExitStatusOfChild(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        int result = 2;
+        try {
+            result = body();
+        } catch (...) {
+        }
+        _exit(result);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 /// An archive on disk built from `files`, with the range of every stored file.
@@ -164,24 +186,17 @@ TEST_F(StoredFileCopyTest, HugeStatedSizeOnAShortArchiveTakesNoHugeBuffer)
     range.size = 0x7FFFFFFF;
 #ifndef VANTREL_UNDER_ASAN
     // In a child with 1 GiB of address space, a buffer of the stated size cannot be had.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = ExitStatusOfChild([&] {
         const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
         setrlimit(RLIMIT_AS, &limit);
         try {
             CopyStoredFile(m_archive, range, m_out, "a.txt");
         } catch (const FormatError&) {
-            _exit(0);
-        } catch (...) {
-            _exit(2);
+            return 0;
         }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error than FormatError";
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error, 2: another error than FormatError";
 #else
     ExpectFailure<FormatError>(range, m_archive, "a.txt");
 #endif
@@ -221,9 +236,7 @@ TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten
     const std::string content = Pattern(5000, 4);
     Build({{"a.bin", content}});
     constexpr rlim_t kLimit = 1000;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = ExitStatusOfChild([&] {
         // The file-size limit makes the write fail with EFBIG instead of a signal.
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{kLimit, kLimit};
@@ -231,17 +244,11 @@ TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten
         try {
             CopyStoredFile(m_archive, m_ranges[0], m_out, "a.bin");
         } catch (const FileError& e) {
-            _exit(e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3);
-        } catch (...) {
-            _exit(2);
+            return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
         }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: no error, 2: another error than FileError, 3: wrong path or cause";
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error, 2: another error than FileError, 3: wrong path or cause";
     EXPECT_EQ(ReadBytes(m_out), content.substr(0, kLimit));
 }
 
