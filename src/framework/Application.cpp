@@ -145,7 +145,7 @@ bool Application::OnFileNew()
     m_pDocument->SetTitle(DefaultTitle());
     if (!m_pDocument->OnNewDocument())
         return false;
-    m_pMainWnd->InitialUpdateFrame();
+    InitialUpdateFrame();
     return true;
 }
 
@@ -193,8 +193,15 @@ Document* Application::OpenDocumentFile(const QString& given)
     }
     document.SetPathName(path);
     m_recentFiles.Add(path);
-    m_pMainWnd->InitialUpdateFrame();
+    InitialUpdateFrame();
     return &document;
+}
+
+void Application::InitialUpdateFrame()
+{
+    // The views rebuild themselves from what the load left; a failure there is
+    // reported like any command's, and the document stays open.
+    RunGuarded(m_pMainWnd.get(), GuardContext::Command, [this] { m_pMainWnd->InitialUpdateFrame(); });
 }
 
 void Application::OnFileOpen()

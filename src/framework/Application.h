@@ -100,6 +100,7 @@ protected:
 
 private:
     bool CreateDocumentAndFrame();
+    void InitialUpdateFrame();
     void DestroyFrameAndDocument();
     void WriteProfileSettings();
 
