@@ -22,6 +22,8 @@ public:
     /// Bytes delivered so far, counted from the file's first byte.
     std::uint64_t Offset() const { return m_offset; }
     const std::string& Path() const { return m_file.Path(); }
+    /// The file under the stream, for what the stream itself does not tell (its length).
+    const File& GetFile() const { return m_file; }
 
 private:
     File& m_file;

@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,0 +1,60 @@
+#include "base/Error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantrel {
+
+namespace {
+
+std::string FileErrorMessage(FileError::Cause cause, const std::string& operation,
+                             const std::string& path, int sysErrno)
+{
+    std::string reason;
+    if (sysErrno != 0)
+        reason = std::strerror(sysErrno);
+    else if (cause == FileError::Cause::BadSeek)
+        reason = "the position lies before the start of the file";
+    else if (cause == FileError::Cause::EndOfFile)
+        reason = "the file ends too early";
+    else
+        reason = "unknown error";
+    return "Could not " + operation + " \"" + path + "\": " + reason + ".";
+}
+
+} // namespace
+
+FileError::FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno)
+    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause), m_errno(sysErrno)
+{
+}
+
+FileError::Cause FileError::CauseFromErrno(int sysErrno)
+{
+    switch (sysErrno) {
+    case ENOENT: return Cause::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ELOOP: return Cause::BadPath;
+    case EACCES:
+    case EPERM:
+    case EROFS: return Cause::AccessDenied;
+    case EMFILE:
+    case ENFILE: return Cause::TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Cause::DiskFull;
+    case EINVAL:
+    case ESPIPE: return Cause::BadSeek;
+    case EIO: return Cause::HardIO;
+    default: return Cause::Generic;
+    }
+}
+
+FormatError::FormatError(const std::string& path, const std::string& what)
+    : Error("\"" + path + "\" is damaged: " + what + ".", path)
+{
+}
+
+} // namespace vantrel

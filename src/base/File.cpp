@@ -1,0 +1,121 @@
+#include "base/File.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Error.h"
+
+namespace vantrel {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& operation, const std::string& path, int sysErrno)
+{
+    throw FileError(FileError::CauseFromErrno(sysErrno), operation, path, sysErrno);
+}
+
+} // namespace
+
+File File::OpenForReading(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("open", path, errno);
+    return File(fd, path);
+}
+
+File File::CreateForWriting(const std::string& path) { return CreateForWritingAt(AT_FDCWD, path, path); }
+
+File File::CreateForWritingAt(int dirFd, const std::string& name, const std::string& shownPath)
+{
+    const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        Fail("create", shownPath, errno);
+    return File(fd, shownPath);
+}
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::size_t File::Read(void* buffer, std::size_t n)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(m_fd, out + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("read from", m_path, errno);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void File::Write(const void* buffer, std::size_t n)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(m_fd, in + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("write to", m_path, errno);
+        }
+        if (put == 0)
+            Fail("write to", m_path, ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void File::Seek(std::int64_t offset)
+{
+    if (offset < 0)
+        throw FileError(FileError::Cause::BadSeek, "seek in", m_path, 0);
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        Fail("seek in", m_path, errno);
+}
+
+std::uint64_t File::Length() const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        Fail("read the length of", m_path, errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::Close()
+{
+    if (m_fd < 0)
+        return;
+    const int fd = std::exchange(m_fd, -1);
+    // Linux closes the descriptor even when close reports an error; never retry.
+    if (::close(fd) != 0 && errno != EINTR)
+        Fail("write to", m_path, errno);
+}
+
+} // namespace vantrel

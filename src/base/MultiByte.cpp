@@ -1,0 +1,121 @@
+#include "base/MultiByte.h"
+
+namespace vantrel {
+
+namespace {
+
+/// Calls `visit(index, length)` for every character of `s`, in order, until it returns false.
+template <typename Visit>
+void ForEachChar(std::string_view s, const CodePage& codePage, Visit visit)
+{
+    if (!codePage.IsDoubleByte()) {
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (!visit(i, std::size_t{1}))
+                return;
+        return;
+    }
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = codePage.CharLengthAt(s, i);
+        if (!visit(i, n))
+            return;
+        i += n;
+    }
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+} // namespace
+
+std::optional<std::size_t> FindLastChar(std::string_view s, char c, const CodePage& codePage)
+{
+    if (!codePage.IsDoubleByte()) {
+        const std::size_t at = s.rfind(c);
+        return at == std::string_view::npos ? std::nullopt : std::optional<std::size_t>(at);
+    }
+    std::optional<std::size_t> last;
+    ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
+        if (n == 1 && s[i] == c)
+            last = i;
+        return true;
+    });
+    return last;
+}
+
+bool EndsWithChar(std::string_view s, char c, const CodePage& codePage)
+{
+    if (s.empty() || s.back() != c)
+        return false;
+    if (!codePage.IsDoubleByte())
+        return true;
+    bool endsWith = false;
+    ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
+        endsWith = (i + n == s.size()) && n == 1;
+        return true;
+    });
+    return endsWith;
+}
+
+std::vector<std::string_view> SplitPathPieces(std::string_view s, const CodePage& codePage)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
+        if (n == 1 && IsSeparator(s[i])) {
+            pieces.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+        return true;
+    });
+    pieces.push_back(s.substr(start));
+    return pieces;
+}
+
+bool HasParentPiece(std::string_view s, const CodePage& codePage)
+{
+    // A ".." piece needs two dots with a separator or an end on either side;
+    // most names have no ".." at all, so look for that first.
+    if (s.find("..") == std::string_view::npos)
+        return false;
+    for (std::string_view piece : SplitPathPieces(s, codePage))
+        if (piece == "..")
+            return true;
+    return false;
+}
+
+std::string BackslashesToSlashes(std::string_view s, const CodePage& codePage)
+{
+    std::string out(s);
+    ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
+        if (n == 1 && s[i] == '\\')
+            out[i] = '/';
+        return true;
+    });
+    return out;
+}
+
+std::string ToUpper(std::string_view s, const CodePage& codePage)
+{
+    std::string out(s);
+    ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
+        if (n == 1 && s[i] >= 'a' && s[i] <= 'z')
+            out[i] = static_cast<char>(s[i] - 'a' + 'A');
+        return true;
+    });
+    return out;
+}
+
+std::string_view TrimTrailingSpace(std::string_view s, const CodePage& codePage)
+{
+    // The end of the last character that is not white space; a trail byte
+    // that happens to equal a blank is part of its character, not a blank.
+    std::size_t end = 0;
+    ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
+        const char c = s[i];
+        if (n != 1 || !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
+            end = i + n;
+        return true;
+    });
+    return s.substr(0, end);
+}
+
+} // namespace vantrel

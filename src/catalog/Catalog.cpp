@@ -1,0 +1,32 @@
+#include "catalog/Catalog.h"
+
+namespace vantrel {
+
+void Catalog::Clear()
+{
+    m_fileList.clear();
+    m_folderIndex.clear();
+    m_folderList.clear();
+    m_nFileCount = 0;
+    m_nDataStart = 0;
+}
+
+FolderPos Catalog::FindFolder(std::string_view path) const
+{
+    const auto found = m_folderIndex.find(path);
+    if (found == m_folderIndex.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::uint32_t Catalog::AddFolder(std::string_view path)
+{
+    if (const FolderPos existing = FindFolder(path))
+        return *existing;
+    const auto position = static_cast<std::uint32_t>(m_folderList.size());
+    m_folderList.emplace_back(path);
+    m_folderIndex.emplace(m_folderList.back(), position);
+    return position;
+}
+
+} // namespace vantrel

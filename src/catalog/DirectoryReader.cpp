@@ -1,0 +1,120 @@
+#include "catalog/DirectoryReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/Error.h"
+#include "catalog/StoredName.h"
+
+namespace vantrel {
+
+namespace {
+
+// Name fields up to this size are read in one piece; longer ones grow only as
+// their bytes actually arrive, so a damaged length cannot make us allocate
+// memory for bytes the file does not hold.
+constexpr std::size_t kNameChunk = 64 * 1024;
+
+// The smallest directory entry: size, name length and the terminator.
+constexpr std::uint64_t kMinEntryBytes = 9;
+
+std::string EntryText(std::int32_t k, std::int32_t count)
+{
+    return "entry " + std::to_string(k) + " of " + std::to_string(count);
+}
+
+bool ReadInt32(LoadStream& in, std::int32_t& value)
+{
+    unsigned char bytes[4];
+    if (in.Read(bytes, 4) != 4)
+        return false;
+    const std::uint32_t u = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                            (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    value = static_cast<std::int32_t>(u);
+    return true;
+}
+
+/// Reads exactly `length` bytes into `field`; false when the file ends first.
+bool ReadField(LoadStream& in, std::uint64_t length, std::string& field)
+{
+    if (length <= kNameChunk) {
+        field.resize(length);
+        return in.Read(field.data(), length) == length;
+    }
+    field.clear();
+    while (field.size() < length) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(kNameChunk, length - field.size()));
+        const std::size_t before = field.size();
+        field.resize(before + take);
+        const std::size_t got = in.Read(field.data() + before, take);
+        if (got != take) {
+            field.resize(before + got);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
+} // namespace
+
+void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
+{
+    catalog.Clear();
+
+    std::int32_t count = 0;
+    if (!ReadInt32(in, count))
+        throw FormatError(in.Path(), "the file is too short to hold the entry count");
+    catalog.m_nFileCount = count;
+    catalog.m_nDataStart = 4;
+    if (count <= 0)
+        return;
+
+    // Room for as many entries as the file can hold, not as many as it claims.
+    const std::uint64_t length = in.GetFile().Length();
+    const std::uint64_t fit = length > 4 ? (length - 4) / kMinEntryBytes : 0;
+    catalog.m_fileList.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(count))));
+
+    std::uint32_t dataStart = 4;
+    std::uint32_t running = 0;
+    std::string field;
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::int32_t size = 0;
+        std::int32_t nameLength = 0;
+        if (!ReadInt32(in, size) || !ReadInt32(in, nameLength))
+            throw FormatError(in.Path(), "the directory ends inside " + EntryText(k, count));
+        dataStart += 8;
+        catalog.m_nDataStart = Wrap(dataStart);
+        if (nameLength < 0)
+            throw FormatError(in.Path(), EntryText(k, count) + " has the impossible name length " +
+                                             std::to_string(nameLength));
+
+        const std::uint64_t fieldLength = static_cast<std::uint64_t>(nameLength) + 1;
+        if (!ReadField(in, fieldLength, field))
+            throw FormatError(in.Path(), "the name of " + EntryText(k, count) + " (" +
+                                             std::to_string(nameLength) +
+                                             " bytes) runs past the end of the file");
+        dataStart += static_cast<std::uint32_t>(fieldLength);
+        catalog.m_nDataStart = Wrap(dataStart);
+
+        // The stored name ends at the field's first NUL, or fills the whole field.
+        const void* nul = std::memchr(field.data(), '\0', field.size());
+        const std::size_t storedLength =
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()) : field.size();
+        const StoredNameParts parts = SplitStoredName(std::string_view(field.data(), storedLength), codePage);
+
+        FileRecord record;
+        record.nFileNumber = k;
+        record.nSize = size;
+        record.nPosition = Wrap(running);
+        running += static_cast<std::uint32_t>(size);
+        record.strName.assign(parts.name);
+        if (parts.folder)
+            record.posFolder = catalog.AddFolder(*parts.folder);
+        catalog.m_fileList.push_back(std::move(record));
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "catalog/Catalog.h"
+#include "catalog/StoredName.h"
+
+namespace vantrel {
+namespace {
+
+TEST(CatalogTest, FoldersAreDistinctExactAndKeepTheirOrder)
+{
+    Catalog catalog;
+    EXPECT_EQ(catalog.AddFolder("docs\\"), 0u);
+    EXPECT_EQ(catalog.AddFolder("Docs\\"), 1u);
+    EXPECT_EQ(catalog.AddFolder(""), 2u);
+    EXPECT_EQ(catalog.AddFolder("docs\\"), 0u);
+    EXPECT_EQ(catalog.m_folderList, (std::deque<std::string>{"docs\\", "Docs\\", ""}));
+    EXPECT_EQ(catalog.FindFolder("Docs\\"), FolderPos(1));
+    EXPECT_EQ(catalog.FindFolder("DOCS\\"), std::nullopt);
+    EXPECT_EQ(catalog.FindFolder("docs"), std::nullopt);
+
+    catalog.m_nFileCount = 3;
+    catalog.m_nDataStart = 40;
+    catalog.m_fileList.push_back(FileRecord{});
+    catalog.Clear();
+    EXPECT_TRUE(catalog.m_fileList.empty());
+    EXPECT_TRUE(catalog.m_folderList.empty());
+    EXPECT_EQ(catalog.m_nFileCount, 0);
+    EXPECT_EQ(catalog.m_nDataStart, 0);
+    EXPECT_EQ(catalog.FindFolder("docs\\"), std::nullopt);
+    EXPECT_EQ(catalog.AddFolder("x\\"), 0u);
+}
+
+TEST(CatalogTest, IndexSurvivesManyFolders)
+{
+    Catalog catalog;
+    for (int i = 0; i < 20000; ++i)
+        catalog.AddFolder("folder" + std::to_string(i) + "\\");
+    for (int i = 0; i < 20000; i += 997)
+        EXPECT_EQ(catalog.FindFolder("folder" + std::to_string(i) + "\\"), FolderPos(i));
+}
+
+TEST(StoredNameTest, SplitsAtTheLastBackslash)
+{
+    struct Case {
+        std::string_view stored, name;
+        std::optional<std::string_view> folder;
+    };
+    const Case cases[] = {
+        {"readme.txt", "readme.txt", ""},
+        {"docs\\img\\logo.png", "logo.png", "docs\\img\\"},
+        {"\\readme.txt", "\\readme.txt", std::nullopt},
+        {"\\docs\\a.txt", "a.txt", "\\docs\\"},
+        {"docs\\", "", "docs\\"},
+        {"", "", ""},
+        {"a/b.txt", "a/b.txt", ""},
+        {"a\\\\b.txt", "b.txt", "a\\\\"},
+        {"\\\\", "", "\\\\"},
+        {"\\", "\\", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored));
+        const StoredNameParts parts = SplitStoredName(c.stored, CodePage::Auto());
+        EXPECT_EQ(parts.name, c.name);
+        EXPECT_EQ(parts.folder, c.folder);
+    }
+}
+
+TEST(StoredNameTest, TrailByteWithTheValueOfABackslashIsNoSeparator)
+{
+    const CodePage cp932 = CodePage::FromName("CP932");
+    // "\x83\x5C" is one character: the name has no folder in CP932 ...
+    StoredNameParts parts = SplitStoredName("\x83\x5C.txt", cp932);
+    EXPECT_EQ(parts.name, "\x83\x5C.txt");
+    EXPECT_EQ(parts.folder, std::optional<std::string_view>(""));
+    parts = SplitStoredName("\x83\x5C\\\x83\x5C.txt", cp932);
+    EXPECT_EQ(parts.name, "\x83\x5C.txt");
+    EXPECT_EQ(parts.folder, std::optional<std::string_view>("\x83\x5C\\"));
+    // ... while a single-byte page sees the backslash.
+    parts = SplitStoredName("\x83\x5C.txt", CodePage::Auto());
+    EXPECT_EQ(parts.name, ".txt");
+    EXPECT_EQ(parts.folder, std::optional<std::string_view>("\x83\\"));
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "base/Error.h"
+#include "catalog/DirectoryReader.h"
+
+namespace vantrel {
+namespace {
+
+using test::BuildArchive;
+using test::BuildRawArchive;
+using test::Le32;
+using test::RawEntry;
+using test::RawEntryFor;
+
+/// Reads `bytes` as an archive through a stream with a deliberately odd buffer
+/// size; returns the FormatError message, empty when the load succeeded.
+class DirectoryReaderTest : public ::testing::TestWithParam<std::size_t> {
+protected:
+    std::string Load(std::string_view bytes, const CodePage& codePage = CodePage::Auto())
+    {
+        test::WriteBytes(m_dir / "a.snarv", bytes);
+        File file = File::OpenForReading(m_dir / "a.snarv");
+        LoadStream in(file, GetParam());
+        try {
+            ReadDirectory(in, m_catalog, codePage);
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.Path(), m_dir / "a.snarv");
+            return e.what();
+        }
+        return {};
+    }
+    std::string FolderOf(std::size_t k) const
+    {
+        const std::string* folder = m_catalog.FolderPathOf(m_catalog.m_fileList.at(k));
+        return folder ? *folder : "<none>";
+    }
+
+    test::TestDir m_dir;
+    Catalog m_catalog;
+};
+
+TEST_P(DirectoryReaderTest, WorkedExampleLoadsToTheValue)
+{
+    const std::string bytes = BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
+    ASSERT_EQ(bytes.size(), 39u);
+    EXPECT_EQ(bytes.substr(0, 12), Le32(2) + Le32(3) + Le32(5));
+    ASSERT_EQ(Load(bytes), "");
+    EXPECT_EQ(m_catalog.m_nFileCount, 2);
+    EXPECT_EQ(m_catalog.m_nDataStart, 34);
+    EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{"", "d\\"}));
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
+    const FileRecord& a = m_catalog.m_fileList[0];
+    EXPECT_EQ(a.nFileNumber, 0);
+    EXPECT_EQ(a.strName, "a.txt");
+    EXPECT_EQ(a.posFolder, FolderPos(0));
+    EXPECT_EQ(a.nSize, 3);
+    EXPECT_EQ(a.nPosition, 0);
+    const FileRecord& b = m_catalog.m_fileList[1];
+    EXPECT_EQ(b.nFileNumber, 1);
+    EXPECT_EQ(b.strName, "b.txt");
+    EXPECT_EQ(b.posFolder, FolderPos(1));
+    EXPECT_EQ(b.nSize, 2);
+    EXPECT_EQ(b.nPosition, 3);
+}
+
+TEST_P(DirectoryReaderTest, OddButWellFormedDirectories)
+{
+    // Counts of zero and below give an empty catalog and keep the stored count.
+    for (std::int32_t count : {0, -1, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(Load(Le32(count) + "trailing bytes"), "");
+        EXPECT_EQ(m_catalog.m_nFileCount, count);
+        EXPECT_EQ(m_catalog.m_nDataStart, 4);
+        EXPECT_TRUE(m_catalog.m_fileList.empty());
+        EXPECT_TRUE(m_catalog.m_folderList.empty());
+    }
+
+    // An empty name at the top level; the next entry starts 9 bytes after it.
+    ASSERT_EQ(Load(BuildRawArchive(2, {RawEntryFor("", 0), RawEntryFor("x\\y", 1)}, "z")), "");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, "");
+    EXPECT_EQ(FolderOf(0), "");
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "y");
+    EXPECT_EQ(FolderOf(1), "x\\");
+    EXPECT_EQ(m_catalog.m_nDataStart, 4 + 9 + 12);
+
+    // A NUL inside the field ends the name; the field is still skipped whole.
+    ASSERT_EQ(Load(BuildRawArchive(2, {{7, 6, std::string("ab\0cd\\e\0", 7)}, RawEntryFor("next", 1)})), "");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, "ab");
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
+    EXPECT_EQ(m_catalog.m_fileList[1].nPosition, 7);
+    EXPECT_EQ(m_catalog.m_nDataStart, 4 + 15 + 13);
+
+    // A field without any NUL gives all its bytes.
+    ASSERT_EQ(Load(BuildRawArchive(1, {{0, 2, "abc"}})), "");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, "abc");
+
+    // Leading, trailing and doubled backslashes, and a folderless name.
+    ASSERT_EQ(Load(BuildArchive({{"\\readme.txt", ""}, {"\\docs\\a.txt", ""}, {"docs\\", ""},
+                                 {"a\\\\b", ""}, {"docs\\z", ""}})),
+              "");
+    EXPECT_EQ(FolderOf(0), "<none>");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, "\\readme.txt");
+    EXPECT_EQ(FolderOf(1), "\\docs\\");
+    EXPECT_EQ(FolderOf(2), "docs\\");
+    EXPECT_EQ(m_catalog.m_fileList[2].strName, "");
+    EXPECT_EQ(FolderOf(3), "a\\\\");
+    EXPECT_EQ(m_catalog.m_fileList[4].posFolder, m_catalog.m_fileList[2].posFolder);
+    EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{"\\docs\\", "docs\\", "a\\\\"}));
+}
+
+TEST_P(DirectoryReaderTest, PositionsAddUpAndWrapAround)
+{
+    ASSERT_EQ(Load(BuildRawArchive(4, {RawEntryFor("a", INT32_MAX), RawEntryFor("b", 2), RawEntryFor("c", -5),
+                                       RawEntryFor("d", 0)})),
+              "");
+    const auto& files = m_catalog.m_fileList;
+    EXPECT_EQ(files[0].nPosition, 0);
+    EXPECT_EQ(files[1].nPosition, INT32_MAX);
+    EXPECT_EQ(files[2].nPosition, INT32_MIN + 1);
+    EXPECT_EQ(files[3].nPosition, INT32_MAX - 3);
+    EXPECT_EQ(files[2].nSize, -5);
+}
+
+TEST_P(DirectoryReaderTest, CodePageDecidesWhereTheFolderEnds)
+{
+    ASSERT_EQ(Load(BuildArchive({{"\x83\x5C\\\x83\x5C.txt", "x"}}), CodePage::FromName("CP932")), "");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, "\x83\x5C.txt");
+    EXPECT_EQ(FolderOf(0), "\x83\x5C\\");
+}
+
+TEST_P(DirectoryReaderTest, DamagedDirectoriesFailCleanlyAndKeepWhatWasRead)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message; // a part of it
+        std::size_t recordsKept;
+    };
+    const std::string good = RawEntryFor("ok\\1.txt", 1).nameField;
+    const Case cases[] = {
+        {"empty header", std::string("\x01\x00", 2), "too short to hold the entry count", 0},
+        {"ends after the count", Le32(3), "the directory ends inside entry 0 of 3", 0},
+        {"ends inside the second entry",
+         BuildRawArchive(3, {RawEntryFor("ok\\1.txt", 1)}) + Le32(5) + "\x01", "inside entry 1 of 3", 1},
+        {"name length with the top bit set",
+         BuildRawArchive(2, {RawEntryFor("ok\\1.txt", 1), {1, -2, "x"}}), "entry 1 of 2 has the impossible name length -2", 1},
+        {"name runs past the end", BuildRawArchive(1, {{1, 100, "short"}}), "the name of entry 0 of 1 (100 bytes) runs past the end of the file", 0},
+        {"huge name length", BuildRawArchive(1, {{1, INT32_MAX, "tiny"}}), "runs past the end of the file", 0},
+        {"terminator missing at the very end", BuildRawArchive(1, {{0, 3, "abc"}}), "runs past the end", 0},
+        {"huge count", BuildRawArchive(INT32_MAX, {RawEntryFor("a", 0)}), "inside entry 1 of 2147483647", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = Load(c.bytes);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find("a.snarv"), std::string::npos) << message;
+        EXPECT_EQ(m_catalog.m_fileList.size(), c.recordsKept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20));
+
+} // namespace
+} // namespace vantrel
