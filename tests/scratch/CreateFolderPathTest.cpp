@@ -43,12 +43,15 @@ TEST_F(CreateFolderPathTest, CreatesWhatIsMissingAndTellsWhetherItMadeTheWholePa
 
 TEST_F(CreateFolderPathTest, PathsWithoutADirectoryToMakeCreateNothing)
 {
-    const auto before = ListTree(std::filesystem::current_path());
+    // A relative path is taken from the current directory: make it ours.
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(Dir());
     for (const std::string path : {"", "folder-without-separator", "/", "//"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(CreateFolderPath(path));
     }
-    EXPECT_EQ(ListTree(std::filesystem::current_path()), before);
+    std::filesystem::current_path(saved);
+    EXPECT_TRUE(ListTree(Dir()).empty());
 }
 
 TEST_F(CreateFolderPathTest, AnyDepthIsSafe)

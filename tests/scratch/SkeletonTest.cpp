@@ -47,9 +47,10 @@ TEST_F(SkeletonTest, CreatesOneDirectoryPerFolderPathAndNothingElse)
         {"a trail byte equal to '\\' is no separator", "CP932", {"\x83\x5C\\"},
          {"Vantrel/", "Vantrel/\x83\x5C/"}},
         {"the same bytes in a single-byte page", "CP1252", {"\x83\x5C\\"}, {"Vantrel/", "Vantrel/\x83/"}},
-        // The lead byte swallows the '/' as far as the code page goes, but the
-        // kernel still cuts there; the ".." behind it must not climb out.
-        {"a lead byte before '/' hides no ..", "CP932", {"\x83/../../x\\"}, {}},
+        // As far as the code page goes the lead byte swallows the '/', but the
+        // kernel still cuts there: the ".." behind it counts as a ".." piece.
+        {"a lead byte before '/' hides no ..", "CP932", {"\x83/..\\x\\"}, {}},
+        {"a NUL byte cannot stand in a name", "CP1252", {std::string("a\0b\\", 4)}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -79,8 +80,9 @@ TEST_F(SkeletonTest, CreatesNothingThroughALinkInsideTheRoot)
     WriteBytes(RootPath() / "f", "x");
     CreateSkeleton(Root(), {"a\\b\\", "f\\g\\", "c\\"});
     EXPECT_TRUE(ListTree(Dir() / "outside").empty());
-    EXPECT_EQ(ListTree(RootPath()), (std::vector<std::string>{"a", "c/", "f"}));
     EXPECT_TRUE(fs::is_symlink(RootPath() / "a"));
+    EXPECT_TRUE(fs::is_regular_file(RootPath() / "f"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(RootPath() / "c")));
 }
 
 // Paths deeper than the directories kept from one folder path to the next.

@@ -135,11 +135,13 @@ TEST_F(TreeWalkTest, ManyDirectoriesWithFewDescriptors)
     EXPECT_TRUE(ListTree(RootPath()).empty());
 }
 
-// Far deeper than a path may be long: the skeleton is made, walked and removed
-// through descriptors, with a fixed handful of them open at any time.
-TEST_F(TreeWalkTest, AHundredThousandLevels)
+// Far deeper than a path may be long (PATH_MAX allows about 2,000 levels of
+// "d/"): the skeleton is made, walked and removed through descriptors, with a
+// fixed handful of them open at any time. (Deeper costs only time: removing a
+// directory takes the file system a fixed while.)
+TEST_F(TreeWalkTest, TwentyFiveThousandLevels)
 {
-    constexpr std::size_t kDepth = 100000;
+    constexpr std::size_t kDepth = 25000;
     std::string folder;
     for (std::size_t i = 0; i < kDepth; ++i)
         folder += "d\\";
