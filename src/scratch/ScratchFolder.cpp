@@ -42,15 +42,18 @@ private:
     const std::function<std::size_t(std::size_t, std::string_view)>& m_addItem;
 };
 
+void RemoveEverythingBelow(int dirFd)
+{
+    Remover remover;
+    WalkTree(dirFd, remover);
+}
+
 } // namespace
 
 void EmptyFolder(const std::string& path)
 {
-    const OwnedFd root = OpenScratchRoot(path);
-    if (!root)
-        return;
-    Remover remover;
-    WalkTree(root.Get(), remover);
+    if (const OwnedFd root = OpenScratchRoot(path))
+        RemoveEverythingBelow(root.Get());
 }
 
 void WalkSkeleton(const std::string& root,
@@ -68,8 +71,7 @@ void RemoveScratchRoot(const std::string& root)
     const OwnedFd rootFd = OpenScratchRoot(root);
     if (!rootFd)
         return;
-    Remover remover;
-    WalkTree(rootFd.Get(), remover);
+    RemoveEverythingBelow(rootFd.Get());
     // By path, since a directory has no descriptor to remove it through; rmdir
     // neither follows a link nor removes anything that is not an empty directory.
     ::rmdir(WithoutTrailingSlashes(root).c_str());
