@@ -93,7 +93,6 @@ void CreateSkeleton(const std::string& root, const std::deque<std::string>& fold
                     const CodePage& codePage)
 {
     OwnedFd rootFd;
-    bool rootTried = false;
     std::optional<CreatedPath> created;
     for (const std::string& folderPath : folderList) {
         if (HasParentPiece(folderPath, codePage))
@@ -103,8 +102,7 @@ void CreateSkeleton(const std::string& root, const std::deque<std::string>& fold
         if (!names)
             continue;
         // The root is made only for the first folder path that gets a directory.
-        if (!rootTried) {
-            rootTried = true;
+        if (!created) {
             rootFd = OpenOrCreateScratchRoot(root);
             if (!rootFd)
                 return;
