@@ -12,6 +12,22 @@
 
 namespace vantrel {
 
+namespace {
+
+// A folder path that begins with a backslash (\docs\) gives "./out//docs/a.txt";
+// the doubled slash would read like a path outside the target once "./" is cut.
+std::string ShownPath(std::string_view destination, std::size_t from)
+{
+    std::string shown;
+    for (const char c : destination) {
+        if (c != '/' || shown.empty() || shown.back() != '/')
+            shown.push_back(c);
+    }
+    return shown.substr(std::min(from, shown.size()));
+}
+
+} // namespace
+
 ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console)
@@ -28,10 +44,6 @@ ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& c
         counts.folderFound = std::any_of(catalog.m_folderList.begin(), catalog.m_folderList.end(),
                                          [&](const std::string& path) { return IsInFolder(path, folder); });
     }
-
-    // Destinations start with the target directory; "./" in front of every line
-    // says nothing when the user named no directory.
-    const std::size_t hiddenPrefix = request.showTargetDir ? 0 : request.targetDir.size() + 1;
 
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folderPath = catalog.FolderPathOf(record);
@@ -59,10 +71,8 @@ ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& c
         ++counts.written;
 
         if (!request.quiet) {
-            OutputBuffer& out = console.Out();
-            out.Put(ForTerminal(std::string_view(*destination).substr(
-                std::min(hiddenPrefix, destination->size()))));
-            out.Put('\n');
+            console.Out().Put(ForTerminal(ShownPath(*destination, request.printFrom)));
+            console.Out().Put('\n');
         }
     }
     return counts;

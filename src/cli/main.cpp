@@ -70,8 +70,15 @@ int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
         return kExitError;
     }
     ExtractionRequest request;
-    request.targetDir = line.directory.value_or(".");
-    request.showTargetDir = line.directory.has_value();
+    // CreateFolderPath never creates a relative path's first folder, so a
+    // relative target gets "./" in front, which the printed lines leave out.
+    if (!line.directory)
+        request.targetDir = ".";
+    else if (line.directory->starts_with('/'))
+        request.targetDir = *line.directory;
+    else
+        request.targetDir = "./" + *line.directory;
+    request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
     request.folder = line.folder;
     request.quiet = line.quiet;
     const ExtractionCounts counts = ExtractArchive(line.archive, catalog, request, codePage, console);
