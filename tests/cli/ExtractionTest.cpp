@@ -44,6 +44,20 @@ std::string TownArchive()
     });
 }
 
+// What the archive's art\ folder becomes on disk.
+Tree ArtTree()
+{
+    return {{"art/", ""},
+            {"art/maps/", ""},
+            {"art/maps/town/", ""},
+            {"art/maps/town/inn/", ""},
+            {"art/maps/town/inn/x.txt", kInnContent},
+            {"art/maps/town/y.txt", "yy\n"},
+            {"art/maps/townhall/", ""},
+            {"art/maps/townhall/z.txt", "z"},
+            {"art/maps/w.txt", "w"}};
+}
+
 struct Extraction {
     TestDir dir;
     ToolResult result;
@@ -70,16 +84,7 @@ TEST(UnsnarvExtraction, FolderIsWrittenAsTheViewerWritesIt)
         {"art\\maps\\town\\", town},
         {"art\\maps\\town", town},
         {"art\\maps\\town\\inn", {{"inn/", ""}, {"inn/x.txt", kInnContent}}},
-        {"art\\",
-         {{"art/", ""},
-          {"art/maps/", ""},
-          {"art/maps/town/", ""},
-          {"art/maps/town/inn/", ""},
-          {"art/maps/town/inn/x.txt", kInnContent},
-          {"art/maps/town/y.txt", "yy\n"},
-          {"art/maps/townhall/", ""},
-          {"art/maps/townhall/z.txt", "z"},
-          {"art/maps/w.txt", "w"}}},
+        {"art\\", ArtTree()},
         {"\\docs", {{"docs/", ""}, {"docs/a.txt", "a"}}},
     };
     for (const Case& c : cases) {
@@ -98,25 +103,17 @@ TEST(UnsnarvExtraction, FolderIsWrittenAsTheViewerWritesIt)
 
 TEST(UnsnarvExtraction, WholeArchiveByteForByte)
 {
-    const Tree expected = {
+    Tree expected = ArtTree();
+    expected.insert({
         {"Art/", ""},
         {"Art/maps/", ""},
         {"Art/maps/town/", ""},
         {"Art/maps/town/c.txt", "case"},
-        {"art/", ""},
-        {"art/maps/", ""},
-        {"art/maps/town/", ""},
-        {"art/maps/town/inn/", ""},
-        {"art/maps/town/inn/x.txt", kInnContent},
-        {"art/maps/town/y.txt", "yy\n"},
-        {"art/maps/townhall/", ""},
-        {"art/maps/townhall/z.txt", "z"},
-        {"art/maps/w.txt", "w"},
         {"docs/", ""},
         {"docs/a.txt", "a"},
         {"readme.txt", "r"},
         {"top.txt", ""},
-    };
+    });
 
     const Extraction quiet(TownArchive(), {"-d", "out", "-q"});
     EXPECT_EQ(quiet.result.status, 0) << quiet.result.err;

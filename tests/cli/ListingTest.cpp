@@ -30,38 +30,40 @@ bool IsOneLine(const std::string& text)
 
 TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
 {
-    const TestDir dir;
-    const ToolResult table = ListIn(dir, WorkedExample(), {"-l"});
-    EXPECT_EQ(table.status, 0);
-    EXPECT_EQ(table.err, "");
-    EXPECT_EQ(table.out,
-              "Archive: x.snarv\n"
-              "Entries: 2, data start: 34\n"
-              "\n"
-              "    Number     Position         Size  Stored path\n"
-              "----------  -----------  -----------  -----------\n"
-              "         0            0            3  a.txt\n"
-              "         1            3            2  d\\b.txt\n"
-              "----------  -----------  -----------  -----------\n"
-              "                                   5  2 files\n");
-
-    const ToolResult json = ListIn(dir, WorkedExample(), {"-l", "--json"});
-    EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.err, "");
-    EXPECT_EQ(json.out,
-              "{\n"
-              "  \"archive\": \"x.snarv\",\n"
-              "  \"entries\": 2,\n"
-              "  \"dataStart\": 34,\n"
-              "  \"folders\": [\n"
-              "    \"\",\n"
-              "    \"d\\\\\"\n"
-              "  ],\n"
-              "  \"files\": [\n"
-              "    {\"number\": 0, \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
-              "    {\"number\": 1, \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, \"position\": 3}\n"
-              "  ]\n"
-              "}\n");
+    const std::string table =
+        "Archive: x.snarv\n"
+        "Entries: 2, data start: 34\n"
+        "\n"
+        "    Number     Position         Size  Stored path\n"
+        "----------  -----------  -----------  -----------\n"
+        "         0            0            3  a.txt\n"
+        "         1            3            2  d\\b.txt\n"
+        "----------  -----------  -----------  -----------\n"
+        "                                   5  2 files\n";
+    const std::string json =
+        "{\n"
+        "  \"archive\": \"x.snarv\",\n"
+        "  \"entries\": 2,\n"
+        "  \"dataStart\": 34,\n"
+        "  \"folders\": [\n"
+        "    \"\",\n"
+        "    \"d\\\\\"\n"
+        "  ],\n"
+        "  \"files\": [\n"
+        "    {\"number\": 0, \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
+        "    {\"number\": 1, \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, \"position\": 3}\n"
+        "  ]\n"
+        "}\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-l"}, table}, {{"-l", "--json"}, json}};
+    for (const auto& [options, expected] : cases) {
+        SCOPED_TRACE(options.back());
+        const TestDir dir;
+        const ToolResult result = ListIn(dir, WorkedExample(), options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, expected);
+    }
 }
 
 TEST(UnsnarvListing, EmptyDirectories)
