@@ -33,6 +33,19 @@ std::vector<std::string> ArchiveSeeds()
 
 } // namespace
 
+/// A code page selector, a stored name, 0xFF, and a right-clicked folder.
+std::vector<std::string> NameSeeds()
+{
+    return {
+        std::string("\x00") + "docs\\img\\logo.png\xFF" + "docs\\",
+        std::string("\x00") + "art\\maps\\town\\inn\\x.txt\xFF" + "art\\maps\\town\\",
+        std::string("\x02") + "\x83\x5C\\..\\x\xFF" + "\x83\x5C\\",
+        std::string("\x02") + "a\\\x81/..\\x\xFF" + "a\\",
+        std::string("\x01") + "town\\../../x.txt\xFF" + "town\\",
+        std::string("\x00") + "\\readme.txt",
+    };
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -40,7 +53,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string target = argv[1];
-    std::vector<std::string> seeds = ArchiveSeeds();
+    std::vector<std::string> seeds = target == "destination_fuzzer" ? NameSeeds() : ArchiveSeeds();
     int n = 0;
     for (const std::string& seed : seeds) {
         std::ofstream out(std::string(argv[2]) + "/seed-" + std::to_string(n++), std::ios::binary);

@@ -16,13 +16,17 @@ namespace vantrel {
 /// destination is `targetDir`, a '/' unless it already ends with one, the part of
 /// `folderPath` from `prefixLength` on with '\' turned into '/', then `name`; the
 /// folder part and the name are converted from the code page to UTF-8.
-/// `targetDir` is a file-system path (UTF-8). The file command passes the folder
-/// path "" (all files land directly in the target).
+/// The ".." check is made once more on the converted text, since a byte that does
+/// not decode could have hidden a separator behind it from the first check.
+/// `targetDir` is a file-system path (UTF-8); "" stands for the current directory.
+/// The file command passes the folder path "" (all files land directly in the target).
 std::optional<std::string> DestinationFor(std::string_view targetDir, std::string_view folderPath,
                                           std::size_t prefixLength, std::string_view name,
                                           const CodePage& codePage = CurrentCodePage());
 
 /// As DestinationFor, but only the directory part (ending with '/'), for creating it.
+/// It checks the folder path alone: create it only for a record whose DestinationFor
+/// gave a destination, so that a skipped record leaves no directory behind.
 std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::string_view folderPath,
                                              std::size_t prefixLength,
                                              const CodePage& codePage = CurrentCodePage());

@@ -20,8 +20,9 @@ struct StoredRange {
 /// bounded buffer, so an untrusted size never decides how much memory is taken.
 /// A negative size, or an archive that ends before `size` bytes were read, keeps
 /// exactly the bytes that were read in the destination and then throws a
-/// FormatError naming the archive and `entryName`. Both files are closed on
-/// every path out.
+/// FormatError naming the archive and `entryName` (the entry as messages show it).
+/// Write errors, and a failing close of the destination, throw a FileError naming
+/// the destination. Both files are closed on every path out.
 void CopyStoredFile(const std::string& archivePath, const StoredRange& range,
                     const std::string& destinationPath, std::string_view entryName);
 

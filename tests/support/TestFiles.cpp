@@ -42,7 +42,7 @@ TestDir::~TestDir()
         if (it->is_directory(ignored) && !it->is_symlink(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    fs::remove_all(m_path, ignored);
+    RemoveTree(m_path);
 }
 
 std::string TestDir::operator/(std::string_view name) const { return (m_path / name).string(); }

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 #include "TestFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -13,9 +14,13 @@ namespace vantrel::test {
 
 void SetUpPrivateHome()
 {
-    // Below the build tree, never below the real home or /tmp.
+    // Below the build tree, never below the real home or /tmp: CTest names the
+    // place; a test run by hand uses a folder beside its executable.
     const char* base = std::getenv("VANTREL_TEST_ROOT");
-    std::string templ = std::string(base && *base ? base : ".") + "/run-XXXXXX";
+    const std::string root = base && *base
+        ? std::string(base)
+        : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "test-root").string();
+    std::string templ = root + "/run-XXXXXX";
     std::filesystem::create_directories(std::filesystem::path(templ).parent_path());
     if (!mkdtemp(templ.data()))
         throw std::runtime_error("cannot create a private test directory below " + templ);
@@ -36,10 +41,18 @@ void SetUpPrivateHome()
     std::filesystem::create_directories(home / "work");
 }
 
-void RemovePrivateHome()
+void RemovePrivateHome() { RemoveTree(TestHome().parent_path()); }
+
+void RemoveTree(const std::filesystem::path& path)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(TestHome().parent_path(), ignored);
+    std::error_code failed;
+    std::filesystem::remove_all(path, failed);
+    if (failed && std::filesystem::exists(path)) {
+        // Trees deeper than PATH_MAX defeat remove_all; rm walks them by descriptor.
+        const std::string command = "rm -rf -- '" + path.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "warning: could not remove %s\n", path.c_str());
+    }
 }
 
 } // namespace vantrel::test

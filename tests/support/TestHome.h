@@ -13,6 +13,8 @@ void RemovePrivateHome();
 #include <filesystem>
 
 namespace vantrel::test {
+/// Removes a directory tree, however deep.
+void RemoveTree(const std::filesystem::path& path);
 /// Where TestHome() points; set by SetUpPrivateHome.
 void SetTestHome(const std::filesystem::path& home);
 } // namespace vantrel::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel::bench {
+
+/// The archives the benchmarks run on, generated rather than stored:
+///   "load":  1,000,000 entries of 0..64 bytes in 10,000 folders (100 files each)
+///   "small": 10,000 files of 0..8 KiB in 100 folders
+///   "big":   one file of 1 GiB
+/// Contents are pseudo-random bytes, the same for every run.
+struct BenchLayout {
+    std::string name;
+    std::int32_t entries = 0;
+    std::int32_t folders = 1;
+    std::int32_t minSize = 0;
+    std::int32_t maxSize = 0;
+
+    static BenchLayout Named(std::string_view name); ///< throws std::invalid_argument
+
+    std::string StoredName(std::int32_t k) const; ///< folder path with '\', then the name
+    std::int32_t Size(std::int32_t k) const;
+};
+
+/// Streams the layout's archive to `path`: the directory, then the data, through
+/// a large buffer, so that a million entries or a gigabyte never sit in memory.
+void WriteBenchArchive(const BenchLayout& layout, const std::string& path);
+
+/// Writes the same files as a directory tree below `dir` ('\' becomes '/'), so
+/// that other archivers can be given exactly the same paths and bytes.
+void WriteBenchTree(const BenchLayout& layout, const std::string& dir);
+
+} // namespace vantrel::bench

@@ -1,0 +1,67 @@
+// Loads the directory of an archive of 1,000,000 entries in 10,000 folders.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "BenchArchive.h"
+#include "base/File.h"
+#include "base/LoadStream.h"
+#include "catalog/DirectoryReader.h"
+
+namespace {
+
+// Generated once per run below $TMPDIR and removed at the end.
+class MillionArchive {
+public:
+    MillionArchive()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        m_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantrel-load-bench-" + std::to_string(getpid()) +
+                 ".snarv";
+        vantrel::bench::WriteBenchArchive(vantrel::bench::BenchLayout::Named("load"), m_path);
+    }
+    ~MillionArchive() { std::filesystem::remove(m_path); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+const MillionArchive& Archive()
+{
+    static const MillionArchive archive;
+    return archive;
+}
+
+void BM_ReadDirectory(benchmark::State& state)
+{
+    const std::size_t bufferSize = static_cast<std::size_t>(state.range(0));
+    const std::string& path = Archive().Path();
+    std::size_t records = 0;
+    for (auto _ : state) {
+        auto catalog = std::make_unique<vantrel::Catalog>();
+        vantrel::File file = vantrel::File::OpenForReading(path);
+        vantrel::LoadStream in(file, bufferSize);
+        vantrel::ReadDirectory(in, *catalog);
+        records = catalog->m_fileList.size();
+        if (records != 1'000'000 || catalog->m_folderList.size() != 10'000)
+            state.SkipWithError("the catalog does not hold what was generated");
+        benchmark::DoNotOptimize(catalog->m_nDataStart);
+        state.PauseTiming(); // freeing the catalog is not part of the load
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = static_cast<double>(records);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(records));
+}
+
+} // namespace
+
+// 4 KiB is the viewer's stream buffer, 1 MiB the command-line tool's.
+BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,167 @@
+#include "cli/CommandLine.h"
+
+#include <cstddef>
+
+namespace vantrel {
+
+namespace {
+
+struct Parser {
+    explicit Parser(const std::vector<std::string_view>& arguments) : args(arguments) {}
+
+    const std::vector<std::string_view>& args;
+    std::size_t next = 0;
+    CommandLine line;
+    std::vector<std::string_view> operands;
+    bool listRequested = false;
+
+    // The value of an option: the rest of its argument if any, else the next argument.
+    std::string TakeValue(std::string_view option, std::string_view attached, bool hasAttached)
+    {
+        if (hasAttached)
+            return std::string(attached);
+        if (next >= args.size())
+            throw UsageError("option " + std::string(option) + " needs a value");
+        return std::string(args[next++]);
+    }
+
+    void SetDirectory(std::string value)
+    {
+        // An empty target would put files at the file system's root.
+        if (value.empty())
+            throw UsageError("the directory must not be empty");
+        line.directory = std::move(value);
+    }
+
+    void LongOption(std::string_view arg)
+    {
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const bool hasValue = equals != std::string_view::npos;
+        const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view{};
+        auto noValue = [&] {
+            if (hasValue)
+                throw UsageError("option " + std::string(name) + " takes no value");
+        };
+        if (name == "--help") {
+            noValue();
+            line.action = CommandLine::Action::Help;
+        } else if (name == "--version") {
+            noValue();
+            if (line.action != CommandLine::Action::Help)
+                line.action = CommandLine::Action::Version;
+        } else if (name == "--list") {
+            noValue();
+            listRequested = true;
+        } else if (name == "--json") {
+            noValue();
+            line.json = true;
+        } else if (name == "--quiet") {
+            noValue();
+            line.quiet = true;
+        } else if (name == "--code-page") {
+            line.codePage = TakeValue(name, value, hasValue);
+        } else if (name == "--directory") {
+            SetDirectory(TakeValue(name, value, hasValue));
+        } else {
+            throw UsageError("unknown option " + std::string(name));
+        }
+    }
+
+    void ShortOptions(std::string_view arg)
+    {
+        for (std::size_t i = 1; i < arg.size(); ++i) {
+            const char c = arg[i];
+            const std::string option{'-', c};
+            const std::string_view rest = arg.substr(i + 1);
+            switch (c) {
+            case 'l': listRequested = true; break;
+            case 'q': line.quiet = true; break;
+            case 'h': line.action = CommandLine::Action::Help; break;
+            case 'O': line.codePage = TakeValue(option, rest, !rest.empty()); return;
+            case 'd': SetDirectory(TakeValue(option, rest, !rest.empty())); return;
+            default: throw UsageError("unknown option " + option);
+            }
+        }
+    }
+
+    CommandLine Run()
+    {
+        bool optionsEnded = false;
+        while (next < args.size()) {
+            const std::string_view arg = args[next++];
+            if (optionsEnded || arg.size() < 2 || arg[0] != '-')
+                operands.push_back(arg);
+            else if (arg == "--")
+                optionsEnded = true;
+            else if (arg.starts_with("--"))
+                LongOption(arg);
+            else
+                ShortOptions(arg);
+        }
+        if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
+            return line;
+
+        if (listRequested || line.json)
+            line.action = CommandLine::Action::List;
+        if (operands.empty())
+            throw UsageError("no archive given");
+        line.archive = std::string(operands[0]);
+
+        if (line.action == CommandLine::Action::List) {
+            if (operands.size() > 1)
+                throw UsageError("-l lists one archive and takes no folder");
+            if (line.directory || line.quiet)
+                throw UsageError("-d and -q belong to extraction, not to -l");
+            return line;
+        }
+        if (operands.size() > 2)
+            throw UsageError("too many arguments: one archive and at most one folder");
+        if (operands.size() == 2) {
+            if (operands[1].empty())
+                throw UsageError("the folder must not be empty");
+            line.folder = std::string(operands[1]);
+        }
+        return line;
+    }
+};
+
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
+{
+    return Parser(args).Run();
+}
+
+std::string_view UsageText()
+{
+    return R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [FOLDER]
+       unsnarv -l [--json] [-O CODEPAGE] ARCHIVE
+
+Extracts the files of a snarv archive below DIR, recreating their folders.
+With FOLDER, a folder path such as 'art\maps\town\' (quoted, since the shell
+takes backslashes; the trailing backslash may be left out), extracts only that
+folder with everything below it, as the viewer's "Unsnarv folder to..." does:
+town\ and its subfolders land in DIR/town/.
+
+  -l, --list             list the archive's directory instead of extracting
+      --json             list it as one JSON object (implies -l)
+  -d, --directory DIR    extract below DIR (default: the current directory)
+  -O, --code-page CODEPAGE
+                         the code page of the stored names: auto (the default:
+                         UTF-8 where valid, else CP1252), UTF-8, CP1252, CP932,
+                         CP936, CP949, CP950 or any name iconv knows
+  -q, --quiet            do not print the files written
+  -h, --help             show this help and exit
+      --version          show the version and exit
+
+Entries whose name or folder would lead outside DIR (a ".." piece) are skipped
+with a warning. Existing files are replaced.
+
+Exit status: 0 when everything was listed or written, 1 when entries were
+skipped, 2 on an error (a damaged or unreadable archive, a file that cannot be
+written, a bad command line).
+)";
+}
+
+} // namespace vantrel

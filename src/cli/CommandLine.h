@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+/// What `unsnarv` was asked to do.
+struct CommandLine {
+    enum class Action { Extract, List, Help, Version };
+
+    Action action = Action::Extract;
+    bool json = false;
+    bool quiet = false;
+    std::string codePage = "auto";
+    std::string archive;
+    std::optional<std::string> folder;    ///< folder path to extract, as given
+    std::optional<std::string> directory; ///< target of the extraction
+};
+
+/// A command line that makes no sense; the message says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Options may stand before or after the operands; short flags bundle (-lq) and
+/// take their value attached or as the next argument (-OCP932, -O CP932); long
+/// options take it after '=' or as the next argument; "--" ends the options.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+
+/// The text of --help.
+std::string_view UsageText();
+
+} // namespace vantrel

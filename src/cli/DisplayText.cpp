@@ -1,0 +1,50 @@
+#include "cli/DisplayText.h"
+
+#include "cli/OutputBuffer.h"
+
+namespace vantrel {
+
+std::string ForTerminal(std::string_view utf8)
+{
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown.push_back('?');
+        } else if (byte == 0xC2 && i + 1 < utf8.size()
+                   && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            shown.push_back('?'); // U+0080..U+009F
+            ++i;
+        } else {
+            shown.push_back(static_cast<char>(byte));
+        }
+    }
+    return shown;
+}
+
+void PutJsonString(OutputBuffer& out, std::string_view utf8)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.Put('"');
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.Put(utf8.substr(plainFrom, i - plainFrom));
+        plainFrom = i + 1;
+        if (byte == '"' || byte == '\\') {
+            out.Put('\\');
+            out.Put(static_cast<char>(byte));
+        } else {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+            out.Put(std::string_view(escape, sizeof escape));
+        }
+    }
+    out.Put(utf8.substr(plainFrom));
+    out.Put('"');
+}
+
+} // namespace vantrel

@@ -1,0 +1,138 @@
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/LoadStream.h"
+#include "catalog/DirectoryReader.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/Extraction.h"
+#include "cli/Listing.h"
+
+using namespace vantrel;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitSkipped = 1;
+constexpr int kExitError = 2;
+
+// Only the directory is read, so a big buffer means few system calls for a big one.
+constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
+
+/// Reads the archive's directory into `catalog`. Returns the message of the damage
+/// that ended the read early, if any; what was read before it stays in `catalog`.
+/// An archive that cannot be opened throws. A file of zero bytes holds nothing,
+/// as when the viewer opens one.
+std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
+{
+    File file = File::OpenForReading(path);
+    if (file.Length() == 0)
+        return std::nullopt;
+    try {
+        LoadStream in(file, kLoadBufferSize);
+        ReadDirectory(in, catalog, codePage);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+int List(const CommandLine& line, const CodePage& codePage, Console& console)
+{
+    Catalog catalog;
+    const std::optional<std::string> damage = ReadArchive(line.archive, catalog, codePage);
+    if (line.json)
+        WriteJsonListing(console.Out(), line.archive, catalog, codePage);
+    else
+        WriteTextListing(console.Out(), line.archive, catalog, codePage);
+    console.Out().Flush();
+    if (damage) {
+        console.Complain(*damage);
+        return kExitError;
+    }
+    return kExitOk;
+}
+
+int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
+{
+    Catalog catalog;
+    // A directory that breaks off leaves the data area's start unknown, so no
+    // record could be found in it: nothing is written.
+    if (const std::optional<std::string> damage = ReadArchive(line.archive, catalog, codePage)) {
+        console.Complain(*damage);
+        return kExitError;
+    }
+    ExtractionRequest request;
+    // CreateFolderPath never creates a relative path's first folder, so a
+    // relative target gets "./" in front, which the printed lines leave out.
+    if (!line.directory)
+        request.targetDir = ".";
+    else if (line.directory->starts_with('/'))
+        request.targetDir = *line.directory;
+    else
+        request.targetDir = "./" + *line.directory;
+    request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
+    request.folder = line.folder;
+    request.quiet = line.quiet;
+    const ExtractionCounts counts = ExtractArchive(line.archive, catalog, request, codePage, console);
+    console.Out().Flush();
+    if (!counts.folderFound) {
+        console.Complain("\"" + line.archive + "\" holds no folder \"" + codePage.ToUtf8(*line.folder) + "\"");
+        return kExitSkipped;
+    }
+    return counts.skipped > 0 ? kExitSkipped : kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Console console;
+    CommandLine line;
+    try {
+        line = ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        console.Complain(error.what(), "Try 'unsnarv --help' for more information.");
+        return kExitError;
+    }
+
+    try {
+        switch (line.action) {
+        case CommandLine::Action::Help:
+            console.Out().Put(UsageText());
+            console.Out().Flush();
+            return kExitOk;
+        case CommandLine::Action::Version:
+            console.Out().Put("unsnarv (VantrelExplorer) " VANTREL_VERSION "\n");
+            console.Out().Flush();
+            return kExitOk;
+        case CommandLine::Action::List:
+        case CommandLine::Action::Extract:
+            break;
+        }
+
+        std::optional<CodePage> codePage;
+        try {
+            codePage = CodePage::FromName(line.codePage);
+        } catch (const std::invalid_argument&) {
+            console.Complain("unknown code page \"" + line.codePage + "\"");
+            return kExitError;
+        }
+        SetCurrentCodePage(*codePage);
+
+        return line.action == CommandLine::Action::List ? List(line, *codePage, console)
+                                                        : Extract(line, *codePage, console);
+    } catch (const Error& error) {
+        console.Complain(error.what());
+    } catch (const std::bad_alloc&) {
+        console.Complain("out of memory");
+    }
+    return kExitError;
+}

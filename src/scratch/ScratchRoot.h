@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "scratch/OwnedFd.h"
+
+namespace vantrel {
+
+/// `path` without its trailing '/' characters ("/" stays "/"). A trailing slash
+/// would make the kernel follow a symbolic link that O_NOFOLLOW is meant to refuse.
+std::string WithoutTrailingSlashes(const std::string& path);
+
+/// Opens `root` as a directory, refusing a symbolic link, and keeps it only when
+/// it is a directory owned by the effective user with no access for group or
+/// others. The checks run on the open descriptor, so a link planted in the
+/// root's place cannot pass them. Holds no descriptor when the root fails.
+OwnedFd OpenScratchRoot(const std::string& root);
+
+/// Creates the root with mode 0700 when nothing stands at its place yet (and the
+/// directories above it when they are missing), then opens it as OpenScratchRoot
+/// does. Something already standing there is left as it is.
+OwnedFd OpenOrCreateScratchRoot(const std::string& root);
+
+} // namespace vantrel

@@ -1,0 +1,24 @@
+#include "unpack/FolderSelection.h"
+
+#include "base/MultiByte.h"
+
+namespace vantrel {
+
+std::size_t PrefixLength(std::string_view contextFolder, const CodePage& codePage)
+{
+    if (contextFolder.empty())
+        return 0;
+    // Dropping the last byte drops the trailing backslash; were the last character
+    // a double-byte one, its lone lead byte left behind is no backslash either.
+    const std::optional<std::size_t> last =
+        FindLastChar(contextFolder.substr(0, contextFolder.size() - 1), '\\', codePage);
+    return last ? *last + 1 : 0;
+}
+
+bool IsInFolder(std::string_view folderPath, std::string_view contextFolder)
+{
+    return folderPath.size() >= contextFolder.size() &&
+           folderPath.compare(0, contextFolder.size(), contextFolder) == 0;
+}
+
+} // namespace vantrel

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+namespace vantrel::test {
+namespace {
+
+TEST(UnsnarvCommandLine, AnswersAndRefusals)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out; // expected at the start of stdout
+        const char* err; // expected somewhere in stderr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: unsnarv ", ""},
+        {{"-h", "x.snarv"}, 0, "Usage: unsnarv ", ""},
+        {{"--version"}, 0, "unsnarv (VantrelExplorer) ", ""},
+        // Options may follow the archive; values may be attached.
+        {{"x.snarv", "-l"}, 0, "Archive: x.snarv\n", ""},
+        {{"-OCP932", "-l", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
+        {{"-l", "--", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
+        {{}, 2, "", "no archive given"},
+        {{"-l"}, 2, "", "no archive given"},
+        {{"--bogus", "x.snarv"}, 2, "", "unknown option --bogus"},
+        {{"-x", "x.snarv"}, 2, "", "unknown option -x"},
+        {{"--help=yes"}, 2, "", "takes no value"},
+        {{"-l", "x.snarv", "folder"}, 2, "", "takes no folder"},
+        {{"-l", "-q", "x.snarv"}, 2, "", "belong to extraction"},
+        {{"x.snarv", "a", "b"}, 2, "", "too many arguments"},
+        {{"x.snarv", ""}, 2, "", "folder must not be empty"},
+        // An empty target would mean the root of the file system.
+        {{"x.snarv", "-d", ""}, 2, "", "directory must not be empty"},
+        {{"x.snarv", "-d"}, 2, "", "option -d needs a value"},
+        {{"-l", "x.snarv", "--code-page"}, 2, "", "needs a value"},
+        {{"-l", "-O", "no-such-page", "x.snarv"}, 2, "", "unknown code page \"no-such-page\""},
+    };
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive({{"a.txt", "abc"}}));
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& arg : c.args)
+            label += " [" + arg + "]";
+        SCOPED_TRACE(label);
+        const ToolResult result = RunUnsnarv(c.args, dir.Path());
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        if (c.status == 2)
+            EXPECT_NE(result.err.find("unsnarv: "), std::string::npos);
+        else
+            EXPECT_EQ(result.err, "");
+    }
+}
+
+} // namespace
+} // namespace vantrel::test

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Tree = std::map<std::string, std::string>; // relative path -> content ("/" ends a directory)
+
+// Everything below `dir`, contents included, to compare trees byte for byte.
+Tree ReadTree(const fs::path& dir)
+{
+    Tree tree;
+    if (!fs::exists(dir))
+        return tree;
+    for (const std::string& entry : ListTree(dir))
+        tree[entry] = entry.ends_with('/') ? "" : ReadBytes(dir / entry);
+    return tree;
+}
+
+std::size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+const std::string kInnContent("x\0x", 3);
+
+// The folder example of the viewer, with neighbours that a folder run must leave out.
+std::string TownArchive()
+{
+    return BuildArchive({
+        {"art\\maps\\town\\y.txt", "yy\n"},
+        {"art\\maps\\town\\inn\\x.txt", kInnContent},
+        {"art\\maps\\townhall\\z.txt", "z"},
+        {"art\\maps\\w.txt", "w"},
+        {"Art\\maps\\town\\c.txt", "case"},
+        {"\\readme.txt", "r"},
+        {"top.txt", ""},
+        {"\\docs\\a.txt", "a"},
+    });
+}
+
+// What the archive's art\ folder becomes on disk.
+Tree ArtTree()
+{
+    return {{"art/", ""},
+            {"art/maps/", ""},
+            {"art/maps/town/", ""},
+            {"art/maps/town/inn/", ""},
+            {"art/maps/town/inn/x.txt", kInnContent},
+            {"art/maps/town/y.txt", "yy\n"},
+            {"art/maps/townhall/", ""},
+            {"art/maps/townhall/z.txt", "z"},
+            {"art/maps/w.txt", "w"}};
+}
+
+struct Extraction {
+    TestDir dir;
+    ToolResult result;
+    Tree out; // what was written below dir/out
+
+    Extraction(const std::string& archive, std::vector<std::string> args)
+    {
+        WriteBytes(dir / "x.snarv", archive);
+        args.insert(args.begin(), "x.snarv");
+        result = RunUnsnarv(args, dir.Path());
+        out = ReadTree(dir.Path() / "out");
+    }
+};
+
+TEST(UnsnarvExtraction, FolderIsWrittenAsTheViewerWritesIt)
+{
+    const Tree town = {
+        {"town/", ""}, {"town/inn/", ""}, {"town/inn/x.txt", kInnContent}, {"town/y.txt", "yy\n"}};
+    struct Case {
+        const char* folder;
+        Tree expected;
+    };
+    const Case cases[] = {
+        {"art\\maps\\town\\", town},
+        {"art\\maps\\town", town},
+        {"art\\maps\\town\\inn", {{"inn/", ""}, {"inn/x.txt", kInnContent}}},
+        {"art\\", ArtTree()},
+        {"\\docs", {{"docs/", ""}, {"docs/a.txt", "a"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const Extraction run(TownArchive(), {c.folder, "-d", "out"});
+        EXPECT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_EQ(run.result.err, "");
+        EXPECT_EQ(run.out, c.expected);
+        EXPECT_EQ(CountLines(run.result.out), static_cast<std::size_t>(std::count_if(
+                                                   c.expected.begin(), c.expected.end(),
+                                                   [](const auto& e) { return !e.first.ends_with('/'); })));
+    }
+    const Extraction run(TownArchive(), {"art\\maps\\town", "-d", "out"});
+    EXPECT_EQ(run.result.out, "out/town/y.txt\nout/town/inn/x.txt\n");
+}
+
+TEST(UnsnarvExtraction, WholeArchiveByteForByte)
+{
+    Tree expected = ArtTree();
+    expected.insert({
+        {"Art/", ""},
+        {"Art/maps/", ""},
+        {"Art/maps/town/", ""},
+        {"Art/maps/town/c.txt", "case"},
+        {"docs/", ""},
+        {"docs/a.txt", "a"},
+        {"readme.txt", "r"},
+        {"top.txt", ""},
+    });
+
+    const Extraction quiet(TownArchive(), {"-d", "out", "-q"});
+    EXPECT_EQ(quiet.result.status, 0) << quiet.result.err;
+    EXPECT_EQ(quiet.result.out, "");
+    EXPECT_EQ(quiet.out, expected);
+
+    // Without -d the current directory is the target; existing files are replaced.
+    const TestDir dir;
+    const fs::path cwd = dir.Path() / "cwd";
+    fs::create_directories(cwd / "art" / "maps");
+    WriteBytes(cwd / "top.txt", "older and longer");
+    WriteBytes(cwd / "art" / "maps" / "w.txt", "old");
+    WriteBytes(dir / "x.snarv", TownArchive());
+    const ToolResult result = RunUnsnarv({"../x.snarv"}, cwd);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadTree(cwd), expected);
+    EXPECT_EQ(CountLines(result.out), 8u);
+    EXPECT_TRUE(result.out.ends_with("\ntop.txt\ndocs/a.txt\n")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("art/maps/town/y.txt\n")) << result.out;
+}
+
+TEST(UnsnarvExtraction, CodePageDecidesFoldersAndFileNames)
+{
+    const std::string archive = BuildArchive({{"\x83\x5C\\\x83\x5C.txt", "s"}});
+    const Extraction cp932(archive, {"-O", "CP932", "-d", "out"});
+    EXPECT_EQ(cp932.result.status, 0) << cp932.result.err;
+    EXPECT_EQ(cp932.out, (Tree{{"\xE3\x82\xBD/", ""}, {"\xE3\x82\xBD/\xE3\x82\xBD.txt", "s"}}));
+
+    const Extraction single(archive, {"-d", "out"});
+    EXPECT_EQ(single.result.status, 0) << single.result.err;
+    EXPECT_EQ(single.out, (Tree{{"\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/.txt", "s"}}));
+}
+
+TEST(UnsnarvExtraction, EntriesLeadingOutsideAreSkipped)
+{
+    const std::string archive = BuildArchive({
+        {"..\\x.txt", "1"},
+        {"a\\..\\..\\x.txt", "2"},
+        {"../..\\x.txt", "3"},
+        {"town\\../../x.txt", "4"},
+        {"town\\..\\..\\y\\z.txt", "5"},
+        {"\\..", "6"},
+        {"town\\ok.txt", "ok"},
+        {"ok.txt", "ok"},
+    });
+    struct Case {
+        std::vector<std::string> args;
+        Tree expected;
+        std::size_t skipped;
+    };
+    const Case cases[] = {
+        {{"-d", "out"}, {{"ok.txt", "ok"}, {"town/", ""}, {"town/ok.txt", "ok"}}, 6},
+        {{"town", "-d", "out"}, {{"town/", ""}, {"town/ok.txt", "ok"}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const Extraction run(archive, c.args);
+        EXPECT_EQ(run.result.status, 1);
+        EXPECT_EQ(run.out, c.expected);
+        EXPECT_EQ(CountLines(run.result.err), c.skipped) << run.result.err;
+        EXPECT_NE(run.result.err.find("skipped"), std::string::npos);
+        // Nothing appeared beside the target.
+        for (const std::string& entry : ListTree(run.dir.Path()))
+            EXPECT_TRUE(entry == "x.snarv" || entry.starts_with("out/")) << entry;
+        EXPECT_FALSE(fs::exists(run.dir.Path() / "x.txt"));
+        EXPECT_FALSE(fs::exists(run.dir.Path() / "y"));
+    }
+}
+
+TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
+{
+    const RawEntry a = RawEntryFor("a.txt", 3);
+    struct Case {
+        const char* label;
+        std::string archive;
+        std::vector<std::string> args;
+        Tree expected;
+        const char* errNames; // the file the message must name
+    };
+    const Case cases[] = {
+        {"data area ends early",
+         BuildRawArchive(3, {a, RawEntryFor("d\\b.txt", 10), RawEntryFor("c.txt", 1)}, "abcde"),
+         {"-d", "out"}, {{"a.txt", "abc"}, {"d/", ""}, {"d/b.txt", "de"}}, "x.snarv"},
+        {"negative size", BuildRawArchive(3, {a, RawEntryFor("neg.txt", -1), RawEntryFor("c.txt", 1)}, "abcd"),
+         {"-d", "out"}, {{"a.txt", "abc"}, {"neg.txt", ""}}, "x.snarv"},
+        // With the directory broken off, the data area's start is unknown.
+        {"damaged directory", BuildRawArchive(2, {a}, "abc"), {"-d", "out"}, {}, "x.snarv"},
+        {"target below a plain file", BuildArchive({{"d\\a.txt", "abc"}, {"b.txt", "b"}}),
+         {"-d", "x.snarv/out"}, {}, "x.snarv/out/d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Extraction run(c.archive, c.args);
+        EXPECT_EQ(run.result.status, 2);
+        EXPECT_EQ(run.out, c.expected);
+        EXPECT_EQ(CountLines(run.result.err), 1u) << run.result.err;
+        EXPECT_NE(run.result.err.find(c.errNames), std::string::npos) << run.result.err;
+        EXPECT_EQ(run.result.out, c.expected.count("a.txt") ? "out/a.txt\n" : "");
+    }
+}
+
+TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)
+{
+    const TestDir dir;
+    const ToolResult missing = RunUnsnarv({"missing.snarv", "-d", "out"}, dir.Path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("missing.snarv"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+
+    for (const char* folder : {"art\\maps\\tow", "ART\\", "art/maps/town"}) {
+        SCOPED_TRACE(folder);
+        const Extraction run(TownArchive(), {folder, "-d", "out"});
+        EXPECT_EQ(run.result.status, 1);
+        EXPECT_NE(run.result.err.find("holds no folder"), std::string::npos) << run.result.err;
+        EXPECT_EQ(run.out, Tree{});
+    }
+}
+
+} // namespace
+} // namespace vantrel::test

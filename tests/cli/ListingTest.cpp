@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+namespace vantrel::test {
+namespace {
+
+// The worked example of the format: a.txt (3 bytes) at the top, b.txt (2 bytes) in d.
+std::string WorkedExample()
+{
+    return BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
+}
+
+ToolResult ListIn(const TestDir& dir, const std::string& bytes, std::vector<std::string> args)
+{
+    WriteBytes(dir / "x.snarv", bytes);
+    args.push_back("x.snarv");
+    return RunUnsnarv(args, dir.Path());
+}
+
+bool IsOneLine(const std::string& text)
+{
+    return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
+{
+    const std::string table =
+        "Archive: x.snarv\n"
+        "Entries: 2, data start: 34\n"
+        "\n"
+        "    Number     Position         Size  Stored path\n"
+        "----------  -----------  -----------  -----------\n"
+        "         0            0            3  a.txt\n"
+        "         1            3            2  d\\b.txt\n"
+        "----------  -----------  -----------  -----------\n"
+        "                                   5  2 files\n";
+    const std::string json =
+        "{\n"
+        "  \"archive\": \"x.snarv\",\n"
+        "  \"entries\": 2,\n"
+        "  \"dataStart\": 34,\n"
+        "  \"folders\": [\n"
+        "    \"\",\n"
+        "    \"d\\\\\"\n"
+        "  ],\n"
+        "  \"files\": [\n"
+        "    {\"number\": 0, \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
+        "    {\"number\": 1, \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, \"position\": 3}\n"
+        "  ]\n"
+        "}\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-l"}, table}, {{"-l", "--json"}, json}};
+    for (const auto& [options, expected] : cases) {
+        SCOPED_TRACE(options.back());
+        const TestDir dir;
+        const ToolResult result = ListIn(dir, WorkedExample(), options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
+TEST(UnsnarvListing, EmptyDirectories)
+{
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"count 0", Le32(0), "Entries: 0, data start: 4\n"},
+        {"negative count", Le32(-5), "Entries: -5, data start: 4\n"},
+        // As in the viewer, a file of zero bytes opens as nothing at all.
+        {"zero bytes", "", "Entries: 0, data start: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        const ToolResult table = ListIn(dir, c.bytes, {"-l"});
+        EXPECT_EQ(table.status, 0);
+        EXPECT_NE(table.out.find(c.header), std::string::npos) << table.out;
+        EXPECT_NE(table.out.find("  0 files\n"), std::string::npos) << table.out;
+
+        const ToolResult json = ListIn(dir, c.bytes, {"--json"});
+        EXPECT_EQ(json.status, 0);
+        EXPECT_NE(json.out.find("  \"folders\": [],\n  \"files\": []\n}\n"), std::string::npos) << json.out;
+    }
+}
+
+TEST(UnsnarvListing, RecordWithoutFolderAndSixtyFourBitTotal)
+{
+    const TestDir dir;
+    const std::string bytes =
+        BuildRawArchive(2, {RawEntryFor("\\readme.txt", INT_MAX), RawEntryFor("big.bin", INT_MAX)});
+
+    const ToolResult table = ListIn(dir, bytes, {"-l"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("         0            0   2147483647  \\readme.txt\n"), std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("         1   2147483647   2147483647  big.bin\n"), std::string::npos);
+    EXPECT_NE(table.out.find("  4294967294  2 files\n"), std::string::npos) << table.out;
+
+    const ToolResult json = ListIn(dir, bytes, {"-l", "--json"});
+    EXPECT_NE(json.out.find("{\"number\": 0, \"name\": \"\\\\readme.txt\", \"folder\": null, "
+                            "\"size\": 2147483647, \"position\": 0}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("  \"folders\": [\n    \"\"\n  ],"), std::string::npos) << json.out;
+}
+
+TEST(UnsnarvListing, ControlCharactersAreEscapedInJsonAndHiddenInTheTable)
+{
+    const TestDir dir;
+    const std::string bytes = BuildArchive({{"d\"q\\n\"a\x01\x1f\t\n\x7f\xc2\x9b.txt", "x"}});
+
+    const ToolResult json = ListIn(dir, bytes, {"-l", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"name\": \"n\\\"a\\u0001\\u001f\\u0009\\u000a\x7f\xc2\x9b.txt\", "
+                            "\"folder\": \"d\\\"q\\\\\""),
+              std::string::npos)
+        << json.out;
+
+    // A stored name must not be able to send escape sequences to the terminal.
+    const ToolResult table = ListIn(dir, bytes, {"-l"});
+    EXPECT_NE(table.out.find("  d\"q\\n\"a??????.txt\n"), std::string::npos) << table.out;
+}
+
+TEST(UnsnarvListing, CodePagesDecideSplitAndDisplay)
+{
+    // 0x83 0x5C is one character in CP932 (U+30BD); as single bytes, 0x5C is a backslash.
+    const std::string bytes = BuildArchive({{"\x83\x5C\\\x83\x5C.txt", "x"}});
+    struct Case {
+        std::vector<std::string> options;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"-O", "CP932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        {{"--code-page=cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        // Not UTF-8, so auto shows CP1252: 0x83 is U+0192, and both 0x5C are backslashes.
+        {{}, "\"name\": \".txt\", \"folder\": \"\xC6\x92\\\\\\\\\xC6\x92\\\\\""},
+        {{"-O", "CP1252"}, "\"name\": \".txt\", \"folder\": \"\xC6\x92\\\\\\\\\xC6\x92\\\\\""},
+        {{"-O", "UTF-8"}, "\"name\": \".txt\", \"folder\": \"\xEF\xBF\xBD\\\\\\\\\xEF\xBF\xBD\\\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "auto" : c.options.back());
+        const TestDir dir;
+        std::vector<std::string> args = c.options;
+        args.push_back("--json");
+        const ToolResult result = ListIn(dir, bytes, args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.file), std::string::npos) << result.out;
+    }
+}
+
+TEST(UnsnarvListing, DamagedArchivesListWhatWasReadAndFail)
+{
+    const RawEntry first = RawEntryFor("a.txt", 3);
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* cause;
+        bool firstListed;
+    };
+    const Case cases[] = {
+        {"too short for the count", "\x02\x00", "too short", false},
+        {"directory ends early", BuildRawArchive(3, {first}, "abc"), "entry 1 of 3", true},
+        {"name length with the top bit set", BuildRawArchive(2, {first, RawEntry{1, INT_MIN, "b"}}),
+         "name length", true},
+        {"name runs past the end", BuildRawArchive(2, {first, RawEntry{1, 1000, "bcd"}}), "end of the file",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        const ToolResult table = ListIn(dir, c.bytes, {"-l"});
+        EXPECT_EQ(table.status, 2);
+        EXPECT_TRUE(IsOneLine(table.err)) << table.err;
+        EXPECT_NE(table.err.find("\"x.snarv\""), std::string::npos) << table.err;
+        EXPECT_NE(table.err.find(c.cause), std::string::npos) << table.err;
+        EXPECT_EQ(table.out.starts_with("Archive: x.snarv\n"), true) << table.out;
+        EXPECT_EQ(table.out.find("0            0            3  a.txt\n") != std::string::npos, c.firstListed)
+            << table.out;
+
+        const ToolResult json = ListIn(dir, c.bytes, {"--json"});
+        EXPECT_EQ(json.status, 2);
+        EXPECT_TRUE(IsOneLine(json.err)) << json.err;
+        EXPECT_TRUE(json.out.ends_with("]\n}\n")) << json.out;
+        EXPECT_EQ(json.out.find("\"name\": \"a.txt\"") != std::string::npos, c.firstListed) << json.out;
+    }
+}
+
+TEST(UnsnarvListing, MissingArchiveIsOneLineAndNothingElse)
+{
+    const TestDir dir;
+    for (const char* option : {"-l", "--json"}) {
+        SCOPED_TRACE(option);
+        const ToolResult result = RunUnsnarv({option, "missing.snarv"}, dir.Path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        EXPECT_NE(result.err.find("missing.snarv"), std::string::npos) << result.err;
+    }
+}
+
+} // namespace
+} // namespace vantrel::test

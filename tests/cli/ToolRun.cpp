@@ -1,0 +1,50 @@
+#include "ToolRun.h"
+
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include "TestFiles.h"
+
+extern char** environ;
+
+namespace vantrel::test {
+
+ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir)
+{
+    const TestDir capture;
+    const std::string outPath = capture / "stdout";
+    const std::string errPath = capture / "stderr";
+
+    std::vector<char*> argv;
+    std::string program = UNSNARV_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + program);
+
+    int wait = 0;
+    if (waitpid(pid, &wait, 0) != pid)
+        throw std::runtime_error("lost the child " + program);
+    ToolResult result;
+    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    result.out = ReadBytes(outPath);
+    result.err = ReadBytes(errPath);
+    return result;
+}
+
+} // namespace vantrel::test

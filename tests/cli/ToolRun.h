@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel::test {
+
+/// What a run of the program left behind.
+struct ToolResult {
+    int status = -1; ///< exit status; 128 + signal number when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+/// Runs the built `unsnarv` with `args` in the directory `workDir` and waits for it.
+ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+
+} // namespace vantrel::test

@@ -1,0 +1,70 @@
+#include "ScratchTestSupport.h"
+
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace vantrel::test {
+
+namespace fs = std::filesystem;
+
+std::size_t OpenDescriptorCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+void MakeTree(const fs::path& base, const std::vector<std::string>& relativePaths)
+{
+    for (const std::string& relative : relativePaths) {
+        if (relative.ends_with('/')) {
+            fs::create_directories(base / relative);
+        } else {
+            fs::create_directories((base / relative).parent_path());
+            WriteBytes(base / relative, "x");
+        }
+    }
+}
+
+DescriptorLimit::DescriptorLimit(std::size_t limit)
+{
+    rlimit current{};
+    if (getrlimit(RLIMIT_NOFILE, &current) != 0)
+        throw std::runtime_error("getrlimit failed");
+    m_saved = current.rlim_cur;
+    current.rlim_cur = limit;
+    if (setrlimit(RLIMIT_NOFILE, &current) != 0)
+        throw std::runtime_error("setrlimit failed");
+}
+
+DescriptorLimit::~DescriptorLimit()
+{
+    rlimit current{};
+    getrlimit(RLIMIT_NOFILE, &current);
+    current.rlim_cur = m_saved;
+    setrlimit(RLIMIT_NOFILE, &current);
+}
+
+void ScratchTest::SetUp()
+{
+    fs::permissions(m_dir.Path(), fs::perms::owner_all, fs::perm_options::replace);
+    m_root = m_dir / "Vantrel/";
+    m_descriptors = OpenDescriptorCount();
+}
+
+void ScratchTest::MakeRoot(const std::vector<std::string>& tree)
+{
+    fs::create_directory(RootPath());
+    fs::permissions(RootPath(), fs::perms::owner_all, fs::perm_options::replace);
+    MakeTree(RootPath(), tree);
+}
+
+void ScratchTest::TearDown()
+{
+    EXPECT_EQ(OpenDescriptorCount(), m_descriptors) << "a descriptor was left open";
+}
+
+} // namespace vantrel::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+
+namespace vantrel::test {
+
+/// Descriptors this process has open right now.
+std::size_t OpenDescriptorCount();
+
+/// Creates each directory of `relativePaths` ("a/b/") below `base`, and each
+/// file (a path without a trailing '/') with the content "x".
+void MakeTree(const std::filesystem::path& base, const std::vector<std::string>& relativePaths);
+
+/// Lowers the limit of open descriptors for the lifetime of the object.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(std::size_t limit);
+    ~DescriptorLimit();
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    unsigned long long m_saved;
+};
+
+/// A private directory (mode 0700) with the scratch root "Vantrel/" inside it,
+/// not yet created. Every test must leave as many descriptors open as it found.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Creates the scratch root as the program does (mode 0700), holding `tree` (see MakeTree).
+    void MakeRoot(const std::vector<std::string>& tree = {});
+
+    /// The scratch root as the program passes it, with its trailing '/'.
+    const std::string& Root() const { return m_root; }
+    std::filesystem::path RootPath() const { return m_dir.Path() / "Vantrel"; }
+    const std::filesystem::path& Dir() const { return m_dir.Path(); }
+
+private:
+    TestDir m_dir;
+    std::string m_root;
+    std::size_t m_descriptors = 0;
+};
+
+} // namespace vantrel::test

@@ -1,0 +1,175 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScratchTestSupport.h"
+#include "scratch/ScratchFolder.h"
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Item {
+    std::size_t parent;
+    std::string name;
+};
+
+// Walks the skeleton; item k (handle k + 1) is the k-th directory met.
+std::vector<Item> Walk(const std::string& root)
+{
+    std::vector<Item> items;
+    WalkSkeleton(root, [&](std::size_t parent, std::string_view name) {
+        items.push_back({parent, std::string(name)});
+        return items.size();
+    });
+    return items;
+}
+
+// The relative path of every item ("a/b/"), in walk order.
+std::vector<std::string> PathsOf(const std::vector<Item>& items)
+{
+    std::vector<std::string> paths;
+    for (const Item& item : items) {
+        EXPECT_LE(item.parent, paths.size()) << item.name << " came before its parent";
+        paths.push_back((item.parent ? paths[item.parent - 1] : "") + item.name + "/");
+    }
+    return paths;
+}
+
+class TreeWalkTest : public ScratchTest {};
+
+TEST_F(TreeWalkTest, EmptyFolderEmptiesTheRootAndKeepsIt)
+{
+    MakeRoot({"a/b/c/", "a/b/file", "a/d/", "e/", "f"});
+    EmptyFolder(Root());
+    EXPECT_TRUE(fs::is_directory(RootPath()));
+    EXPECT_TRUE(ListTree(RootPath()).empty());
+}
+
+TEST_F(TreeWalkTest, EmptyFolderOnAMissingPathDoesNothing)
+{
+    EmptyFolder(Root());
+    EXPECT_TRUE(ListTree(Dir()).empty());
+}
+
+TEST_F(TreeWalkTest, LinksBelowTheRootAreRemovedAsLinks)
+{
+    MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
+    MakeRoot({"a/"});
+    fs::create_directory_symlink(Dir() / "outside", RootPath() / "dirlink");
+    fs::create_symlink(Dir() / "outside/keep", RootPath() / "a/filelink");
+    fs::create_symlink(Dir() / "nowhere", RootPath() / "a/dangling");
+    const auto outside = ListTree(Dir() / "outside");
+
+    struct Run {
+        const char* what;
+        void (*run)(const std::string& root);
+        std::vector<std::string> left;
+    };
+    for (const Run& run : {
+             Run{"WalkSkeleton", [](const std::string& root) { EXPECT_EQ(PathsOf(Walk(root)), std::vector<std::string>{"a/"}); },
+                 {"a/"}},
+             Run{"EmptyFolder", [](const std::string& root) { EmptyFolder(root); }, {}},
+         }) {
+        SCOPED_TRACE(run.what);
+        run.run(Root());
+        EXPECT_EQ(ListTree(RootPath()), run.left);
+        EXPECT_EQ(ListTree(Dir() / "outside"), outside);
+        EXPECT_EQ(ReadBytes(Dir() / "outside/keep"), "x");
+    }
+}
+
+TEST_F(TreeWalkTest, WalkSkeletonGoesDepthFirstInListingOrder)
+{
+    MakeRoot({"a/x/deep/", "a/y/", "a/z/", "b/", "c/q/", "d/", "a/stray", "stray"});
+    const std::vector<Item> items = Walk(Root());
+    const std::vector<std::string> paths = PathsOf(items);
+
+    std::vector<std::string> sorted = paths;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"a/", "a/x/", "a/x/deep/", "a/y/", "a/z/", "b/", "c/", "c/q/", "d/"}));
+
+    // Each directory's subtree follows it at once, complete, before its next sibling.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::size_t end = i + 1;
+        while (end < paths.size() && paths[end].starts_with(paths[i]))
+            ++end;
+        for (std::size_t j = end; j < paths.size(); ++j)
+            EXPECT_FALSE(paths[j].starts_with(paths[i])) << paths[j] << " is apart from " << paths[i];
+    }
+
+    // Siblings come in the order the file system lists them.
+    std::map<std::size_t, std::vector<std::string>> children;
+    for (const Item& item : items)
+        children[item.parent].push_back(item.name);
+    for (const auto& [parent, names] : children) {
+        const fs::path dir = parent ? RootPath() / paths[parent - 1] : RootPath();
+        std::vector<std::string> listed;
+        for (const auto& entry : fs::directory_iterator(dir))
+            listed.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, listed) << dir;
+    }
+    // The stray files are gone (so the listing above held only directories).
+    EXPECT_FALSE(fs::exists(RootPath() / "stray"));
+    EXPECT_FALSE(fs::exists(RootPath() / "a/stray"));
+}
+
+TEST_F(TreeWalkTest, WalkSkeletonOfAMissingRootFindsNothing)
+{
+    EXPECT_TRUE(Walk(Root()).empty());
+}
+
+TEST_F(TreeWalkTest, ManyDirectoriesWithFewDescriptors)
+{
+    std::vector<std::string> tree;
+    for (int i = 0; i < 2000; ++i)
+        tree.push_back("d" + std::to_string(i) + "/sub/file");
+    MakeRoot(tree);
+
+    DescriptorLimit limit(64);
+    EXPECT_EQ(Walk(Root()).size(), 4000u);
+    EmptyFolder(Root());
+    EXPECT_TRUE(ListTree(RootPath()).empty());
+}
+
+// Far deeper than a path may be long (PATH_MAX allows about 2,000 levels of
+// "d/"): the skeleton is made, walked and removed through descriptors, with a
+// fixed handful of them open at any time. (Deeper costs only time: removing a
+// directory takes the file system a fixed while.)
+TEST_F(TreeWalkTest, TwentyFiveThousandLevels)
+{
+    constexpr std::size_t kDepth = 25000;
+    std::string folder;
+    for (std::size_t i = 0; i < kDepth; ++i)
+        folder += "d\\";
+
+    DescriptorLimit limit(64);
+    CreateSkeleton(Root(), {"", folder, folder + "leaf\\", "top\\"});
+
+    const std::vector<Item> items = Walk(Root());
+    ASSERT_EQ(items.size(), kDepth + 2);
+    // One chain d/d/.../d/leaf/, each level the child of the one before, and top/.
+    std::size_t chainEnd = 0; // handle of the deepest level so far
+    std::size_t depth = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Item& item = items[k];
+        if (item.name == "top") {
+            EXPECT_EQ(item.parent, 0u);
+            continue;
+        }
+        ASSERT_EQ(item.parent, chainEnd) << k;
+        ASSERT_EQ(item.name, depth == kDepth ? "leaf" : "d") << k;
+        chainEnd = k + 1;
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth + 1);
+
+    RemoveScratchRoot(Root());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(RootPath())));
+}
+
+} // namespace
+} // namespace vantrel::test

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "unpack/Destination.h"
+#include "unpack/FolderSelection.h"
+
+namespace vantrel {
+namespace {
+
+struct DestinationCase {
+    const char* what;
+    std::string target;
+    std::string folder;
+    std::size_t prefix;
+    std::string name;
+    std::string page;
+    std::optional<std::string> expected;
+};
+
+TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
+{
+    const auto no = std::nullopt;
+    const DestinationCase cases[] = {
+        {"folder below the context", "/out", "art\\maps\\town\\", 9, "y.txt", "auto", "/out/town/y.txt"},
+        {"subfolder", "/out", "art\\maps\\town\\inn\\", 9, "x.txt", "auto", "/out/town/inn/x.txt"},
+        {"top-level folder", "/out", "town\\", 0, "y.txt", "auto", "/out/town/y.txt"},
+        {"target ends with '/'", "/out/", "town\\", 0, "y.txt", "auto", "/out/town/y.txt"},
+        {"root directory as target", "/", "town\\", 0, "y.txt", "auto", "/town/y.txt"},
+        {"file command: no folder", "/out", "", 0, "a.txt", "auto", "/out/a.txt"},
+        {"empty target is the current directory", "", "", 0, "a.txt", "auto", "./a.txt"},
+        {"dots that are no parent piece", "/out", "", 0, "...", "auto", "/out/..."},
+        {"dots in a longer piece", "/out", "..x\\", 0, "x..", "auto", "/out/..x/x.."},
+        {"single dot stays", "/out", "", 0, ".", "auto", "/out/."},
+
+        {"name is ..", "/out", "", 0, "..", "auto", no},
+        {"name ../x.txt", "/out", "", 0, "../x.txt", "auto", no},
+        {"name a\\../x.txt (mixed separators)", "/out", "", 0, "a\\../x.txt", "auto", no},
+        {"name ..\\x", "/out", "", 0, "..\\x", "auto", no},
+        {"name x/..", "/out", "", 0, "x/..", "auto", no},
+        {"name ../../x.txt in town\\", "/out", "town\\", 0, "../../x.txt", "auto", no},
+        {"folder town\\..\\..\\x\\", "/out", "town\\..\\..\\x\\", 0, "y.txt", "auto", no},
+        {"folder with / and \\", "/out", "town\\../x\\", 0, "y.txt", "auto", no},
+        {".. in the folder's prefix only", "/out", "..\\town\\", 3, "y.txt", "auto", no},
+
+        {"CP932: trail byte 0x5C is no separator", "/out", "", 0, "\x83\x5C.txt", "CP932",
+         "/out/\xE3\x82\xBD.txt"},
+        {"CP932: trail byte 0x5C in the folder", "/out", "\x83\x5C\\", 0, "a", "CP932", "/out/\xE3\x82\xBD/a"},
+        {"CP932: x + 0x83 0x5C + .. is one piece", "/out", "", 0, "x\x83\x5C..", "CP932",
+         "/out/x\xE3\x82\xBD.."},
+        {"CP932: a real backslash before ..", "/out", "\x83\x5C\\..\\", 0, "a", "CP932", no},
+        {"CP932: lead byte hides '/' from the byte check", "/out", "", 0, "\x81/..", "CP932", no},
+        {"CP932: lead byte hides '/' in the folder", "/out", "\x81/..\\", 0, "a", "CP932", no},
+        {"CP1252 bytes become UTF-8", "/out", "\x80\\", 0, "caf\xE9.txt", "CP1252",
+         "/out/\xE2\x82\xAC/caf\xC3\xA9.txt"},
+        {"auto: UTF-8 stays", "/out", "", 0, "caf\xC3\xA9.txt", "auto", "/out/caf\xC3\xA9.txt"},
+        {"auto: not UTF-8 is read as CP1252", "/out", "", 0, "caf\xE9.txt", "auto", "/out/caf\xC3\xA9.txt"},
+    };
+    for (const DestinationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodePage page = CodePage::FromName(c.page);
+        EXPECT_EQ(DestinationFor(c.target, c.folder, c.prefix, c.name, page), c.expected);
+        if (c.expected) {
+            // The directory part is the destination up to its last '/'.
+            const std::string dir = c.expected->substr(0, c.expected->rfind('/') + 1);
+            EXPECT_EQ(DestinationDirFor(c.target, c.folder, c.prefix, page), dir);
+        }
+    }
+}
+
+TEST(DestinationTest, DirectoryIsRefusedForParentPiecesInTheFolderOnly)
+{
+    const CodePage page = CodePage::Auto();
+    EXPECT_EQ(DestinationDirFor("/out", "", 0, page), "/out/");
+    EXPECT_EQ(DestinationDirFor("/", "a\\b\\", 0, page), "/a/b/");
+    EXPECT_EQ(DestinationDirFor("/out", "town\\..\\..\\x\\", 0, page), std::nullopt);
+    EXPECT_EQ(DestinationDirFor("/out", "..\\", 0, page), std::nullopt);
+    // A prefix longer than the folder path leaves nothing of it rather than failing.
+    EXPECT_EQ(DestinationDirFor("/out", "a\\", 7, page), "/out/");
+}
+
+TEST(DestinationTest, FolderCommandWritesTheRightClickedFolderAndNothingElse)
+{
+    const std::string context = "art\\maps\\town\\";
+    const std::size_t prefix = PrefixLength(context, CodePage::Auto());
+    struct Record {
+        std::string folder, name;
+        std::optional<std::string> written;
+    };
+    const Record records[] = {
+        {"art\\maps\\town\\", "y.txt", "/out/town/y.txt"},
+        {"art\\maps\\town\\inn\\", "x.txt", "/out/town/inn/x.txt"},
+        {"art\\maps\\townhall\\", "z.txt", std::nullopt},
+        {"art\\maps\\", "w.txt", std::nullopt},
+        {"", "top.txt", std::nullopt},
+        {"art\\maps\\town\\..\\..\\", "v.txt", std::nullopt},
+        {"art\\maps\\town\\", "../../u.txt", std::nullopt},
+    };
+    for (const Record& r : records) {
+        SCOPED_TRACE(r.folder + r.name);
+        std::optional<std::string> written;
+        if (IsInFolder(r.folder, context))
+            written = DestinationFor("/out", r.folder, prefix, r.name, CodePage::Auto());
+        EXPECT_EQ(written, r.written);
+    }
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "base/Error.h"
+#include "unpack/StoredFileCopy.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_UNDER_ASAN 1
+#endif
+#endif
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::StoredFile;
+using test::TestDir;
+using test::WriteBytes;
+
+std::string Pattern(std::size_t n, unsigned seed)
+{
+    std::string bytes(n, '\0');
+    unsigned x = seed;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    return bytes;
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+/// Runs `body` in a forked child (for limits that must not reach this process)
+/// and returns its result; 2 when it threw, -1 when it did not exit normally.
+int ExitStatusOfChild(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        int result = 2;
+        try {
+            result = body();
+        } catch (...) {
+        }
+        _exit(result);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+/// An archive on disk built from `files`, with the range of every stored file.
+class StoredFileCopyTest : public testing::Test {
+protected:
+    void Build(const std::vector<StoredFile>& files, std::size_t cutAfter = std::string::npos)
+    {
+        std::string bytes = test::BuildArchive(files);
+        std::size_t data = 0;
+        for (const StoredFile& f : files)
+            data += f.content.size();
+        const auto dataStart = static_cast<std::int32_t>(bytes.size() - data);
+        std::int32_t position = 0;
+        for (const StoredFile& f : files) {
+            const auto size = static_cast<std::int32_t>(f.content.size());
+            m_ranges.push_back({dataStart, position, size});
+            position += size;
+        }
+        if (cutAfter != std::string::npos)
+            bytes.resize(cutAfter);
+        WriteBytes(m_archive, bytes);
+    }
+
+    /// Runs the copy and expects `E` naming `path` (with `entry` in its message when given).
+    template <typename E>
+    std::optional<E> ExpectFailure(const StoredRange& range, const std::string& path, const std::string& entry = {})
+    {
+        const std::size_t descriptors = OpenDescriptors();
+        try {
+            CopyStoredFile(m_archive, range, m_out, entry.empty() ? "entry" : entry);
+        } catch (const E& e) {
+            EXPECT_EQ(e.Path(), path);
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            if (!entry.empty()) {
+                EXPECT_NE(message.find(entry), std::string::npos) << message;
+            }
+            EXPECT_EQ(OpenDescriptors(), descriptors) << "a file was left open";
+            return e;
+        }
+        ADD_FAILURE() << "no error";
+        return std::nullopt;
+    }
+
+    TestDir m_dir;
+    std::string m_archive = m_dir / "a.snarv";
+    std::string m_out = m_dir / "out.bin";
+    std::vector<StoredRange> m_ranges;
+};
+
+TEST_F(StoredFileCopyTest, CopiesEveryStoredFileExactly)
+{
+    // One entry crosses the copy buffer's size several times and ends off its boundary.
+    const std::vector<StoredFile> files = {
+        {"a.txt", "hello"},
+        {"bin\\all.bin", Pattern(256, 1)},
+        {"empty", ""},
+        {"big\\b.bin", Pattern((5u << 19) + 7, 2)},
+        {"last", "z"},
+    };
+    Build(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].storedName);
+        const std::size_t descriptors = OpenDescriptors();
+        CopyStoredFile(m_archive, m_ranges[i], m_out, files[i].storedName);
+        EXPECT_EQ(ReadBytes(m_out), files[i].content);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+}
+
+TEST_F(StoredFileCopyTest, ReplacesAnExistingFile)
+{
+    Build({{"a.txt", "new"}});
+    WriteBytes(m_out, "an older and much longer content");
+    CopyStoredFile(m_archive, m_ranges[0], m_out, "a.txt");
+    EXPECT_EQ(ReadBytes(m_out), "new");
+}
+
+TEST_F(StoredFileCopyTest, WrappedOffsetFailsAsABadSeekAndLeavesTheDestinationEmpty)
+{
+    Build({{"a.txt", "abc"}});
+    WriteBytes(m_out, "old");
+    // 0x7FFFFFF0 + 0x20 wraps to a negative 32-bit offset.
+    const StoredRange range{0x7FFFFFF0, 0x20, 3};
+    const auto e = ExpectFailure<FileError>(range, m_archive);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCause(), FileError::Cause::BadSeek);
+    EXPECT_EQ(ReadBytes(m_out), "");
+}
+
+TEST_F(StoredFileCopyTest, OffsetsUpToTheLargestSignedValueStayPositive)
+{
+    // The sum 0x7FFFFFFF does not wrap: the seek succeeds and the archive simply ends.
+    Build({{"a.txt", "abc"}});
+    ExpectFailure<FormatError>({0x7FFFFFF0, 0x0F, 3}, m_archive, "far.txt");
+    EXPECT_EQ(ReadBytes(m_out), "");
+}
+
+TEST_F(StoredFileCopyTest, ShortArchiveKeepsExactlyTheBytesPresent)
+{
+    const std::string content = Pattern(3000, 3);
+    // Cut the archive 1000 bytes into the stored file.
+    const std::string full = test::BuildArchive({{"docs\\long.bin", content}});
+    Build({{"docs\\long.bin", content}}, full.size() - content.size() + 1000);
+    ExpectFailure<FormatError>(m_ranges[0], m_archive, "docs\\long.bin");
+    EXPECT_EQ(ReadBytes(m_out), content.substr(0, 1000));
+}
+
+TEST_F(StoredFileCopyTest, HugeStatedSizeOnAShortArchiveTakesNoHugeBuffer)
+{
+    Build({{"a.txt", "abc"}});
+    StoredRange range = m_ranges[0];
+    range.size = 0x7FFFFFFF;
+#ifndef VANTREL_UNDER_ASAN
+    // In a child with 1 GiB of address space, a buffer of the stated size cannot be had.
+    const int status = ExitStatusOfChild([&] {
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            CopyStoredFile(m_archive, range, m_out, "a.txt");
+        } catch (const FormatError&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error, 2: another error than FormatError";
+#else
+    ExpectFailure<FormatError>(range, m_archive, "a.txt");
+#endif
+    EXPECT_EQ(ReadBytes(m_out), "abc");
+}
+
+TEST_F(StoredFileCopyTest, NegativeSizeIsDamageAndWritesNothing)
+{
+    Build({{"a.txt", "abc"}});
+    StoredRange range = m_ranges[0];
+    range.size = -5;
+    ExpectFailure<FormatError>(range, m_archive, "a.txt");
+    EXPECT_EQ(ReadBytes(m_out), "");
+}
+
+TEST_F(StoredFileCopyTest, MissingArchiveLeavesAnEmptyDestination)
+{
+    WriteBytes(m_out, "old");
+    const auto e = ExpectFailure<FileError>({100, 0, 3}, m_archive);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCause(), FileError::Cause::FileNotFound);
+    ASSERT_TRUE(fs::exists(m_out));
+    EXPECT_EQ(ReadBytes(m_out), "");
+}
+
+TEST_F(StoredFileCopyTest, DestinationThatCannotBeCreatedNamesIt)
+{
+    Build({{"a.txt", "abc"}});
+    m_out = m_dir / "no-such-dir/out.bin";
+    const auto e = ExpectFailure<FileError>(m_ranges[0], m_out);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCause(), FileError::Cause::FileNotFound);
+}
+
+TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten)
+{
+    const std::string content = Pattern(5000, 4);
+    Build({{"a.bin", content}});
+    constexpr rlim_t kLimit = 1000;
+    const int status = ExitStatusOfChild([&] {
+        // The file-size limit makes the write fail with EFBIG instead of a signal.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            CopyStoredFile(m_archive, m_ranges[0], m_out, "a.bin");
+        } catch (const FileError& e) {
+            return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error, 2: another error than FileError, 3: wrong path or cause";
+    EXPECT_EQ(ReadBytes(m_out), content.substr(0, kLimit));
+}
+
+} // namespace
+} // namespace vantrel
