@@ -35,14 +35,4 @@ bool CVantrelExplorerDoc::OnCommand(int id)
     }
 }
 
-void CVantrelExplorerDoc::OnUnsnarvFiles()
-{
-    // The unpacking issue fills this in; no menu offers the command before then.
-}
-
-void CVantrelExplorerDoc::OnUnsnarvFolder()
-{
-    // The unpacking issue fills this in; no menu offers the command before then.
-}
-
 } // namespace vantrel

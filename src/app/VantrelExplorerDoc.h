@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-class CVantrelExplorerView;
+class FileListView;
 
 /// The open archive as the framework sees it: a path, a title and the views.
 /// What the archive holds lives in theApp's catalog and scratch folder, which
@@ -17,7 +17,7 @@ public:
 
     /// The file list of the frame, not owned; null until the list's first
     /// initial update, which stores it again at every initial update.
-    CVantrelExplorerView* m_pListView = nullptr;
+    FileListView* m_pListView = nullptr;
 
     /// The loader: empties the scratch folder, reads the directory into the
     /// catalog, then creates one scratch directory per folder path.

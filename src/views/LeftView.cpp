@@ -124,7 +124,7 @@ QModelIndex CLeftView::FindItem(const std::string& folderPath) const
 
 void CLeftView::OnTvnSelChanged(const QModelIndex& current)
 {
-    CVantrelExplorerView* list = GetDocument()->m_pListView;
+    FileListView* list = GetDocument()->m_pListView;
     if (!list)
         return;
     // No item (the tree is being emptied): the list shows what a folder without files shows.

@@ -96,6 +96,23 @@ std::vector<int> CVantrelExplorerView::GetSelectedRows() const
     return rows;
 }
 
+int CVantrelExplorerView::GetNextSelectedItem(int item) const
+{
+    for (int row = std::max(item + 1, 0); row < m_model.rowCount(); ++row)
+        if (selectionModel()->isRowSelected(row, QModelIndex()))
+            return row;
+    return -1;
+}
+
+std::string CVantrelExplorerView::GetItemName(int item) const { return m_model.RowAt(item).name; }
+
+QString CVantrelExplorerView::GetItemText(int item, int column) const
+{
+    return m_model.index(item, column).data().toString();
+}
+
+std::int32_t CVantrelExplorerView::GetItemData(int item) const { return m_model.RowAt(item).size; }
+
 bool CVantrelExplorerView::event(QEvent* event)
 {
     // Ctrl+A is also the about box's key: in the list it keeps selecting every row.

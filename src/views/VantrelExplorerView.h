@@ -4,6 +4,7 @@
 
 #include <QTreeView>
 
+#include "app/FileListView.h"
 #include "catalog/FileRecord.h"
 #include "framework/View.h"
 #include "views/FileListModel.h"
@@ -15,7 +16,7 @@ class CVantrelExplorerDoc;
 /// The right pane: the files of the folder selected in the tree, as a report
 /// list. Registers itself with the document as m_pListView at every initial
 /// update.
-class CVantrelExplorerView : public QTreeView, public View {
+class CVantrelExplorerView : public QTreeView, public View, public FileListView {
     Q_OBJECT
 public:
     CVantrelExplorerView(CVantrelExplorerDoc& document, QWidget* parent = nullptr);
@@ -28,10 +29,14 @@ public:
 
     /// Lists every file of the folder at `folder` (nothing for an empty
     /// position), ordered by name.
-    void ListFolder(FolderPos folder);
+    void ListFolder(FolderPos folder) override;
 
-    /// The number of selected rows.
-    int GetSelectedCount() const;
+    int GetSelectedCount() const override;
+    int GetNextSelectedItem(int item) const override;
+    std::string GetItemName(int item) const override;
+    QString GetItemText(int item, int column) const override;
+    std::int32_t GetItemData(int item) const override;
+
     /// The selected rows in the list's order.
     std::vector<int> GetSelectedRows() const;
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveBuilder.h"
+#include "ArchiveWindowTest.h"
 #include "ExplorerHarness.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
@@ -33,72 +34,7 @@ using test::ExplorerRun;
 using test::RawEntryFor;
 using test::StoredFile;
 
-class BrowseTest : public ::testing::Test {
-protected:
-    void SetUp() override { QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer")).clear(); }
-
-    /// Starts the program on an archive of `files` (or the raw `bytes`).
-    void Open(const std::vector<StoredFile>& files) { OpenBytes(BuildArchive(files)); }
-    void OpenBytes(const std::string& bytes)
-    {
-        const std::string path = m_dir / ("a" + std::to_string(++m_count) + ".snarv");
-        test::WriteBytes(path, bytes);
-        if (!m_run) {
-            m_run = std::make_unique<ExplorerRun>(QStringList{QString::fromStdString(path)});
-            ASSERT_TRUE(m_run->Started());
-            m_run->Frame()->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_run->Frame()));
-        } else {
-            ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
-        }
-        test::ProcessEvents();
-    }
-    CLeftView* Tree() const { return m_run->Frame()->GetLeftPane(); }
-    CVantrelExplorerView* List() const { return m_run->Frame()->GetRightPane(); }
-
-    /// The tree's labels, depth first, children indented by two blanks.
-    std::vector<QString> TreeLabels() const
-    {
-        std::vector<QString> labels;
-        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
-            const QAbstractItemModel* model = Tree()->model();
-            for (int row = 0; row < model->rowCount(parent); ++row) {
-                const QModelIndex index = model->index(row, 0, parent);
-                labels.push_back(QString(depth * 2, ' ') + index.data().toString());
-                walk(index, depth + 1);
-            }
-        };
-        walk({}, 0);
-        std::sort(labels.begin(), labels.end()); // siblings come in the file system's order
-        return labels;
-    }
-    void Select(const std::string& folderPath)
-    {
-        const QModelIndex item = Tree()->FindItem(folderPath);
-        ASSERT_TRUE(item.isValid()) << folderPath;
-        Tree()->scrollTo(item);
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(item).center());
-        ASSERT_EQ(Tree()->currentIndex(), item);
-    }
-    std::vector<QString> Column(int column) const
-    {
-        std::vector<QString> texts;
-        const QAbstractItemModel* model = List()->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.push_back(model->index(row, column).data().toString());
-        return texts;
-    }
-    /// The point on the label of the tree item for `folderPath`.
-    QPoint LabelOf(const std::string& folderPath) const
-    {
-        const QRect rect = Tree()->visualRect(Tree()->FindItem(folderPath));
-        return QPoint(rect.left() + Tree()->iconSize().width() + 8, rect.center().y());
-    }
-
-    test::TestDir m_dir;
-    std::unique_ptr<ExplorerRun> m_run;
-    int m_count = 0;
-};
+using BrowseTest = test::ArchiveWindowTest;
 
 TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
 {

@@ -21,6 +21,7 @@
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
 #include "scratch/ScratchFolder.h"
+#include "unpackui/FolderDialog.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
 #include "views/VantrelExplorerView.h"
@@ -403,7 +404,10 @@ TEST_F(OpenSequenceTest, ContextCommandsReachTheDocumentInsideTheGuard)
 {
     ExplorerRun run;
     CMainFrame* frame = run.Frame();
+    // Each command first asks for a folder; the answer is Cancel.
+    CFolderDialog::SetNextResultForTesting(std::nullopt);
     EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FILES, frame->GetRightPane()));
+    CFolderDialog::SetNextResultForTesting(std::nullopt);
     EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()));
     EXPECT_FALSE(theApp.ExecuteCommand(4711));
 }

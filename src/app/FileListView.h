@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "catalog/FileRecord.h"
+
+class QString;
+
+namespace vantrel {
+
+/// The file list as the document and the tree see it: the listing procedure,
+/// and the rows that "Unsnarv files to..." reads back. The list view of the
+/// frame implements it; the document reaches it as m_pListView.
+class FileListView {
+public:
+    virtual ~FileListView() = default;
+
+    /// Lists every file of the folder at `folder` (nothing for an empty position).
+    virtual void ListFolder(FolderPos folder) = 0;
+
+    /// The number of selected rows.
+    virtual int GetSelectedCount() const = 0;
+    /// The first selected row after `item` in the list's order (-1 starts at the
+    /// top), or -1 when there is none.
+    virtual int GetNextSelectedItem(int item) const = 0;
+    /// Column 0 of a row: the file's name as stored (bytes).
+    virtual std::string GetItemName(int item) const = 0;
+    /// The text of a row's column as the list shows it.
+    virtual QString GetItemText(int item, int column) const = 0;
+    /// The row's item data: the file's size in bytes.
+    virtual std::int32_t GetItemData(int item) const = 0;
+};
+
+} // namespace vantrel

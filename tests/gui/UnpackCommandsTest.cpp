@@ -1,0 +1,244 @@
+// "Unsnarv files to..." and "Unsnarv folder to...", driven through the real
+// context menus, with the folder picker answered through its test seam.
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "ArchiveWindowTest.h"
+#include "QtPrinters.h"
+#include "app/Resource.h"
+#include "unpackui/FolderDialog.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ListTree;
+using test::ReadBytes;
+using test::SeenBox;
+
+class UnpackCommandsTest : public test::ArchiveWindowTest {
+protected:
+    /// Clicks the only action of the popup that `open` shows.
+    static void ChooseFromMenu(const std::function<void()>& open)
+    {
+        const bool met = test::WithPopupMenu(open, [](QMenu* menu) {
+            QAction* action = menu->actions().value(0);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        ASSERT_TRUE(met);
+    }
+    /// Right-clicks the folder's label and chooses "Unsnarv folder to..."; the
+    /// picker answers `choice`. Returns the message boxes shown.
+    std::vector<SeenBox> UnsnarvFolder(const std::string& folderPath, std::optional<std::string> choice)
+    {
+        Tree()->expandAll();
+        CFolderDialog::SetNextResultForTesting(std::move(choice));
+        return test::CollectMessageBoxes([&] {
+            ChooseFromMenu([&] {
+                QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, LabelOf(folderPath));
+            });
+        });
+    }
+    /// Selects the list's rows `rows` (none for an empty list) and chooses
+    /// "Unsnarv files to..." from the list's menu.
+    std::vector<SeenBox> UnsnarvFiles(const std::vector<int>& rows, std::optional<std::string> choice)
+    {
+        List()->clearSelection();
+        for (int row : rows)
+            List()->selectionModel()->select(List()->model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        CFolderDialog::SetNextResultForTesting(std::move(choice));
+        return test::CollectMessageBoxes([&] {
+            ChooseFromMenu([&] {
+                QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
+            });
+        });
+    }
+    std::string Target(const std::string& name) const
+    {
+        const std::string path = m_dir / name;
+        fs::create_directories(path);
+        return path;
+    }
+};
+
+TEST_F(UnpackCommandsTest, FolderCommandWritesTheFolderWithItsSubfoldersAndNothingElse)
+{
+    Open({{"art\\maps\\town\\y.txt", "town y"},
+          {"art\\maps\\town\\inn\\x.txt", "inn x"},
+          {"art\\maps\\townhall\\z.txt", "townhall z"},
+          {"art\\maps\\w.txt", "maps w"},
+          {"art\\maps\\town\\empty.dat", ""},
+          {"top.txt", "top"},
+          {"\\nofolder.txt", "none"},
+          {"Art\\maps\\town\\case.txt", "other case"}});
+    const std::string out = Target("out");
+    EXPECT_TRUE(UnsnarvFolder("art\\maps\\town\\", out).empty());
+    EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\town\\");
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"town/", "town/empty.dat", "town/inn/", "town/inn/x.txt",
+                                                        "town/y.txt"}));
+    EXPECT_EQ(ReadBytes(out + "/town/y.txt"), "town y");
+    EXPECT_EQ(ReadBytes(out + "/town/inn/x.txt"), "inn x");
+    EXPECT_EQ(ReadBytes(out + "/town/empty.dat"), "");
+
+    // A top-level folder, into a target written with a trailing '/'; an existing
+    // file is replaced, an existing directory reused.
+    test::WriteBytes(out + "/town/y.txt", "stale and longer than before");
+    EXPECT_TRUE(UnsnarvFolder("art\\", out + "/").empty());
+    EXPECT_EQ(ReadBytes(out + "/art/maps/town/y.txt"), "town y");
+    EXPECT_EQ(ReadBytes(out + "/art/maps/townhall/z.txt"), "townhall z");
+    EXPECT_EQ(ReadBytes(out + "/art/maps/w.txt"), "maps w");
+    EXPECT_FALSE(fs::exists(out + "/top.txt"));
+    EXPECT_FALSE(fs::exists(out + "/nofolder.txt"));
+    EXPECT_FALSE(fs::exists(out + "/Art"));
+}
+
+TEST_F(UnpackCommandsTest, FilesCommandWritesTheSelectedRowsFlatInListOrder)
+{
+    Open({{"d\\b.txt", "bee"}, {"d\\a.txt", "ay"}, {"d\\sub\\deep.txt", "deep"}, {"d\\zero", ""}});
+    Select("d\\");
+    ASSERT_EQ(Column(0), (std::vector<QString>{"a.txt", "b.txt", "zero"}));
+    const std::string out = Target("flat");
+    test::WriteBytes(out + "/b.txt", "an older, longer b");
+    EXPECT_TRUE(UnsnarvFiles({1, 2}, out + "/").empty());
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"b.txt", "zero"}));
+    EXPECT_EQ(ReadBytes(out + "/b.txt"), "bee");
+    EXPECT_EQ(ReadBytes(out + "/zero"), "");
+
+    // No row selected: the menu grays the command; run it anyway and it asks, then writes nothing.
+    List()->clearSelection();
+    CFolderDialog::SetNextResultForTesting(Target("none"));
+    theApp.ExecuteCommand(ID_UNSNARV_FILES, List());
+    EXPECT_TRUE(ListTree(m_dir / "none").empty());
+}
+
+TEST_F(UnpackCommandsTest, NamesAndFoldersThatClimbOutAreSkippedTheRestIsWritten)
+{
+    Open({{"town\\ok.txt", "ok"},
+          {"town\\..\\..\\x\\evil.txt", "evil"},
+          {"town\\../../up.txt", "up"},
+          {"town\\sub/../../../side.txt", "side"}});
+    const std::string out = Target("nest/out");
+    EXPECT_TRUE(UnsnarvFolder("town\\", out).empty());
+    EXPECT_EQ(ListTree(m_dir / "nest"), (std::vector<std::string>{"out/", "out/town/", "out/town/ok.txt"}));
+
+    Select("town\\");
+    ASSERT_EQ(List()->model()->rowCount(), 3);
+    EXPECT_TRUE(UnsnarvFiles({0, 1, 2}, out).empty());
+    EXPECT_EQ(ListTree(m_dir / "nest"), (std::vector<std::string>{"out/", "out/ok.txt", "out/town/", "out/town/ok.txt"}));
+}
+
+TEST_F(UnpackCommandsTest, CancelSaysNothingAndAChoiceThatIsNoFolderSaysSo)
+{
+    Open({{"d\\a.txt", "a"}});
+    Select("d\\");
+    EXPECT_TRUE(UnsnarvFiles({0}, std::nullopt).empty());
+    EXPECT_TRUE(UnsnarvFolder("d\\", std::nullopt).empty());
+
+    for (int command : {0, 1}) {
+        const std::vector<SeenBox> boxes =
+            command == 0 ? UnsnarvFiles({0}, std::string("Computer")) : UnsnarvFolder("d\\", std::string("Computer"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Error");
+        EXPECT_EQ(boxes[0].text, "Please select a valid folder!");
+        EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    }
+    EXPECT_EQ(ListTree(m_dir.Path()).size(), 1u); // the archive alone
+}
+
+TEST_F(UnpackCommandsTest, AMissingArchiveLeavesTheEmptyDestinationAndSaysWhichFile)
+{
+    Open({{"d\\a.txt", "a"}, {"d\\b.txt", "b"}});
+    Select("d\\");
+    fs::remove(LastArchive());
+    const std::string out = Target("out");
+    const std::vector<SeenBox> boxes = UnsnarvFiles({0, 1}, out);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "VantrelExplorer");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(LastArchive()))) << boxes[0].text.toStdString();
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"a.txt"})); // created, then the archive failed
+    EXPECT_EQ(ReadBytes(out + "/a.txt"), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(UnpackCommandsTest, AShortenedArchiveWritesExactlyTheBytesThereAndSaysSo)
+{
+    Open({{"d\\first.txt", "first"}, {"d\\second.txt", "0123456789"}, {"d\\third.txt", "third"}});
+    const std::string archive = LastArchive();
+    fs::resize_file(archive, fs::file_size(archive) - 5 - 6); // cuts "third" and "456789"
+    const std::string out = Target("out");
+    const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(archive)));
+    EXPECT_TRUE(boxes[0].text.contains("second.txt")) << boxes[0].text.toStdString();
+    EXPECT_EQ(ReadBytes(out + "/d/first.txt"), "first");
+    EXPECT_EQ(ReadBytes(out + "/d/second.txt"), "0123");
+    EXPECT_FALSE(fs::exists(out + "/d/third.txt"));
+}
+
+// The write limit would also stop the test process's own writes, so the unpack
+// runs in a second run of this program (the test below), under the limit.
+TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
+{
+    Open({{"d\\small.txt", "small"}, {"d\\large.bin", std::string(100000, 'L')}, {"d\\zlast.txt", "last"}});
+    const std::string out = Target("out");
+    const std::string archiveEnv = "VANTREL_LIMITED_ARCHIVE=" + LastArchive();
+    const std::string outEnv = "VANTREL_LIMITED_OUT=" + out;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(archiveEnv);
+    env.push_back(outEnv);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=UnpackCommandsTest.DISABLED_UnpackUnderAWriteLimit";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), disabled.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the limited unpack did not report the file that failed";
+    EXPECT_EQ(ReadBytes(out + "/d/small.txt"), "small");
+    EXPECT_EQ(fs::file_size(out + "/d/large.bin"), 4096u);
+    EXPECT_EQ(ReadBytes(out + "/d/large.bin"), std::string(4096, 'L'));
+    EXPECT_FALSE(fs::exists(out + "/d/zlast.txt"));
+}
+
+TEST_F(UnpackCommandsTest, DISABLED_UnpackUnderAWriteLimit)
+{
+    const char* archive = std::getenv("VANTREL_LIMITED_ARCHIVE");
+    const char* out = std::getenv("VANTREL_LIMITED_OUT");
+    if (!archive || !out)
+        GTEST_SKIP() << "only run by AWriteFailureStopsAtThatFileAndReportsIt";
+    OpenPath(archive);
+    // The limit turns the large file's write into EFBIG instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("large.bin")) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+} // namespace
+} // namespace vantrel
