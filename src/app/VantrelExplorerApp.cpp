@@ -22,11 +22,13 @@ static void InitIconResources()
 
 namespace vantrel {
 
-CVantrelExplorerApp theApp;
-
 namespace {
 constexpr int kRecentFileCount = 8;
-}
+const QString kSettingsSection = QStringLiteral("Settings");
+const QString kNameEncodingEntry = QStringLiteral("NameEncoding");
+} // namespace
+
+CVantrelExplorerApp theApp;
 
 CVantrelExplorerApp::CVantrelExplorerApp() : m_strScratchRoot(DefaultScratchRoot()) {}
 
@@ -87,7 +89,8 @@ bool CVantrelExplorerApp::InitInstance()
     if (!cmdInfo.m_strError.isEmpty())
         return false;
     try {
-        SetCurrentCodePage(cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : CodePage::Auto());
+        // -O wins for this run; otherwise the encoding chosen in an earlier run.
+        SetCurrentCodePage(cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage());
     } catch (const std::invalid_argument&) {
         return false;
     }
@@ -114,6 +117,23 @@ bool CVantrelExplorerApp::OnCommand(int id)
         return true;
     }
     return Application::OnCommand(id);
+}
+
+CodePage CVantrelExplorerApp::SavedCodePage() const
+{
+    const QString saved = GetProfileString(kSettingsSection, kNameEncodingEntry, QStringLiteral("auto"));
+    try {
+        return CodePage::FromName(saved.toStdString());
+    } catch (const std::invalid_argument&) {
+        return CodePage::Auto(); // a setting that no longer names a code page
+    }
+}
+
+void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
+{
+    SetCurrentCodePage(CodePage::FromName(codePage));
+    WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
+    ReloadDocument();
 }
 
 void CVantrelExplorerApp::OnAppAbout()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/CodePage.h"
 #include "catalog/Catalog.h"
 #include "framework/Application.h"
 #include "framework/ImageList.h"
@@ -32,6 +33,10 @@ public:
     /// Help, About: the about box.
     void OnAppAbout();
 
+    /// View, Name Encoding: shows names in `codePage` from now on, remembers it
+    /// for later runs and reads the open archive again with it.
+    void SetNameEncoding(const std::string& codePage);
+
     /// Writes the desktop's registration of the archive type and the program;
     /// silent on failure. Returns what it wrote (RegistrationWrites).
     int RegisterShellFileTypes();
@@ -49,6 +54,9 @@ protected:
     bool OnCommand(int id) override;
 
 private:
+    /// The code page a View, Name Encoding choice of an earlier run left.
+    CodePage SavedCodePage() const;
+
     FrameClass m_frameClass;
 };
 

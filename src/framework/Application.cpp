@@ -78,6 +78,18 @@ void Application::LoadStdProfileSettings(int maxEntries)
     m_bRecentFilesLoaded = true;
 }
 
+QString Application::GetProfileString(const QString& section, const QString& entry, const QString& fallback) const
+{
+    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
+    return settings.value(section + QLatin1Char('/') + entry, fallback).toString();
+}
+
+void Application::WriteProfileString(const QString& section, const QString& entry, const QString& value)
+{
+    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
+    settings.setValue(section + QLatin1Char('/') + entry, value);
+}
+
 void Application::WriteProfileSettings()
 {
     // Only a run that read the list writes it back, so a start that failed
@@ -168,6 +180,22 @@ Document* Application::OpenDocumentFile(const QString& given)
         m_pMainWnd->ActivateFrame();
         return m_pDocument.get();
     }
+    return LoadDocumentFile(path);
+}
+
+Document* Application::ReloadDocument()
+{
+    if (!m_pDocument)
+        return nullptr;
+    if (m_pDocument->GetPathName().isEmpty()) {
+        InitialUpdateFrame();
+        return m_pDocument.get();
+    }
+    return LoadDocumentFile(m_pDocument->GetPathName());
+}
+
+Document* Application::LoadDocumentFile(const QString& path)
+{
     bool created = false;
     if (!m_pDocument) {
         if (!CreateDocumentAndFrame())

@@ -60,6 +60,9 @@ public:
     /// the top of the recent files, and the views get their initial update. A
     /// failure is reported in the standard box. Returns the document, or null.
     Document* OpenDocumentFile(const QString& path);
+    /// Reads the open document's file again, as a new open of it would (the
+    /// same-file shortcut aside); with no file open, the views are updated anew.
+    Document* ReloadDocument();
     /// File New: the document becomes "Untitled"; creates it with its frame first.
     bool OnFileNew();
     /// File Open: asks for a file, then opens it.
@@ -88,6 +91,9 @@ protected:
 
     /// Settings go to QSettings(key, application name).
     void SetRegistryKey(const QString& key) { m_strRegistryKey = key; }
+    /// A value of the program's settings, or `fallback`; and writing one.
+    QString GetProfileString(const QString& section, const QString& entry, const QString& fallback = {}) const;
+    void WriteProfileString(const QString& section, const QString& entry, const QString& value);
     /// Reads the recent-file list, which holds up to `maxEntries`.
     void LoadStdProfileSettings(int maxEntries);
     void AddDocTemplate(DocTemplate docTemplate) { m_template = std::move(docTemplate); }
@@ -99,6 +105,8 @@ protected:
     int m_nExitCode = 0;
 
 private:
+    /// The open sequence from reading the file on, for a resolved path.
+    Document* LoadDocumentFile(const QString& path);
     bool CreateDocumentAndFrame();
     void InitialUpdateFrame();
     void DestroyFrameAndDocument();

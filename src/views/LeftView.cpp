@@ -103,23 +103,23 @@ std::string CLeftView::GetItemPath(const QModelIndex& item, std::string path) co
 
 QModelIndex CLeftView::FindItem(const std::string& folderPath) const
 {
+    // Down the items whose paths begin the one sought; paths, not cut names, are
+    // compared, since a double-byte name may hold the value of a backslash.
     QModelIndex parent;
-    std::size_t start = 0;
-    while (start < folderPath.size()) {
-        const std::size_t end = folderPath.find('\\', start);
-        if (end == std::string::npos)
+    for (;;) {
+        QModelIndex next;
+        for (int row = 0; row < m_model.rowCount(parent) && !next.isValid(); ++row) {
+            const QModelIndex child = m_model.index(row, 0, parent);
+            const std::string path = GetItemPath(child, "");
+            if (path == folderPath)
+                return child;
+            if (folderPath.compare(0, path.size(), path) == 0)
+                next = child;
+        }
+        if (!next.isValid())
             return {};
-        const QByteArray name(folderPath.data() + start, static_cast<qsizetype>(end - start));
-        QModelIndex found;
-        for (int row = 0; row < m_model.rowCount(parent) && !found.isValid(); ++row)
-            if (m_model.index(row, 0, parent).data(RawNameRole).toByteArray() == name)
-                found = m_model.index(row, 0, parent);
-        if (!found.isValid())
-            return {};
-        parent = found;
-        start = end + 1;
+        parent = next;
     }
-    return parent;
 }
 
 void CLeftView::OnTvnSelChanged(const QModelIndex& current)

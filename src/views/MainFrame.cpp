@@ -1,6 +1,7 @@
 #include "views/MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QChildEvent>
 #include <QApplication>
 #include <QLabel>
@@ -11,9 +12,12 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "app/NameEncodings.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "base/CodePage.h"
+#include "framework/ErrorGuard.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"
 
@@ -103,6 +107,7 @@ void CMainFrame::OnCreate()
     m_pStatusBarAction = AddCommand(viewMenu, ID_VIEW_STATUS_BAR, QStringLiteral("Status&bar"));
     m_pStatusBarAction->setCheckable(true);
     m_pStatusBarAction->setChecked(true);
+    AddNameEncodingMenu(viewMenu);
 
     QMenu* helpMenu = AddPopup(QStringLiteral("&Help"), QStringLiteral("Help"));
     helpMenu->setObjectName("helpMenu");
@@ -125,6 +130,40 @@ void CMainFrame::OnCreate()
     m_pIdleText->setObjectName("statusText");
     m_pIdleText->setAccessibleName(QStringLiteral("Status"));
     m_wndStatusBar->addWidget(m_pIdleText, 1);
+}
+
+void CMainFrame::AddNameEncodingMenu(QMenu* viewMenu)
+{
+    QMenu* menu = viewMenu->addMenu(QStringLiteral("Name &Encoding"));
+    menu->setObjectName("nameEncodingMenu");
+    menu->setAccessibleName(QStringLiteral("Name Encoding"));
+    menu->menuAction()->setStatusTip(QStringLiteral("Choose how the names stored in archives are read."));
+    connect(menu, &QMenu::aboutToShow, this, [this] { OnMenuShown(true); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuShown(false); });
+    // Checks the entry of the code page in force, whoever set it (-O or a choice).
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateNameEncodingMenu);
+    m_pEncodingGroup = new QActionGroup(this);
+    m_pEncodingGroup->setExclusive(true);
+    for (const NameEncoding& encoding : NameEncodings()) {
+        QAction* action = menu->addAction(QString::fromUtf8(encoding.menuText));
+        action->setObjectName(QStringLiteral("encoding-%1").arg(QString::fromUtf8(encoding.codePage)));
+        action->setCheckable(true);
+        action->setStatusTip(QString::fromUtf8(encoding.prompt));
+        action->setData(QString::fromUtf8(encoding.codePage));
+        m_pEncodingGroup->addAction(action);
+        const std::string codePage = encoding.codePage;
+        connect(action, &QAction::triggered, this, [codePage] {
+            RunGuarded(theApp.GetMainWnd(), GuardContext::Command, [&] { theApp.SetNameEncoding(codePage); });
+        });
+    }
+    UpdateNameEncodingMenu();
+}
+
+void CMainFrame::UpdateNameEncodingMenu()
+{
+    const QString current = QString::fromStdString(CurrentCodePage().Name());
+    for (QAction* action : m_pEncodingGroup->actions())
+        action->setChecked(action->data().toString() == current);
 }
 
 void CMainFrame::OnMenuShown(bool shown)

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QMenu;
+class QActionGroup;
 class QSplitter;
 class QStatusBar;
 
@@ -50,6 +51,9 @@ private:
     QMenu* AddPopup(const QString& title, const QString& accessibleName);
     void ActivateNextPane(int step);
     void OnMenuShown(bool shown);
+    /// View, Name Encoding: one entry per offered code page, the one in force checked.
+    void AddNameEncodingMenu(QMenu* viewMenu);
+    void UpdateNameEncodingMenu();
 
     QSplitter* m_wndSplitter = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -60,6 +64,7 @@ private:
     QAction* m_pRecentPlace = nullptr;
     QList<QAction*> m_recentActions;
     QAction* m_pStatusBarAction = nullptr;
+    QActionGroup* m_pEncodingGroup = nullptr;
     int m_nOpenMenus = 0;
 };
 

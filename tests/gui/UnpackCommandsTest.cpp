@@ -191,26 +191,36 @@ TEST_F(UnpackCommandsTest, AShortenedArchiveWritesExactlyTheBytesThereAndSaysSo)
 }
 
 // The write limit would also stop the test process's own writes, so the unpack
-// runs in a second run of this program (the test below), under the limit.
+// runs in a second run of this same test, which finds the archive and the
+// target in its environment and unpacks under the limit.
 TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
 {
+    if (const char* archive = std::getenv("VANTREL_LIMITED_ARCHIVE")) {
+        OpenPath(archive);
+        // The limit turns the large file's write into EFBIG instead of a signal.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", std::string(std::getenv("VANTREL_LIMITED_OUT")));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.contains("large.bin")) << boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        return;
+    }
     Open({{"d\\small.txt", "small"}, {"d\\large.bin", std::string(100000, 'L')}, {"d\\zlast.txt", "last"}});
     const std::string out = Target("out");
-    const std::string archiveEnv = "VANTREL_LIMITED_ARCHIVE=" + LastArchive();
-    const std::string outEnv = "VANTREL_LIMITED_OUT=" + out;
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    env.push_back(archiveEnv);
-    env.push_back(outEnv);
+    env.push_back("VANTREL_LIMITED_ARCHIVE=" + LastArchive());
+    env.push_back("VANTREL_LIMITED_OUT=" + out);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=UnpackCommandsTest.DISABLED_UnpackUnderAWriteLimit";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), disabled.data(), nullptr};
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=UnpackCommandsTest.AWriteFailureStopsAtThatFileAndReportsIt";
+    char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     int status = 0;
@@ -221,23 +231,6 @@ TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
     EXPECT_EQ(fs::file_size(out + "/d/large.bin"), 4096u);
     EXPECT_EQ(ReadBytes(out + "/d/large.bin"), std::string(4096, 'L'));
     EXPECT_FALSE(fs::exists(out + "/d/zlast.txt"));
-}
-
-TEST_F(UnpackCommandsTest, DISABLED_UnpackUnderAWriteLimit)
-{
-    const char* archive = std::getenv("VANTREL_LIMITED_ARCHIVE");
-    const char* out = std::getenv("VANTREL_LIMITED_OUT");
-    if (!archive || !out)
-        GTEST_SKIP() << "only run by AWriteFailureStopsAtThatFileAndReportsIt";
-    OpenPath(archive);
-    // The limit turns the large file's write into EFBIG instead of a signal.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("large.bin")) << boxes[0].text.toStdString();
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
 }
 
 } // namespace
