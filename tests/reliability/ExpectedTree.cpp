@@ -6,11 +6,21 @@ namespace vantrel::test {
 
 Tree ReadTree(const std::filesystem::path& dir)
 {
+    namespace fs = std::filesystem;
     Tree tree;
-    if (!std::filesystem::exists(dir))
+    if (!fs::exists(fs::symlink_status(dir)))
         return tree;
-    for (const std::string& entry : ListTree(dir))
-        tree[entry] = entry.ends_with('/') ? "" : ReadBytes(dir / entry);
+    // Links are shown, never followed: a test must see one that was planted.
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string relative = fs::relative(it->path(), dir).string();
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status))
+            tree[relative] = "-> " + fs::read_symlink(it->path()).string();
+        else if (fs::is_directory(status))
+            tree[relative + "/"] = "";
+        else
+            tree[relative] = ReadBytes(it->path());
+    }
     return tree;
 }
 
