@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestFiles.h"
@@ -41,14 +40,7 @@ ToolResult RunUnsnarvWithFileSizeLimit(const std::vector<std::string>& args, con
         ::execv(argv[0], argv.data());
         _exit(127);
     }
-    int wait = 0;
-    if (waitpid(pid, &wait, 0) != pid)
-        throw std::runtime_error("lost the child");
-    ToolResult result;
-    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
-    result.out = ReadBytes(outPath);
-    result.err = ReadBytes(errPath);
-    return result;
+    return WaitForTool(pid, outPath, errPath);
 }
 
 } // namespace vantrel::test
