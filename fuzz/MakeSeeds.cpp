@@ -28,6 +28,16 @@ std::vector<std::string> ArchiveSeeds()
         BuildRawArchive(2, {{4, 6, std::string("ab\0cd\\e\0", 7)}, RawEntryFor("n", 100)}, "data"),
         Le32(0),
         Le32(-1),
+        // For the extraction: replaced files, a file where a folder must go,
+        // names that differ in case only, a deep path, a piece too long for the
+        // file system, and a data area that ends inside the last file.
+        BuildArchive({{"d\\a.txt", "first"}, {"d\\a.txt", "second"}, {"d\\e", ""}, {"docs\\x", "1"},
+                      {"Docs\\x", "2"}}, "\x05"),
+        BuildArchive({{"a", "file"}, {"a\\b.txt", "below"}}),
+        BuildArchive({{"a\\b.txt", "below"}, {"a", "file"}}),
+        BuildArchive({{std::string(40, 'd') + "\\" + std::string(40, 'e') + "\\f\\g\\h.bin", "deep"},
+                      {std::string(300, 'n'), "long"}}),
+        BuildRawArchive(2, {RawEntryFor("x\\ok.txt", 2), RawEntryFor("x\\cut.txt", 50)}, "okcut"),
     };
 }
 

@@ -37,9 +37,14 @@ ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesyste
     if (error != 0)
         throw std::runtime_error("cannot start " + program);
 
+    return WaitForTool(pid, outPath, errPath);
+}
+
+ToolResult WaitForTool(pid_t pid, const std::string& outPath, const std::string& errPath)
+{
     int wait = 0;
     if (waitpid(pid, &wait, 0) != pid)
-        throw std::runtime_error("lost the child " + program);
+        throw std::runtime_error("lost the child " + std::to_string(pid));
     ToolResult result;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
     result.out = ReadBytes(outPath);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace vantrel::test {
 
 /// What a run of the program left behind.
@@ -15,5 +17,8 @@ struct ToolResult {
 
 /// Runs the built `unsnarv` with `args` in the directory `workDir` and waits for it.
 ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+
+/// Waits for the started child `pid` and collects what it wrote to the two files.
+ToolResult WaitForTool(pid_t pid, const std::string& outPath, const std::string& errPath);
 
 } // namespace vantrel::test

@@ -1,0 +1,191 @@
+// The file system failing under an extraction: the archive changing after it
+// was listed, a write that fails halfway, a destination directory that is not
+// (or no longer) one, names the file system refuses. Each ends with one clear
+// message; what was written before stays whole, the failing file holds only
+// bytes of its range, and nothing after it is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "ArchiveBuilder.h"
+#include "ChildRun.h"
+#include "ExpectedTree.h"
+#include "TestFiles.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/LoadStream.h"
+#include "catalog/DirectoryReader.h"
+#include "cli/Console.h"
+#include "cli/Extraction.h"
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(std::size_t n, char seed)
+{
+    std::string bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(seed + i * 7);
+    return bytes;
+}
+
+const std::string kA = Bytes(100, 'a');
+const std::string kB = Bytes(100, 'b');
+
+std::string ThreeFiles() { return BuildArchive({{"a.txt", kA}, {"d\\b.txt", kB}, {"c.txt", "cccccccccc"}}); }
+
+std::size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST(UnpackFault, ArchiveChangedAfterItWasListed)
+{
+    const std::size_t dataStart = ThreeFiles().size() - 210;
+    struct Case {
+        const char* label;
+        void (*change)(const fs::path& archive, std::size_t dataStart);
+        Tree expected;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"deleted", [](const fs::path& a, std::size_t) { fs::remove(a); }, {{"a.txt", ""}}, "No such file"},
+        {"cut inside the second file", [](const fs::path& a, std::size_t d) { fs::resize_file(a, d + 150); },
+         {{"a.txt", kA}, {"d/", ""}, {"d/b.txt", kB.substr(0, 50)}}, "b.txt"},
+        // Root reads any file, whatever its mode; a directory in the archive's
+        // place opens but cannot be read, by anyone.
+        {"a directory in its place",
+         [](const fs::path& a, std::size_t) {
+             fs::remove(a);
+             fs::create_directory(a);
+         },
+         {{"a.txt", ""}}, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        const std::string archive = dir / "x.snarv";
+        WriteBytes(archive, ThreeFiles());
+        Catalog catalog;
+        {
+            File file = File::OpenForReading(archive);
+            LoadStream in(file);
+            ReadDirectory(in, catalog);
+        }
+        ASSERT_EQ(static_cast<std::size_t>(catalog.m_nDataStart), dataStart);
+        c.change(archive, dataStart);
+
+        ExtractionRequest request;
+        request.targetDir = dir / "out";
+        request.quiet = true;
+        Console console;
+        try {
+            ExtractArchive(archive, catalog, request, CurrentCodePage(), console);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Path(), archive);
+            const std::string message = e.what();
+            EXPECT_NE(message.find(archive), std::string::npos) << message;
+            EXPECT_NE(message.find(c.inMessage), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadTree(dir.Path() / "out"), c.expected);
+    }
+}
+
+TEST(UnpackFault, WriteFailsHalfwayThroughAFile)
+{
+    const std::string big = Bytes(5000, 'x');
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive({{"a.bin", kA}, {"d\\b.bin", big}, {"c.bin", "c"}}));
+    const ToolResult result = RunUnsnarvWithFileSizeLimit({"-q", "-d", "out", "x.snarv"}, dir.Path(), 1000);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(CountLines(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("out/d/b.bin"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"a.bin", kA}, {"d/", ""}, {"d/b.bin", big.substr(0, 1000)}}));
+}
+
+TEST(UnpackFault, DestinationDirectoryIsAFile)
+{
+    // The folder's directory cannot be made: a plain file has its name.
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive({{"art\\town\\y.txt", "y"}, {"art\\town\\inn\\x.txt", "x"}}));
+    fs::create_directory(dir.Path() / "out");
+    WriteBytes(dir.Path() / "out" / "town", "a file of the user's");
+    const ToolResult result = RunUnsnarv({"-q", "-d", "out", "x.snarv", "art\\town"}, dir.Path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(CountLines(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("out/town/y.txt"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Not a directory"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"town", "a file of the user's"}}));
+}
+
+TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
+{
+    // Another program keeps deleting the target while a folder of many files
+    // is written into it. Whatever the interleaving: the run ends normally or
+    // with one message about a file below the target, and nothing lands beside it.
+    std::vector<StoredFile> files;
+    for (int i = 0; i < 3000; ++i)
+        files.push_back({"top\\sub" + std::to_string(i % 10) + "\\f" + std::to_string(i), "content"});
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive(files));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> done{false};
+        std::thread remover([&] {
+            std::error_code ignored;
+            while (!done)
+                fs::remove_all(dir.Path() / "out", ignored);
+        });
+        const ToolResult result = RunUnsnarv({"-q", "-d", "out", "x.snarv", "top"}, dir.Path());
+        done = true;
+        remover.join();
+        EXPECT_TRUE(result.status == 0 || result.status == 2) << result.status;
+        if (result.status == 2) {
+            EXPECT_EQ(CountLines(result.err), 1u) << result.err;
+            EXPECT_NE(result.err.find("\"./out/top/"), std::string::npos) << result.err;
+        }
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_TRUE(entry.path().filename() == "x.snarv" || entry.path().filename() == "out") << entry.path();
+        fs::remove_all(dir.Path() / "out");
+    }
+}
+
+TEST(UnpackFault, NamesTheFileSystemRefuses)
+{
+    std::string deep;
+    while (deep.size() < 5000)
+        deep += std::string(200, 'p') + "\\";
+    struct Case {
+        const char* label;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"a name of 256 bytes", std::string(256, 'n')},
+        {"a folder of 300 bytes", "ok\\" + std::string(300, 'f') + "\\x.txt"},
+        {"a path of over 4096 bytes", deep + "x.txt"},
+        // 128 bytes of Latin-1 above 0x7F become 256 bytes of UTF-8 on disk.
+        {"a name that grows past the limit once converted", std::string(128, '\xE9')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        WriteBytes(dir / "x.snarv", BuildArchive({{"first.txt", "1"}, {c.stored, "refused"}, {"last.txt", "2"}}));
+        const ToolResult listing = RunUnsnarv({"-l", "-O", "ISO-8859-1", "x.snarv"}, dir.Path());
+        EXPECT_EQ(listing.status, 0) << listing.err;
+        const ToolResult result = RunUnsnarv({"-q", "-O", "ISO-8859-1", "-d", "out", "x.snarv"}, dir.Path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(CountLines(result.err), 1u) << result.err;
+        EXPECT_NE(result.err.find("File name too long"), std::string::npos) << result.err.substr(0, 300);
+        const Tree out = ReadTree(dir.Path() / "out");
+        EXPECT_EQ(out.at("first.txt"), "1");
+        EXPECT_EQ(out.count("last.txt"), 0u);
+        for (const auto& [path, bytes] : out)
+            EXPECT_NE(bytes, "refused") << path;
+    }
+}
+
+} // namespace
+} // namespace vantrel::test

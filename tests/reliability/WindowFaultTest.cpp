@@ -1,0 +1,151 @@
+// The window under the same faults: the scratch root swapped between two
+// loads, names the file system refuses, two real programs loading at once.
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "ExpectedTree.h"
+#include "ExplorerHarness.h"
+#include "TestFiles.h"
+#include "app/VantrelExplorerApp.h"
+#include "scratch/ScratchFolder.h"
+#include "views/LeftView.h"
+#include "views/MainFrame.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BuildArchive;
+using test::ReadTree;
+using test::Tree;
+
+/// Every item of the folder tree, depth first.
+int CountTreeItems(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    int n = 0;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        n += 1 + CountTreeItems(model, model->index(row, 0, parent));
+    return n;
+}
+
+class WindowFault : public ::testing::Test {
+protected:
+    /// Opens an archive of `files` in the running program; false when no document came of it.
+    bool Open(const std::vector<test::StoredFile>& files)
+    {
+        const std::string path = m_dir / ("a" + std::to_string(++m_count) + ".snarv");
+        test::WriteBytes(path, BuildArchive(files));
+        const bool opened = theApp.OpenDocumentFile(QString::fromStdString(path)) != nullptr;
+        test::ProcessEvents();
+        return opened;
+    }
+    int TreeItems() const { return CountTreeItems(m_run->Frame()->GetLeftPane()->model()); }
+
+    test::TestDir m_dir;
+    std::unique_ptr<test::ExplorerRun> m_run = std::make_unique<test::ExplorerRun>();
+    int m_count = 0;
+};
+
+TEST_F(WindowFault, ScratchRootSwappedBetweenTwoLoads)
+{
+    ASSERT_TRUE(m_run->Started());
+    const fs::path root = fs::path(theApp.m_strScratchRoot).parent_path();
+    const fs::path outside = m_dir.Path() / "outside";
+    fs::create_directories(outside / "keep");
+    test::WriteBytes(outside / "keep" / "file.txt", "mine");
+
+    struct Case {
+        const char* label;
+        void (*plant)(const fs::path& root, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"a symbolic link", [](const fs::path& r, const fs::path& o) { fs::create_directory_symlink(o, r); }},
+        {"a directory of another owner",
+         [](const fs::path& r, const fs::path&) {
+             fs::create_directory(r);
+             fs::create_directory(r / "theirs");
+             ASSERT_EQ(::chown(r.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(Open({{"docs\\a.txt", "a"}, {"img\\b.png", "b"}}));
+        EXPECT_EQ(TreeItems(), 2);
+
+        fs::rename(root, m_dir.Path() / ("moved-" + std::to_string(m_count)));
+        c.plant(root, outside);
+        const Tree before = ReadTree(root.parent_path());
+        const Tree outsideBefore = ReadTree(outside);
+        EXPECT_TRUE(Open({{"other\\c.txt", "c"}}));
+        EXPECT_EQ(TreeItems(), 0);
+        EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 1u);
+        EXPECT_EQ(ReadTree(root.parent_path()), before);
+        EXPECT_EQ(ReadTree(outside), outsideBefore);
+
+        // The program goes on: with the root its own again, the next load shows its tree.
+        ::chown(root.c_str(), 0, 0);
+        fs::remove_all(root);
+        ASSERT_TRUE(Open({{"x\\y\\z.txt", "z"}}));
+        EXPECT_EQ(TreeItems(), 2);
+    }
+    EXPECT_EQ(m_run->Finish(), 0);
+    EXPECT_EQ(test::ReadBytes(outside / "keep" / "file.txt"), "mine");
+}
+
+TEST_F(WindowFault, NamesTheFileSystemRefusesLeaveTheirFoldersOut)
+{
+    ASSERT_TRUE(m_run->Started());
+    std::string deep;
+    while (deep.size() < 5000)
+        deep += std::string(200, 'p') + "\\";
+    ASSERT_TRUE(Open({{"ok\\a.txt", "a"}, {std::string(300, 'f') + "\\b.txt", "b"}, {deep + "c.txt", "c"},
+                      {"ok\\" + std::string(256, 'g') + "\\d.txt", "d"}}));
+    // The pieces over 255 bytes get no directory (ok\ stays); the skeleton goes
+    // down by descriptors, so the 25 levels of the deep path are no obstacle.
+    EXPECT_EQ(TreeItems(), 1 + 25);
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 4u);
+    EXPECT_EQ(m_run->Finish(), 0);
+}
+
+TEST(WindowLoad, TwoProgramsLoadingAtOnceShareTheScratchRoot)
+{
+    // Both load and exit (printing ends the run), which empties and removes the
+    // shared root while the other may be filling it.
+    const test::TestDir dir;
+    std::vector<test::StoredFile> files;
+    for (int i = 0; i < 500; ++i)
+        files.push_back({"f" + std::to_string(i % 50) + "\\sub\\x" + std::to_string(i), ""});
+    const std::string archive = dir / "a.snarv";
+    test::WriteBytes(archive, BuildArchive(files));
+    const fs::path runtime = std::string(qgetenv("XDG_RUNTIME_DIR"));
+    fs::create_directories(runtime / "beside");
+    test::WriteBytes(runtime / "beside" / "keep.txt", "mine");
+    const Tree before = ReadTree(runtime / "beside");
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral(VANTREL_EXPLORER_PATH), {QStringLiteral("/p"), QString::fromStdString(archive)});
+        }
+        for (QProcess* p : {&a, &b}) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << p->readAllStandardError().toStdString();
+            EXPECT_EQ(p->exitCode(), 1); // a print run ends as failed, as the framework's does
+        }
+    }
+    EXPECT_EQ(ReadTree(runtime / "beside"), before);
+}
+
+} // namespace
+} // namespace vantrel
