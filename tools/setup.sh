@@ -42,7 +42,7 @@ configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 case "$mode" in
   build) ;;
   run)
-    exec build/src/cli/unsnarv -l "$@" build/demo/demo.snarv
+    exec build/src/app/vantrel-explorer "$@" build/demo/demo.snarv
     ;;
   test)
     # The core once more under AddressSanitizer and UndefinedBehaviorSanitizer.

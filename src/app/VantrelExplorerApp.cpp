@@ -1,0 +1,125 @@
+#include "app/VantrelExplorerApp.h"
+
+#include <stdexcept>
+
+#include <QApplication>
+
+#include "app/AboutDlg.h"
+#include "app/AppIcons.h"
+#include "app/DesktopRegistration.h"
+#include "app/Resource.h"
+#include "app/VantrelExplorerDoc.h"
+#include "base/CodePage.h"
+#include "framework/CommandLineInfo.h"
+#include "framework/FrameWindow.h"
+#include "scratch/ScratchFolder.h"
+
+// Resources of a static library are linked in only when asked for by name.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace vantrel {
+
+CVantrelExplorerApp theApp;
+
+namespace {
+constexpr int kRecentFileCount = 8;
+}
+
+CVantrelExplorerApp::CVantrelExplorerApp() : m_strScratchRoot(DefaultScratchRoot()) {}
+
+CVantrelExplorerApp::~CVantrelExplorerApp() = default;
+
+QString CVantrelExplorerApp::LoadString(int id) const
+{
+    return LoadResourceString(id);
+}
+
+bool CVantrelExplorerApp::InitApplication()
+{
+    // A run starts from what a fresh process holds. In a fresh process this
+    // changes nothing; several runs in one process (the tests, which also set
+    // up the environment after static construction) each get their own state
+    // and the scratch root of their environment.
+    m_catalog.Clear();
+    m_strContextFolder.clear();
+    m_strScratchRoot = DefaultScratchRoot();
+
+    InitIconResources();
+    const DocTemplate docString = DocTemplate::FromDocString(LoadString(IDR_MAINFRAME));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    QCoreApplication::setApplicationName(LoadString(IDS_APP_NAME));
+    QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
+    // The caption already names the program; this keeps the desktop from adding it again.
+    QGuiApplication::setApplicationDisplayName(docString.m_strWindowTitle);
+    QGuiApplication::setDesktopFileName(RoleIconThemeName(IconRole::Application));
+    QApplication::setWindowIcon(LoadRoleIcon(IconRole::Application));
+
+    for (auto [list, size] : {std::pair{&m_imlSmall, 16}, std::pair{&m_imlLarge, 32}}) {
+        list->Create(size);
+        for (IconRole role : kImageListRoles)
+            list->Add(LoadRoleIcon(role));
+    }
+    return Application::InitApplication();
+}
+
+int CVantrelExplorerApp::RegisterShellFileTypes()
+{
+    return RegisterForUser(DesktopRegistration::ForProgram(QCoreApplication::applicationFilePath()));
+}
+
+bool CVantrelExplorerApp::InitInstance()
+{
+    SetRegistryKey(QStringLiteral("Vantrel"));
+    LoadStdProfileSettings(kRecentFileCount);
+
+    DocTemplate docTemplate = DocTemplate::FromDocString(LoadString(IDR_MAINFRAME));
+    docTemplate.m_createDocument = [] { return std::make_unique<CVantrelExplorerDoc>(); };
+    docTemplate.m_createFrame = m_frameClass;
+    AddDocTemplate(std::move(docTemplate));
+
+    RegisterShellFileTypes();
+
+    CommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!cmdInfo.m_strError.isEmpty())
+        return false;
+    try {
+        SetCurrentCodePage(cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : CodePage::Auto());
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    if (!ProcessShellCommand(cmdInfo))
+        return false;
+    GetMainWnd()->show();
+    return true;
+}
+
+int CVantrelExplorerApp::ExitInstance()
+{
+    RemoveScratchRoot(m_strScratchRoot);
+    const int exitCode = Application::ExitInstance();
+    // Pictures must go while the QApplication is still there.
+    m_imlSmall.Clear();
+    m_imlLarge.Clear();
+    return exitCode;
+}
+
+bool CVantrelExplorerApp::OnCommand(int id)
+{
+    if (id == ID_APP_ABOUT) {
+        OnAppAbout();
+        return true;
+    }
+    return Application::OnCommand(id);
+}
+
+void CVantrelExplorerApp::OnAppAbout()
+{
+    CAboutDlg aboutDlg(GetMainWnd());
+    aboutDlg.DoModal();
+}
+
+} // namespace vantrel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalog/Catalog.h"
+#include "framework/Application.h"
+#include "framework/ImageList.h"
+
+namespace vantrel {
+
+class FrameWindow;
+class Document;
+
+/// The program: owner of the open archive's catalog, the scratch root, the
+/// two image lists and the folder last right-clicked in the tree, for the
+/// whole run.
+class CVantrelExplorerApp : public Application {
+public:
+    using FrameClass = std::function<std::unique_ptr<FrameWindow>(Document&)>;
+
+    CVantrelExplorerApp();
+    ~CVantrelExplorerApp() override;
+
+    QString LoadString(int id) const override;
+
+    /// The frame with its views that the document template builds; set by whoever
+    /// assembles the program (main, or a test) before the run starts.
+    void SetFrameClass(FrameClass frameClass) { m_frameClass = std::move(frameClass); }
+
+    /// Help, About: the about box.
+    void OnAppAbout();
+
+    /// Writes the desktop's registration of the archive type and the program;
+    /// silent on failure. Returns what it wrote (RegistrationWrites).
+    int RegisterShellFileTypes();
+
+    Catalog m_catalog;             ///< the open archive's directory; only the loader writes it
+    ImageList m_imlSmall;          ///< 16 x 16: the five file kinds, closed and open folder
+    ImageList m_imlLarge;          ///< 32 x 32, the same images
+    std::string m_strScratchRoot;  ///< the scratch folder's root, ending with '/'
+    std::string m_strContextFolder; ///< folder path of the tree item last right-clicked
+
+protected:
+    bool InitApplication() override;
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool OnCommand(int id) override;
+
+private:
+    FrameClass m_frameClass;
+};
+
+/// The one application object.
+extern CVantrelExplorerApp theApp;
+
+} // namespace vantrel

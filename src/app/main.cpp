@@ -1,0 +1,65 @@
+#include <cstdio>
+#include <stdexcept>
+
+#include <QApplication>
+
+#include "app/Resource.h"
+#include "app/VantrelExplorerApp.h"
+#include "base/CodePage.h"
+#include "framework/CommandLineInfo.h"
+#include "views/MainFrame.h"
+
+namespace {
+
+constexpr char kProgram[] = "vantrel-explorer";
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+int Fail(const QString& message)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 message.toLocal8Bit().constData(), kProgram);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using vantrel::CommandLineInfo;
+    // Help, version and a bad line are answered before any window system is
+    // needed, so they work on a terminal without a display.
+    const CommandLineInfo early = CommandLineInfo::Parse(Arguments(argc, argv));
+    if (early.m_bShowHelp) {
+        std::fputs(CommandLineInfo::HelpText(QString::fromLatin1(kProgram)).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (early.m_bShowVersion) {
+        std::printf("%s %s\n", kProgram, vantrel::kProgramVersion);
+        return 0;
+    }
+    if (!early.m_strError.isEmpty())
+        return Fail(early.m_strError);
+    if (early.m_strCodePage) {
+        try {
+            vantrel::CodePage::FromName(*early.m_strCodePage);
+        } catch (const std::invalid_argument&) {
+            return Fail(QStringLiteral("unknown code page '%1'").arg(QString::fromStdString(*early.m_strCodePage)));
+        }
+    }
+
+    QApplication application(argc, argv);
+    // Qt has taken its own options (-platform, -style ...) out of the line now.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& unknown : CommandLineInfo::Parse(arguments).m_unknownSwitches)
+        std::fprintf(stderr, "%s: ignoring unknown option '%s'\n", kProgram, unknown.toLocal8Bit().constData());
+
+    vantrel::theApp.SetFrameClass(&vantrel::CMainFrame::Create);
+    return vantrel::theApp.Run(arguments);
+}

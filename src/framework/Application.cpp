@@ -1,0 +1,269 @@
+#include "framework/Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "framework/CommandIds.h"
+#include "framework/Document.h"
+#include "framework/ErrorGuard.h"
+#include "framework/FrameWindow.h"
+#include "framework/View.h"
+
+namespace vantrel {
+
+Application* Application::s_pInstance = nullptr;
+
+namespace {
+const QString kRecentFileSection = QStringLiteral("Recent File List");
+constexpr int kRecentFileCapacity = 8;
+} // namespace
+
+Application::Application() : m_recentFiles(kRecentFileSection, kRecentFileCapacity)
+{
+    s_pInstance = this;
+}
+
+Application::~Application()
+{
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
+int Application::Run(const QStringList& arguments)
+{
+    if (!Start(arguments))
+        return Finish(1);
+    return Finish(QApplication::exec());
+}
+
+bool Application::Start(const QStringList& arguments)
+{
+    m_arguments = arguments;
+    m_nExitCode = 0;
+    m_recentFiles = RecentFileList(kRecentFileSection, kRecentFileCapacity);
+    m_bRecentFilesLoaded = false;
+    if (InitApplication() && InitInstance())
+        return true;
+    DestroyFrameAndDocument();
+    return false;
+}
+
+int Application::Finish(int exitCode)
+{
+    m_nExitCode = exitCode;
+    const int result = ExitInstance();
+    DestroyFrameAndDocument();
+    return result;
+}
+
+bool Application::InitApplication()
+{
+    return true;
+}
+
+int Application::ExitInstance()
+{
+    WriteProfileSettings();
+    return m_nExitCode;
+}
+
+void Application::LoadStdProfileSettings(int maxEntries)
+{
+    m_recentFiles = RecentFileList(kRecentFileSection, maxEntries);
+    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
+    m_recentFiles.ReadList(settings);
+    m_bRecentFilesLoaded = true;
+}
+
+void Application::WriteProfileSettings()
+{
+    // Only a run that read the list writes it back, so a start that failed
+    // before that cannot empty the user's list.
+    if (!m_bRecentFilesLoaded)
+        return;
+    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
+    m_recentFiles.WriteList(settings);
+}
+
+void Application::ParseCommandLine(CommandLineInfo& info) const
+{
+    info = CommandLineInfo::Parse(m_arguments);
+}
+
+bool Application::ProcessShellCommand(const CommandLineInfo& info)
+{
+    m_cmdInfo = info;
+    switch (info.m_nShellCommand) {
+    case CommandLineInfo::ShellCommand::FileNew:
+        return OnFileNew() && m_pMainWnd;
+    case CommandLineInfo::ShellCommand::FileOpen:
+        return OpenDocumentFile(info.m_strFileName) != nullptr;
+    case CommandLineInfo::ShellCommand::FilePrint:
+    case CommandLineInfo::ShellCommand::FilePrintTo:
+        // Nothing in the program prints: the file is opened with the window
+        // hidden, and the run then ends as failed.
+        OpenDocumentFile(info.m_strFileName);
+        return false;
+    }
+    return false;
+}
+
+bool Application::CreateDocumentAndFrame()
+{
+    if (!m_template.m_createDocument || !m_template.m_createFrame)
+        return false;
+    m_pDocument = m_template.m_createDocument();
+    if (m_pDocument)
+        m_pMainWnd = m_template.m_createFrame(*m_pDocument);
+    if (!m_pDocument || !m_pMainWnd) {
+        DestroyFrameAndDocument();
+        ShowMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Failed to create empty document."));
+        return false;
+    }
+    return true;
+}
+
+void Application::DestroyFrameAndDocument()
+{
+    // The views point at the document: the frame with them goes first.
+    m_pMainWnd.reset();
+    m_pDocument.reset();
+}
+
+QString Application::DefaultTitle() const
+{
+    return m_template.m_strDocName.isEmpty() ? QStringLiteral("Untitled") : m_template.m_strDocName;
+}
+
+bool Application::OnFileNew()
+{
+    if (!m_pDocument && !CreateDocumentAndFrame())
+        return false;
+    m_pDocument->SetTitle(DefaultTitle());
+    if (!m_pDocument->OnNewDocument())
+        return false;
+    InitialUpdateFrame();
+    return true;
+}
+
+QString Application::ResolvePath(const QString& path)
+{
+    QString given = path;
+    if (given.size() >= 2 && given.startsWith(QLatin1Char('"')) && given.endsWith(QLatin1Char('"')))
+        given = given.mid(1, given.size() - 2);
+    const QFileInfo info(given);
+    // A link stands for the file it points to, as a desktop shortcut does.
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+Document* Application::OpenDocumentFile(const QString& given)
+{
+    const QString path = ResolvePath(given);
+    // Linux file names are case-sensitive: only exactly the same file is the same.
+    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path) {
+        m_pMainWnd->ActivateFrame();
+        return m_pDocument.get();
+    }
+    bool created = false;
+    if (!m_pDocument) {
+        if (!CreateDocumentAndFrame())
+            return nullptr;
+        created = true;
+    }
+    Document& document = *m_pDocument;
+    const bool wasModified = document.IsModified();
+    document.SetModifiedFlag(false);
+    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); })) {
+        if (created) {
+            DestroyFrameAndDocument();
+        } else if (!document.IsModified()) {
+            // The file could not be opened at all: nothing changed.
+            document.SetModifiedFlag(wasModified);
+        } else {
+            // The load broke off: what the document showed is gone, so it becomes
+            // a new, untitled one. The views are left as they are.
+            document.SetTitle(DefaultTitle());
+            document.OnNewDocument();
+        }
+        return nullptr;
+    }
+    document.SetPathName(path);
+    m_recentFiles.Add(path);
+    InitialUpdateFrame();
+    return &document;
+}
+
+void Application::InitialUpdateFrame()
+{
+    // The views rebuild themselves from what the load left; a failure there is
+    // reported like any command's, and the document stays open.
+    RunGuarded(m_pMainWnd.get(), GuardContext::Command, [this] { m_pMainWnd->InitialUpdateFrame(); });
+}
+
+void Application::OnFileOpen()
+{
+    QFileDialog dialog(m_pMainWnd.get(), QStringLiteral("Open"));
+    dialog.setObjectName("openDialog");
+    dialog.setAccessibleName(QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString ext = m_template.m_strFilterExt; // ".snarv"
+    dialog.setNameFilters({m_template.m_strFilterName, QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenDocumentFile(dialog.selectedFiles().constFirst());
+}
+
+bool Application::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFiles.Count())
+        return false;
+    if (OpenDocumentFile(m_recentFiles[index]))
+        return true;
+    m_recentFiles.Remove(index);
+    return false;
+}
+
+void Application::OpenDroppedFiles(const QStringList& paths)
+{
+    if (m_pMainWnd)
+        m_pMainWnd->ActivateFrame();
+    for (const QString& path : paths)
+        OpenDocumentFile(path);
+}
+
+bool Application::OnCommand(int id)
+{
+    if (id == ID_FILE_NEW)
+        OnFileNew();
+    else if (id == ID_FILE_OPEN)
+        OnFileOpen();
+    else if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST)
+        OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
+    else
+        return false;
+    return true;
+}
+
+bool Application::ExecuteCommand(int id, View* view)
+{
+    bool handled = false;
+    FrameWindow* frame = m_pMainWnd.get();
+    if (!view && frame)
+        view = frame->GetActiveView();
+    RunGuarded(frame, GuardContext::Command, [&] {
+        handled = (view && view->OnCommand(id)) ||
+                  (view && view->GetDocument() && view->GetDocument()->OnCommand(id)) ||
+                  (!view && m_pDocument && m_pDocument->OnCommand(id)) ||
+                  (frame && frame->OnCommand(id)) || OnCommand(id);
+    });
+    return handled;
+}
+
+} // namespace vantrel

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "framework/CommandLineInfo.h"
+#include "framework/DocTemplate.h"
+#include "framework/RecentFileList.h"
+
+namespace vantrel {
+
+class Document;
+class FrameWindow;
+class View;
+
+/// The run of the program: start-up, the one document and its frame, opening
+/// files, the recent-file list, command routing, the end. One object per
+/// process; a QApplication must exist before Start.
+///
+/// A run is Start, the event loop, Finish. Tests may run Start and Finish
+/// several times in one process.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* Instance() { return s_pInstance; }
+
+    /// Start, Qt's event loop while it succeeded, Finish; returns the exit code.
+    int Run(const QStringList& arguments);
+    /// InitApplication and InitInstance with `arguments` (without the program's
+    /// name). When the start-up fails, the main window is destroyed again.
+    bool Start(const QStringList& arguments);
+    /// Ends the run: ExitInstance, then the frame and the document are destroyed.
+    /// Returns ExitInstance's exit code, which is `exitCode` for a run that started.
+    int Finish(int exitCode);
+
+    /// A string of the program's string table; empty when there is none.
+    virtual QString LoadString(int id) const = 0;
+
+    // The framework's services, for the program and its views.
+    FrameWindow* GetMainWnd() const { return m_pMainWnd.get(); }
+    Document* GetDocument() const { return m_pDocument.get(); }
+    const RecentFileList& GetRecentFileList() const { return m_recentFiles; }
+    const DocTemplate& GetDocTemplate() const { return m_template; }
+    const CommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
+
+    /// Routes command `id` to the view (the active one when null), its document,
+    /// the frame and the application, until one handles it; runs it inside the
+    /// error guard. True when someone handled it.
+    bool ExecuteCommand(int id, View* view = nullptr);
+
+    /// The open sequence for `path`: the same file again only brings the window
+    /// to the front; otherwise the document reads it, takes its path and goes to
+    /// the top of the recent files, and the views get their initial update. A
+    /// failure is reported in the standard box. Returns the document, or null.
+    Document* OpenDocumentFile(const QString& path);
+    /// File New: the document becomes "Untitled"; creates it with its frame first.
+    bool OnFileNew();
+    /// File Open: asks for a file, then opens it.
+    void OnFileOpen();
+    /// Opens recent entry `index`; an entry that fails to open leaves the list.
+    bool OnOpenRecentFile(int index);
+    /// Files dropped on the window: activated first, then each opened in order.
+    void OpenDroppedFiles(const QStringList& paths);
+
+    /// The title of a new document: the template's document name, or "Untitled".
+    QString DefaultTitle() const;
+
+    /// The open path as the document keeps it: quotes removed, absolute, symbolic
+    /// links resolved when the file exists.
+    static QString ResolvePath(const QString& path);
+
+protected:
+    /// Called once per run before InitInstance.
+    virtual bool InitApplication();
+    /// The program's start-up; false ends the run at once.
+    virtual bool InitInstance() = 0;
+    /// Called at the end of every run, also after a failed start; returns the exit code.
+    virtual int ExitInstance();
+    /// The last stop of command routing.
+    virtual bool OnCommand(int id);
+
+    /// Settings go to QSettings(key, application name).
+    void SetRegistryKey(const QString& key) { m_strRegistryKey = key; }
+    /// Reads the recent-file list, which holds up to `maxEntries`.
+    void LoadStdProfileSettings(int maxEntries);
+    void AddDocTemplate(DocTemplate docTemplate) { m_template = std::move(docTemplate); }
+    /// Parses the arguments given to Start.
+    void ParseCommandLine(CommandLineInfo& info) const;
+    /// New, open or print as the command line says; false when the start fails.
+    bool ProcessShellCommand(const CommandLineInfo& info);
+
+    int m_nExitCode = 0;
+
+private:
+    bool CreateDocumentAndFrame();
+    void InitialUpdateFrame();
+    void DestroyFrameAndDocument();
+    void WriteProfileSettings();
+
+    static Application* s_pInstance;
+
+    QStringList m_arguments;
+    CommandLineInfo m_cmdInfo;
+    QString m_strRegistryKey;
+    DocTemplate m_template;
+    RecentFileList m_recentFiles;
+    bool m_bRecentFilesLoaded = false;
+    std::unique_ptr<Document> m_pDocument;
+    std::unique_ptr<FrameWindow> m_pMainWnd;
+};
+
+} // namespace vantrel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+/// The command line, parsed. An argument that begins with '-' is a switch, and
+/// so are "/p" and "/pt", the print forms a desktop may pass; the first other
+/// argument names the file. "--" ends the switches.
+struct CommandLineInfo {
+    enum class ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo };
+
+    ShellCommand m_nShellCommand = ShellCommand::FileNew;
+    QString m_strFileName;
+    QString m_strPrinterName, m_strDriverName, m_strPortName; ///< after /pt FILE
+    bool m_bShowHelp = false;
+    bool m_bShowVersion = false;
+    std::optional<std::string> m_strCodePage; ///< -O NAME, --codepage=NAME
+    QStringList m_unknownSwitches;
+    QString m_strError; ///< why the line cannot be used, empty when it can
+
+    /// `arguments` without the program's name.
+    static CommandLineInfo Parse(const QStringList& arguments);
+
+    /// The text of --help, for a program called `program`.
+    static QString HelpText(const QString& program);
+};
+
+} // namespace vantrel

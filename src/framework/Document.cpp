@@ -1,0 +1,89 @@
+#include "framework/Document.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "base/File.h"
+#include "base/LoadStream.h"
+#include "framework/View.h"
+#include "framework/WaitCursor.h"
+
+namespace vantrel {
+
+View::View(Document& document) : m_pDocument(&document)
+{
+    document.m_views.push_back(this);
+}
+
+View::~View()
+{
+    if (m_pDocument)
+        std::erase(m_pDocument->m_views, this);
+}
+
+bool View::OnCommand(int)
+{
+    return false;
+}
+
+Document::Document() = default;
+
+Document::~Document()
+{
+    // Views may outlive the document by a moment while the frame is torn down.
+    for (View* view : m_views)
+        view->m_pDocument = nullptr;
+}
+
+void Document::SetPathName(const QString& path)
+{
+    m_strPathName = path;
+    SetTitle(QFileInfo(path).fileName());
+}
+
+void Document::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    emit titleChanged(m_strTitle);
+}
+
+void Document::DeleteContents() {}
+
+bool Document::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.clear();
+    m_bModified = false;
+    return true;
+}
+
+void Document::OnOpenDocument(const QString& path)
+{
+    File file = File::OpenForReading(QFile::encodeName(path).toStdString());
+    DeleteContents();
+    SetModifiedFlag(true);
+    if (file.Length() != 0) {
+        LoadStream stream(file);
+        WaitCursor wait;
+        Serialize(stream);
+    }
+    SetModifiedFlag(false);
+}
+
+bool Document::OnCommand(int)
+{
+    return false;
+}
+
+void Document::SendInitialUpdate()
+{
+    // A copy: an initial update must not be able to invalidate the walk.
+    const std::vector<View*> views = m_views;
+    for (View* view : views)
+        view->OnInitialUpdate();
+    emit viewsInitialised();
+}
+
+} // namespace vantrel

@@ -1,0 +1,67 @@
+#include "framework/ErrorGuard.h"
+
+#include <exception>
+#include <new>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "base/Error.h"
+#include "framework/Application.h"
+#include "framework/CommandIds.h"
+
+namespace vantrel {
+
+namespace {
+
+QString AppName()
+{
+    if (Application* app = Application::Instance())
+        return app->LoadString(IDS_APP_NAME);
+    return QCoreApplication::applicationName();
+}
+
+QMessageBox::Icon IconFor(GuardContext context, QMessageBox::Icon commandIcon)
+{
+    return context == GuardContext::Open ? QMessageBox::Warning : commandIcon;
+}
+
+} // namespace
+
+void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, AppName(), text, QMessageBox::Ok, owner);
+    box.setObjectName("errorBox");
+    box.setAccessibleName(AppName());
+    box.setAccessibleDescription(text);
+    box.exec();
+}
+
+bool RunGuarded(QWidget* owner, GuardContext context, const std::function<void()>& action)
+{
+    // The box is shown after the handler has unwound, so every object that the
+    // failed work held (files, wait cursor, drawing locks) is already released.
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QString text;
+    try {
+        action();
+        return true;
+    } catch (const Error& error) {
+        icon = IconFor(context, QMessageBox::Critical);
+        text = QString::fromUtf8(error.what());
+    } catch (const std::bad_alloc&) {
+        icon = QMessageBox::Warning;
+        text = context == GuardContext::Open ? QStringLiteral("Failed to open document.")
+                                             : QStringLiteral("Out of memory.");
+    } catch (const std::exception& error) {
+        icon = IconFor(context, QMessageBox::Critical);
+        text = QStringLiteral("An unexpected error occurred: %1").arg(QString::fromUtf8(error.what()));
+    } catch (...) {
+        icon = IconFor(context, QMessageBox::Critical);
+        text = QStringLiteral("An unexpected error occurred.");
+    }
+    ShowMessageBox(owner, icon, text);
+    return false;
+}
+
+} // namespace vantrel

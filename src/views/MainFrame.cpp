@@ -1,0 +1,206 @@
+#include "views/MainFrame.h"
+
+#include <QAction>
+#include <QChildEvent>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include "app/Resource.h"
+#include "app/VantrelExplorerApp.h"
+#include "app/VantrelExplorerDoc.h"
+#include "views/LeftView.h"
+#include "views/VantrelExplorerView.h"
+
+namespace vantrel {
+
+namespace {
+constexpr int kLeftPaneWidth = 200;
+constexpr int kRecentFileTextLength = 30;
+} // namespace
+
+CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
+    : FrameWindow(document, theApp.GetDocTemplate().m_strWindowTitle)
+{
+    setObjectName("mainFrame");
+    setAccessibleName(theApp.GetDocTemplate().m_strWindowTitle);
+    setWindowIcon(QApplication::windowIcon());
+
+    // The starting size comes before the first initial update, so the panes
+    // already have their real widths then.
+    QSize size(900, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
+
+    OnCreateClient(document);
+    OnCreate();
+    OnUpdateFrameTitle();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+std::unique_ptr<FrameWindow> CMainFrame::Create(Document& document)
+{
+    return std::make_unique<CMainFrame>(static_cast<CVantrelExplorerDoc&>(document));
+}
+
+void CMainFrame::OnCreateClient(CVantrelExplorerDoc& document)
+{
+    m_wndSplitter = new QSplitter(Qt::Horizontal, this);
+    m_wndSplitter->setObjectName("splitter");
+    m_wndSplitter->setAccessibleName(QStringLiteral("Folders and files"));
+    m_wndSplitter->setChildrenCollapsible(false);
+    m_pLeftView = new CLeftView(document, m_wndSplitter);
+    m_pRightView = new CVantrelExplorerView(document, m_wndSplitter);
+    m_wndSplitter->addWidget(m_pLeftView);
+    m_wndSplitter->addWidget(m_pRightView);
+    // The tree keeps its width when the window is resized; the list takes the rest.
+    m_wndSplitter->setStretchFactor(0, 0);
+    m_wndSplitter->setStretchFactor(1, 1);
+    m_wndSplitter->setSizes({kLeftPaneWidth, qMax(1, width() - kLeftPaneWidth)});
+    setCentralWidget(m_wndSplitter);
+}
+
+QMenu* CMainFrame::AddPopup(const QString& title, const QString& accessibleName)
+{
+    QMenu* menu = menuBar()->addMenu(title);
+    menu->setAccessibleName(accessibleName);
+    connect(menu, &QMenu::aboutToShow, this, [this] { OnMenuShown(true); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuShown(false); });
+    return menu;
+}
+
+void CMainFrame::OnCreate()
+{
+    menuBar()->setObjectName("menuBar");
+    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
+
+    m_pFileMenu = AddPopup(QStringLiteral("&File"), QStringLiteral("File"));
+    m_pFileMenu->setObjectName("fileMenu");
+    AddCommand(m_pFileMenu, ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_pFileMenu->addSeparator();
+    m_pRecentPlace = m_pFileMenu->addAction(QStringLiteral("Letzte Datei"));
+    m_pRecentPlace->setObjectName("recentFilePlace");
+    m_pRecentPlace->setEnabled(false);
+    m_pFileMenu->addSeparator();
+    AddCommand(m_pFileMenu, ID_APP_EXIT, QStringLiteral("&Exit\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+
+    QMenu* viewMenu = AddPopup(QStringLiteral("&View"), QStringLiteral("View"));
+    viewMenu->setObjectName("viewMenu");
+    m_pStatusBarAction = AddCommand(viewMenu, ID_VIEW_STATUS_BAR, QStringLiteral("Status&bar"));
+    m_pStatusBarAction->setCheckable(true);
+    m_pStatusBarAction->setChecked(true);
+
+    QMenu* helpMenu = AddPopup(QStringLiteral("&Help"), QStringLiteral("Help"));
+    helpMenu->setObjectName("helpMenu");
+    AddCommand(helpMenu, ID_APP_ABOUT, QStringLiteral("&About VantrelExplorer...\tCtrl+A"),
+               QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    // The menu bar makes its own popup for the menus that do not fit a narrow
+    // window when it lays itself out; it gets its name as it comes.
+    menuBar()->installEventFilter(this);
+
+    // Keys without a menu item.
+    AddCommand(nullptr, ID_NEXT_PANE, QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6));
+    AddCommand(nullptr, ID_PREV_PANE, QStringLiteral("Previous Pane"), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+
+    m_wndStatusBar = statusBar();
+    m_wndStatusBar->setObjectName("statusBar");
+    m_wndStatusBar->setAccessibleName(QStringLiteral("Status bar"));
+    m_wndStatusBar->setSizeGripEnabled(true);
+    m_pIdleText = new QLabel(theApp.LoadString(IDS_IDLE_MESSAGE), m_wndStatusBar);
+    m_pIdleText->setObjectName("statusText");
+    m_pIdleText->setAccessibleName(QStringLiteral("Status"));
+    m_wndStatusBar->addWidget(m_pIdleText, 1);
+}
+
+void CMainFrame::OnMenuShown(bool shown)
+{
+    // While a menu is open the pane shows the highlighted item's prompt and is
+    // empty between items; "Ready" comes back when the menus close.
+    m_nOpenMenus = qMax(0, m_nOpenMenus + (shown ? 1 : -1));
+    m_pIdleText->setText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
+    if (m_nOpenMenus == 0)
+        m_wndStatusBar->clearMessage();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuBar() && event->type() == QEvent::ChildPolished)
+        if (auto* overflow = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child());
+            overflow && overflow->accessibleName().isEmpty())
+            overflow->setAccessibleName(QStringLiteral("More menus"));
+    return FrameWindow::eventFilter(watched, event);
+}
+
+QString CMainFrame::StatusText() const
+{
+    const QString message = m_wndStatusBar->currentMessage();
+    return message.isEmpty() ? m_pIdleText->text() : message;
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    for (QAction* action : std::as_const(m_recentActions))
+        delete action;
+    m_recentActions.clear();
+
+    const RecentFileList& recent = theApp.GetRecentFileList();
+    m_pRecentPlace->setVisible(recent.IsEmpty());
+    for (int i = 0; i < recent.Count(); ++i) {
+        auto* action = new QAction(recent.MenuText(i, kRecentFileTextLength), this);
+        const int id = ID_FILE_MRU_FIRST + i;
+        action->setData(id);
+        action->setStatusTip(ResourcePrompt(id));
+        action->setToolTip(recent[i]);
+        connect(action, &QAction::triggered, this, [id] { theApp.ExecuteCommand(id); });
+        m_pFileMenu->insertAction(m_pRecentPlace, action);
+        m_recentActions.append(action);
+    }
+}
+
+QList<View*> CMainFrame::Panes() const
+{
+    return {m_pLeftView, m_pRightView};
+}
+
+void CMainFrame::ActivateNextPane(int step)
+{
+    const QList<View*> panes = Panes();
+    const qsizetype current = panes.indexOf(GetActiveView());
+    const qsizetype next = ((current < 0 ? 0 : current) + step + panes.size()) % panes.size();
+    SetActiveView(panes[next]);
+    panes[next]->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    switch (id) {
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_VIEW_STATUS_BAR:
+    {
+        const bool show = m_wndStatusBar->isHidden();
+        m_wndStatusBar->setVisible(show);
+        m_pStatusBarAction->setChecked(show);
+    }
+        return true;
+    case ID_NEXT_PANE:
+        ActivateNextPane(1);
+        return true;
+    case ID_PREV_PANE:
+        ActivateNextPane(-1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace vantrel

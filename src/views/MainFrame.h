@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include "framework/FrameWindow.h"
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+
+namespace vantrel {
+
+class CLeftView;
+class CVantrelExplorerDoc;
+class CVantrelExplorerView;
+class Document;
+
+/// The program's one window: menus, a status bar with one pane, and a
+/// splitter with the folder tree on the left and the file list on the right.
+class CMainFrame : public FrameWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CVantrelExplorerDoc& document);
+    ~CMainFrame() override;
+
+    /// The frame class of the document template.
+    static std::unique_ptr<FrameWindow> Create(Document& document);
+
+    CLeftView* GetLeftPane() const { return m_pLeftView; }
+    CVantrelExplorerView* GetRightPane() const { return m_pRightView; }
+    QSplitter* GetSplitter() const { return m_wndSplitter; }
+    QMenu* GetFileMenu() const { return m_pFileMenu; }
+
+    /// What the status bar's pane shows now.
+    QString StatusText() const;
+
+    bool OnCommand(int id) override;
+
+    /// Puts the recent files into the File menu, or the grayed placeholder.
+    void UpdateRecentFileMenu();
+
+protected:
+    QList<View*> Panes() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnCreate();
+    void OnCreateClient(CVantrelExplorerDoc& document);
+    QMenu* AddPopup(const QString& title, const QString& accessibleName);
+    void ActivateNextPane(int step);
+    void OnMenuShown(bool shown);
+
+    QSplitter* m_wndSplitter = nullptr;
+    QStatusBar* m_wndStatusBar = nullptr;
+    QLabel* m_pIdleText = nullptr;
+    CLeftView* m_pLeftView = nullptr;
+    CVantrelExplorerView* m_pRightView = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentPlace = nullptr;
+    QList<QAction*> m_recentActions;
+    QAction* m_pStatusBarAction = nullptr;
+    int m_nOpenMenus = 0;
+};
+
+} // namespace vantrel

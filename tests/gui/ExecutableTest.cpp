@@ -1,0 +1,79 @@
+// The real program, started as a separate process.
+#include <filesystem>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "scratch/ScratchFolder.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result RunProgram(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
+    Result result;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+TEST(ExecutableTest, HelpAndVersionAnswerWithoutAWindow)
+{
+    const Result help = RunProgram({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: vantrel-explorer"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--codepage")));
+    const Result version = RunProgram({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("vantrel-explorer 1.0\n"));
+}
+
+TEST(ExecutableTest, ABadCommandLineIsRefused)
+{
+    for (const QStringList& args : {QStringList{"-O", "NO-SUCH-PAGE"}, QStringList{"-O"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result bad = RunProgram(args);
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_TRUE(bad.err.startsWith(QStringLiteral("vantrel-explorer: "))) << bad.err.toStdString();
+    }
+}
+
+TEST(ExecutableTest, PrintingOpensTheArchiveEndsAsFailedAndRemovesTheScratchRoot)
+{
+    test::TestDir dir;
+    const std::string archive = dir / "print.snarv";
+    test::WriteBytes(archive, test::BuildArchive({{"docs\\a.txt", "a"}}));
+    const Result print = RunProgram({"/p", QString::fromStdString(archive)});
+    EXPECT_EQ(print.exitCode, 1) << print.err.toStdString();
+    EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
+    // The start registered the program with the desktop.
+    EXPECT_TRUE(fs::is_regular_file(std::string(qgetenv("XDG_DATA_HOME")) + "/applications/vantrel-explorer.desktop"));
+    EXPECT_NE(test::ReadBytes(std::string(qgetenv("XDG_DATA_HOME")) + "/applications/vantrel-explorer.desktop")
+                  .find("Exec=" VANTREL_EXPLORER_PATH " %f"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace vantrel

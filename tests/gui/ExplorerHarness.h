@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vantrel {
+class CMainFrame;
+}
+
+namespace vantrel::test {
+
+/// A run of the program inside the test process, assembled as main() does:
+/// start-up with `arguments` (without the program's name), ended by Finish or
+/// the destructor.
+class ExplorerRun {
+public:
+    explicit ExplorerRun(const QStringList& arguments = {});
+    ~ExplorerRun();
+    ExplorerRun(const ExplorerRun&) = delete;
+    ExplorerRun& operator=(const ExplorerRun&) = delete;
+
+    bool Started() const { return m_bStarted; }
+    /// The main window; null when the start failed.
+    CMainFrame* Frame() const;
+    /// Ends the run as the program does at exit; returns the exit code.
+    int Finish();
+
+private:
+    bool m_bStarted = false;
+    bool m_bFinished = false;
+};
+
+/// What a message box said.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+/// Runs `trigger`, which is expected to show modal dialogs; each one that
+/// shows is handed to `act` (which must close it). Returns how many were met.
+int WithModalDialogs(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act);
+
+/// Runs `trigger` and answers every message box it shows with OK; returns what
+/// they said, in order.
+std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger);
+
+/// Runs `trigger`, which must show exactly one message box; answers it with OK.
+std::optional<SeenBox> ExpectMessageBox(const std::function<void()>& trigger);
+
+/// Lets queued events (posted opens, layout) run.
+void ProcessEvents();
+
+} // namespace vantrel::test

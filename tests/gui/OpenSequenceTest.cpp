@@ -1,0 +1,412 @@
+// Start-up and the open sequence, driven through the real window.
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "ExplorerHarness.h"
+#include "TestFiles.h"
+#include "app/VantrelExplorerApp.h"
+#include "app/Resource.h"
+#include "app/VantrelExplorerDoc.h"
+#include "base/CodePage.h"
+#include "scratch/ScratchFolder.h"
+#include "views/LeftView.h"
+#include "views/MainFrame.h"
+#include "views/VantrelExplorerView.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BuildArchive;
+using test::CollectMessageBoxes;
+using test::ExpectMessageBox;
+using test::ExplorerRun;
+
+QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+class OpenSequenceTest : public ::testing::Test {
+protected:
+    // Every test starts with no recent files, whichever ran before in this process.
+    void SetUp() override { QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer")).clear(); }
+
+    /// A small archive below the test's directory, holding the folders `folders`.
+    std::string Archive(const std::string& name, const std::vector<std::string>& folders = {"docs"})
+    {
+        std::vector<test::StoredFile> files = {{"readme.txt", "hello"}};
+        for (const std::string& folder : folders)
+            files.push_back({folder + "\\file.txt", "in " + folder});
+        const std::string path = m_dir / name;
+        test::WriteBytes(path, BuildArchive(files));
+        return path;
+    }
+    /// The scratch root of this test's environment.
+    static std::string Scratch() { return DefaultScratchRoot(); }
+    static CVantrelExplorerDoc& Doc() { return static_cast<CVantrelExplorerDoc&>(*theApp.GetDocument()); }
+    static QStringList SettingsList()
+    {
+        QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+        settings.beginGroup(QStringLiteral("Recent File List"));
+        QStringList values;
+        for (const QString& key : settings.childKeys())
+            values.append(key + QLatin1Char('=') + settings.value(key).toString());
+        return values;
+    }
+
+    test::TestDir m_dir;
+};
+
+TEST_F(OpenSequenceTest, StartWithoutFileShowsAnUntitledDocumentWithEmptyPanes)
+{
+    ExplorerRun run;
+    ASSERT_TRUE(run.Started());
+    CMainFrame* frame = run.Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
+    EXPECT_TRUE(Doc().GetPathName().isEmpty());
+    EXPECT_FALSE(Doc().IsModified());
+    // The list registered itself at the first initial update.
+    EXPECT_EQ(Doc().m_pListView, frame->GetRightPane());
+    EXPECT_TRUE(theApp.m_catalog.m_fileList.empty());
+    // The scratch root lies in the private runtime directory of the test.
+    EXPECT_EQ(Scratch(), std::string(qgetenv("XDG_RUNTIME_DIR")) + "/Vantrel/");
+    EXPECT_EQ(QApplication::focusWidget(), reinterpret_cast<QWidget*>(frame->GetLeftPane()));
+}
+
+TEST_F(OpenSequenceTest, CommandLineFileOpensAndTheExitRemovesTheScratchRoot)
+{
+    const std::string archive = Archive("one.snarv", {"docs", "img"});
+    ExplorerRun run({Q(archive)});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - one.snarv"));
+    EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 3u);
+    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+    EXPECT_TRUE(fs::is_directory(Scratch() + "img"));
+    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_FALSE(fs::exists(Scratch()));
+}
+
+TEST_F(OpenSequenceTest, CommandLineFileThatCannotOpenEndsTheStartAfterTheMessage)
+{
+    // A skeleton left behind by an earlier run that did not end normally.
+    fs::create_directories(Scratch() + "stale");
+    fs::permissions(Scratch(), fs::perms::owner_all, fs::perm_options::replace);
+    const std::string missing = m_dir / "missing.snarv";
+    std::optional<test::SeenBox> box;
+    bool started = true;
+    box = ExpectMessageBox([&] {
+        ExplorerRun run({Q(missing)});
+        started = run.Started();
+    });
+    EXPECT_FALSE(started);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
+    EXPECT_TRUE(box->text.contains(Q(missing))) << box->text.toStdString();
+    EXPECT_EQ(theApp.GetMainWnd(), nullptr);
+    EXPECT_FALSE(fs::exists(Scratch()));
+}
+
+TEST_F(OpenSequenceTest, PrintSwitchesOpenHiddenPrintNothingAndFail)
+{
+    const std::string archive = Archive("print.snarv");
+    for (const QStringList& args : {QStringList{"/p", Q(archive)},
+                                    QStringList{"/pt", Q(archive), "printer", "driver", "port"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        std::vector<test::SeenBox> boxes;
+        bool started = true;
+        boxes = CollectMessageBoxes([&] {
+            ExplorerRun run(args);
+            started = run.Started();
+        });
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(theApp.GetMainWnd(), nullptr);
+        EXPECT_FALSE(fs::exists(Scratch()));
+    }
+}
+
+TEST_F(OpenSequenceTest, CodePageSwitchSetsTheCodePageOfTheRun)
+{
+    {
+        ExplorerRun run({"-O", "CP932"});
+        ASSERT_TRUE(run.Started());
+        EXPECT_TRUE(CurrentCodePage().IsDoubleByte());
+    }
+    {
+        ExplorerRun run;
+        EXPECT_TRUE(CurrentCodePage().IsAuto());
+    }
+}
+
+TEST_F(OpenSequenceTest, OpenThroughTheMenuDialogAddsTheDefaultSuffix)
+{
+    const std::string archive = Archive("picked.snarv");
+    ExplorerRun run;
+    CMainFrame* frame = run.Frame();
+    QAction* open = frame->GetFileMenu()->actions().value(0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("&Open...\tCtrl+O"));
+    QStringList filters;
+    const int dialogs = test::WithModalDialogs([&] { open->trigger(); }, [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->setDirectory(Q(m_dir.Path()));
+        // Typed without the extension, as a person may.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("picked"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(filters, (QStringList{"VantrelExplorer Files (*.snarv)", "All Files (*)"}));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - picked.snarv"));
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+}
+
+TEST_F(OpenSequenceTest, CtrlOOpensTheDialogAndCancelChangesNothing)
+{
+    ExplorerRun run;
+    CMainFrame* frame = run.Frame();
+    frame->activateWindow();
+    const int dialogs = test::WithModalDialogs([&] { QTest::keyClick(frame->GetLeftPane(), Qt::Key_O, Qt::ControlModifier); },
+                                               [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
+}
+
+TEST_F(OpenSequenceTest, TheSameFileAgainReadsNothingEvenThroughALink)
+{
+    const std::string archive = Archive("same.snarv", {"docs"});
+    ExplorerRun run({Q(archive)});
+    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+    // Changed on disk: a second read would show it.
+    test::WriteBytes(archive, BuildArchive({{"other\\x.txt", "x"}}));
+    fs::create_symlink(archive, m_dir / "link.snarv");
+    for (const std::string& again : {archive, m_dir.Path().string() + "/./same.snarv", m_dir / "link.snarv"}) {
+        SCOPED_TRACE(again);
+        EXPECT_NE(theApp.OpenDocumentFile(Q(again)), nullptr);
+    }
+    EXPECT_EQ(updates.count(), 0);
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+    EXPECT_FALSE(fs::exists(Scratch() + "other"));
+}
+
+TEST_F(OpenSequenceTest, NamesDifferingOnlyInCaseAreDifferentFiles)
+{
+    const std::string lower = Archive("case.snarv", {"lower"});
+    const std::string upper = Archive("CASE.snarv", {"upper"});
+    ExplorerRun run({Q(lower)});
+    ASSERT_NE(theApp.OpenDocumentFile(Q(upper)), nullptr);
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - CASE.snarv"));
+    EXPECT_TRUE(fs::is_directory(Scratch() + "upper"));
+    EXPECT_FALSE(fs::exists(Scratch() + "lower"));
+}
+
+TEST_F(OpenSequenceTest, AZeroByteFileOpensWithoutBeingRead)
+{
+    const std::string archive = Archive("full.snarv", {"docs"});
+    const std::string empty = m_dir / "empty.snarv";
+    test::WriteBytes(empty, "");
+    ExplorerRun run({Q(archive)});
+    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+    ASSERT_NE(theApp.OpenDocumentFile(Q(empty)), nullptr);
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - empty.snarv"));
+    EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(empty)));
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+    EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(empty)));
+}
+
+TEST_F(OpenSequenceTest, ADamagedArchiveShowsTheErrorAndLeavesAnUntitledDocument)
+{
+    const std::string archive = Archive("good.snarv", {"docs"});
+    const std::string damaged = m_dir / "damaged.snarv";
+    // Two entries announced, the directory ends inside the second.
+    test::WriteBytes(damaged, test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1)}) + "\x05");
+    ExplorerRun run({Q(archive)});
+    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+    Document* result = &Doc();
+    const auto box = ExpectMessageBox([&] { result = theApp.OpenDocumentFile(Q(damaged)); });
+    EXPECT_EQ(result, nullptr);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
+    EXPECT_EQ(box->icon, QMessageBox::Warning);
+    EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
+    EXPECT_EQ(updates.count(), 0);
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
+    EXPECT_TRUE(Doc().GetPathName().isEmpty());
+    EXPECT_FALSE(Doc().IsModified());
+    // The reader had emptied the catalog and the skeleton and kept what it read.
+    ASSERT_EQ(theApp.m_catalog.m_fileList.size(), 1u);
+    EXPECT_EQ(theApp.m_catalog.m_fileList[0].strName, "a.txt");
+    EXPECT_FALSE(fs::exists(Scratch() + "docs"));
+    EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+}
+
+TEST_F(OpenSequenceTest, AFileThatCannotBeOpenedChangesNothing)
+{
+    const std::string archive = Archive("kept.snarv", {"docs"});
+    ExplorerRun run({Q(archive)});
+    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+    const std::string missing = m_dir / "gone.snarv";
+    const auto box = ExpectMessageBox([&] { theApp.OpenDocumentFile(Q(missing)); });
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text.contains(Q(missing)));
+    EXPECT_EQ(updates.count(), 0);
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - kept.snarv"));
+    EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
+    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+}
+
+TEST_F(OpenSequenceTest, DroppedFilesOpenOneAfterAnotherAndTheLastThatOpensStays)
+{
+    const std::vector<std::string> archives = {Archive("d1.snarv", {"one"}), Archive("d2.snarv", {"two"}),
+                                               m_dir / "missing.snarv", Archive("d3.snarv", {"three"})};
+    ExplorerRun run;
+    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : archives)
+        urls.append(QUrl::fromLocalFile(Q(path)));
+    data.setUrls(urls);
+    const auto boxes = CollectMessageBoxes([&] {
+        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.Frame(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.Frame(), &drop);
+        test::ProcessEvents();
+    });
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(updates.count(), 3);
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - d3.snarv"));
+    EXPECT_TRUE(fs::is_directory(Scratch() + "three"));
+    const RecentFileList& recent = theApp.GetRecentFileList();
+    ASSERT_EQ(recent.Count(), 3);
+    EXPECT_EQ(recent[0], Q(fs::canonical(archives[3])));
+    EXPECT_EQ(recent[2], Q(fs::canonical(archives[0])));
+}
+
+TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
+{
+    std::vector<std::string> archives;
+    for (int i = 1; i <= 9; ++i)
+        archives.push_back(Archive("r" + std::to_string(i) + ".snarv"));
+    {
+        ExplorerRun run;
+        CMainFrame* frame = run.Frame();
+        // Empty list: the grayed placeholder between the separators.
+        frame->UpdateRecentFileMenu();
+        const QList<QAction*> before = frame->GetFileMenu()->actions();
+        ASSERT_EQ(before.size(), 5);
+        EXPECT_TRUE(before[1]->isSeparator());
+        EXPECT_EQ(before[2]->text(), QStringLiteral("Letzte Datei"));
+        EXPECT_TRUE(before[2]->isVisible());
+        EXPECT_FALSE(before[2]->isEnabled());
+        EXPECT_TRUE(before[3]->isSeparator());
+        EXPECT_EQ(before[4]->text(), QStringLiteral("&Exit\tCtrl+E"));
+
+        for (const std::string& archive : archives)
+            ASSERT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);
+        // Opening one again moves it up.
+        ASSERT_NE(theApp.OpenDocumentFile(Q(archives[4])), nullptr);
+
+        // What the person sees when the File menu opens.
+        QMenu* menu = frame->GetFileMenu();
+        menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->data().toInt() >= ID_FILE_MRU_FIRST &&
+                action->data().toInt() <= ID_FILE_MRU_LAST)
+                entries.append(action->text());
+        menu->hide();
+        ASSERT_EQ(entries.size(), 8);
+        EXPECT_TRUE(entries[0].startsWith(QStringLiteral("&1 "))) << entries[0].toStdString();
+        EXPECT_TRUE(entries[0].endsWith(QStringLiteral("r5.snarv")));
+        EXPECT_TRUE(entries[1].endsWith(QStringLiteral("r9.snarv")));
+        EXPECT_TRUE(entries[7].startsWith(QStringLiteral("&8 ")));
+        EXPECT_TRUE(entries[7].endsWith(QStringLiteral("r2.snarv")));
+        for (const QString& entry : entries)
+            EXPECT_LE(entry.size() - 3, 30) << entry.toStdString();
+        EXPECT_FALSE(frame->findChild<QAction*>(QStringLiteral("recentFilePlace"))->isVisible());
+    }
+    QStringList expected;
+    const int order[] = {5, 9, 8, 7, 6, 4, 3, 2};
+    for (int i = 0; i < 8; ++i)
+        expected.append(QStringLiteral("File%1=").arg(i + 1) +
+                        Q(fs::canonical(archives[order[i] - 1])));
+    EXPECT_EQ(SettingsList(), expected);
+
+    // The next run reads them back.
+    ExplorerRun again;
+    EXPECT_EQ(theApp.GetRecentFileList().Count(), 8);
+    EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archives[4])));
+}
+
+TEST_F(OpenSequenceTest, ARecentEntryOpensFromTheMenuAndOneThatFailsDisappears)
+{
+    const std::string first = Archive("first.snarv", {"first"});
+    const std::string second = Archive("second.snarv", {"second"});
+    {
+        ExplorerRun run;
+        theApp.OpenDocumentFile(Q(first));
+        theApp.OpenDocumentFile(Q(second));
+    }
+    fs::remove(second);
+    ExplorerRun run;
+    CMainFrame* frame = run.Frame();
+    QMenu* menu = frame->GetFileMenu();
+    auto recentAction = [&](int number) -> QAction* {
+        menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->text().startsWith(QStringLiteral("&%1 ").arg(number)))
+                found = action;
+        return found;
+    };
+    QAction* missing = recentAction(1);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->statusTip(), QStringLiteral("Open the archive."));
+    const auto box = ExpectMessageBox([&] { missing->trigger(); });
+    menu->hide();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text.contains(QStringLiteral("second.snarv")));
+    ASSERT_EQ(theApp.GetRecentFileList().Count(), 1);
+    EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(first)));
+
+    QAction* entry = recentAction(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral("first.snarv")));
+    entry->trigger();
+    menu->hide();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - first.snarv"));
+    EXPECT_EQ(recentAction(2), nullptr);
+    menu->hide();
+}
+
+TEST_F(OpenSequenceTest, ContextCommandsReachTheDocumentInsideTheGuard)
+{
+    ExplorerRun run;
+    CMainFrame* frame = run.Frame();
+    EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FILES, frame->GetRightPane()));
+    EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()));
+    EXPECT_FALSE(theApp.ExecuteCommand(4711));
+}
+
+} // namespace
+} // namespace vantrel
