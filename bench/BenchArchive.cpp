@@ -115,8 +115,10 @@ BenchLayout BenchLayout::Named(std::string_view name)
         return {"small", 10'000, 100, 0, 8192, 0};
     if (name == "big")
         return {"big", 1, 1, 1 << 30, 1 << 30, 0};
+    if (name == "big-128m")
+        return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0};
     throw std::invalid_argument("unknown layout " + std::string(name) +
-                                " (load, load-100k, load-10k, small or big)");
+                                " (load, load-100k, load-10k, small, big or big-128m)");
 }
 
 std::int32_t BenchLayout::FolderOf(std::int32_t k) const

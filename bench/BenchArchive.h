@@ -11,7 +11,7 @@ namespace vantrel::bench {
 ///                folder holds 100,000 of them, the others about 90 each
 ///   "load-100k", "load-10k": the same shape at a tenth and a hundredth
 ///   "small":     10,000 files of 0..8 KiB in 100 folders (100 each)
-///   "big":       one file of 1 GiB
+///   "big":       one file of 1 GiB ("big-128m": of 128 MiB, for a quick run)
 /// Contents are pseudo-random bytes, the same for every run.
 struct BenchLayout {
     std::string name;

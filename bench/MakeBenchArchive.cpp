@@ -10,7 +10,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: make-bench-archive load|load-100k|load-10k|small|big"
+    std::fprintf(stderr, "usage: make-bench-archive load|load-100k|load-10k|small|big|big-128m"
                          " [--snarv FILE] [--tar FILE] [--tree DIR]\n");
     return 2;
 }
