@@ -1,9 +1,40 @@
 #include "views/LeftView.h"
 
+#include <vector>
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "base/CodePage.h"
+#include "catalog/FileKind.h"
+#include "scratch/ScratchFolder.h"
+#include "views/UpdateLock.h"
+#include "views/VantrelExplorerView.h"
 
 namespace vantrel {
+
+namespace {
+
+/// One icon that shows the closed folder normally and the open one while selected.
+QIcon FolderIcon()
+{
+    QIcon icon;
+    const QIcon closed = theApp.m_imlSmall.Icon(kImageFolderClosed);
+    const QIcon open = theApp.m_imlSmall.Icon(kImageFolderOpen);
+    for (const QSize& size : {theApp.m_imlSmall.ImageSize(), theApp.m_imlLarge.ImageSize()}) {
+        icon.addPixmap(closed.pixmap(size), QIcon::Normal);
+        icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
+
+} // namespace
 
 CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView(parent), View(document)
 {
@@ -13,6 +44,13 @@ CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setIconSize(theApp.m_imlSmall.ImageSize());
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setRootIsDecorated(true); // buttons and lines at the root level too
+    setModel(&m_model);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { OnTvnSelChanged(current); });
 }
 
 CLeftView::~CLeftView() = default;
@@ -24,7 +62,146 @@ CVantrelExplorerDoc* CLeftView::GetDocument() const
 
 void CLeftView::OnInitialUpdate()
 {
-    // The folder tree issue rebuilds the tree from the scratch skeleton here.
+    m_model.clear();
+    UpdateLock lock(this);
+    if (!m_bInitialized) {
+        m_folderIcon = FolderIcon();
+        m_bInitialized = true;
+    }
+    FillTree(theApp.m_strScratchRoot, nullptr);
+}
+
+void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
+{
+    // The items are made detached and joined to the model at the end, so that
+    // ten thousand folders cost one insertion, not ten thousand.
+    std::vector<QStandardItem*> items{nullptr};
+    QList<QStandardItem*> topLevel;
+    WalkSkeleton(path, [&](std::size_t parentHandle, std::string_view name) {
+        auto* item = new QStandardItem(m_folderIcon, QString::fromStdString(CurrentCodePage().ToUtf8(name)));
+        item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), RawNameRole);
+        item->setEditable(false);
+        if (parentHandle == 0)
+            topLevel.append(item);
+        else
+            items[parentHandle]->appendRow(item);
+        items.push_back(item);
+        return items.size() - 1;
+    });
+    QStandardItem* root = parent ? parent : m_model.invisibleRootItem();
+    root->appendRows(topLevel);
+}
+
+std::string CLeftView::GetItemPath(const QModelIndex& item, std::string path) const
+{
+    for (QModelIndex at = item; at.isValid(); at = at.parent()) {
+        const QByteArray name = at.data(RawNameRole).toByteArray();
+        path.insert(0, std::string(name.constData(), static_cast<std::size_t>(name.size())) + '\\');
+    }
+    return path;
+}
+
+QModelIndex CLeftView::FindItem(const std::string& folderPath) const
+{
+    QModelIndex parent;
+    std::size_t start = 0;
+    while (start < folderPath.size()) {
+        const std::size_t end = folderPath.find('\\', start);
+        if (end == std::string::npos)
+            return {};
+        const QByteArray name(folderPath.data() + start, static_cast<qsizetype>(end - start));
+        QModelIndex found;
+        for (int row = 0; row < m_model.rowCount(parent) && !found.isValid(); ++row)
+            if (m_model.index(row, 0, parent).data(RawNameRole).toByteArray() == name)
+                found = m_model.index(row, 0, parent);
+        if (!found.isValid())
+            return {};
+        parent = found;
+        start = end + 1;
+    }
+    return parent;
+}
+
+void CLeftView::OnTvnSelChanged(const QModelIndex& current)
+{
+    CVantrelExplorerView* list = GetDocument()->m_pListView;
+    if (!list)
+        return;
+    // No item (the tree is being emptied): the list shows what a folder without files shows.
+    const FolderPos folder = current.isValid() ? theApp.m_catalog.FindFolder(GetItemPath(current, ""))
+                                               : FolderPos{};
+    list->ListFolder(folder);
+}
+
+void CLeftView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        OnRButtonDown(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void CLeftView::OnRButtonDown(const QPoint& point)
+{
+    const QModelIndex item = indexAt(point);
+    if (!item.isValid() || !HitsIconOrLabel(item, point))
+        return;
+    // Selecting first lists the folder's files before the menu opens.
+    setCurrentIndex(item);
+    ShowContextMenu(item, QCursor::pos());
+}
+
+bool CLeftView::HitsIconOrLabel(const QModelIndex& index, const QPoint& point) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.index = index;
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.icon = index.data(Qt::DecorationRole).value<QIcon>();
+    option.decorationSize = iconSize();
+    const QRect icon = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+    QRect label = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    // The text's cell runs to the column's edge; the label is only as wide as the text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1;
+    label.setWidth(std::min(label.width(), fontMetrics().horizontalAdvance(option.text) + 2 * margin));
+    return icon.contains(point) || label.contains(point);
+}
+
+void CLeftView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's menu comes from the button-down; this is the keyboard's.
+    if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()) {
+        const QRect row = visualRect(currentIndex());
+        ShowContextMenu(currentIndex(), viewport()->mapToGlobal(row.center()));
+    }
+    event->accept();
+}
+
+void CLeftView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CLeftView::ShowContextMenu(const QModelIndex& item, const QPoint& globalPos)
+{
+    theApp.m_strContextFolder = GetItemPath(item, "");
+    QMenu menu(this);
+    menu.setObjectName("folderTreeContextMenu");
+    menu.setAccessibleName(QStringLiteral("Context TreeView"));
+    menu.setTitle(QStringLiteral("Context TreeView"));
+    QAction* unsnarv = menu.addAction(QStringLiteral("Unsnarv folder to..."));
+    unsnarv->setObjectName("unsnarvFolderAction");
+    if (menu.exec(globalPos) == unsnarv)
+        theApp.ExecuteCommand(ID_UNSNARV_FOLDER, this);
 }
 
 } // namespace vantrel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include <QStandardItemModel>
 #include <QTreeView>
 
 #include "framework/View.h"
@@ -9,10 +12,14 @@ namespace vantrel {
 class CVantrelExplorerDoc;
 
 /// The left pane: the archive's folders as a tree, built from the scratch
-/// folder's skeleton at every initial update.
+/// folder's skeleton at every initial update. An item is tied to the catalog
+/// only by its folder path, formed from the names of the item and its parents.
 class CLeftView : public QTreeView, public View {
     Q_OBJECT
 public:
+    /// Item data: the directory's name as the file system holds it (QByteArray).
+    static constexpr int RawNameRole = Qt::UserRole + 1;
+
     CLeftView(CVantrelExplorerDoc& document, QWidget* parent = nullptr);
     ~CLeftView() override;
 
@@ -20,6 +27,32 @@ public:
 
     void OnInitialUpdate() override;
     QWidget* Widget() override { return this; }
+
+    /// Adds one item below `parent` (the top level when invalid) for every
+    /// directory below `path`, each subtree before the next sibling.
+    void FillTree(const std::string& path, QStandardItem* parent);
+
+    /// The folder path of `item` (docs\img\ for img below docs) followed by `path`.
+    std::string GetItemPath(const QModelIndex& item, std::string path) const;
+
+    /// The item whose folder path is `folderPath`, or an invalid index.
+    QModelIndex FindItem(const std::string& folderPath) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnTvnSelChanged(const QModelIndex& current);
+    void OnRButtonDown(const QPoint& point);
+    /// True when `point` lies on the icon or the label of the item at `index`.
+    bool HitsIconOrLabel(const QModelIndex& index, const QPoint& point) const;
+    void ShowContextMenu(const QModelIndex& item, const QPoint& globalPos);
+
+    QStandardItemModel m_model;
+    QIcon m_folderIcon; ///< closed folder, open folder while selected
+    bool m_bInitialized = false;
 };
 
 } // namespace vantrel

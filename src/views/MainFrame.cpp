@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -40,6 +41,12 @@ CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
     OnCreateClient(document);
     OnCreate();
     OnUpdateFrameTitle();
+
+    // Lay the still hidden window out now: the list's first initial update
+    // takes its column widths from the list's real width.
+    layout()->activate();
+    m_wndSplitter->setSizes({kLeftPaneWidth, qMax(1, m_wndSplitter->width() - kLeftPaneWidth -
+                                                        m_wndSplitter->handleWidth())});
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -1,9 +1,16 @@
 #include "views/VantrelExplorerView.h"
 
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 
+#include <algorithm>
+
+#include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "views/UpdateLock.h"
 
 namespace vantrel {
 
@@ -18,7 +25,15 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(true);
     setIconSize(theApp.m_imlSmall.ImageSize());
+    setModel(&m_model);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
 }
 
 CVantrelExplorerView::~CVantrelExplorerView()
@@ -34,8 +49,51 @@ CVantrelExplorerDoc* CVantrelExplorerView::GetDocument() const
 
 void CVantrelExplorerView::OnInitialUpdate()
 {
+    if (!m_bInitialized) {
+        // The widths come from the list's width when it first shows a document;
+        // later archives keep whatever the user has made of them.
+        // The client width: what lies inside the frame (the list is empty, so no scroll bar).
+        const int w = contentsRect().width();
+        const int widths[FileListModel::kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
+        for (int column = 0; column < FileListModel::kColumnCount; ++column)
+            setColumnWidth(column, widths[column]);
+        std::vector<QIcon> icons;
+        for (int kind = 0; kind < 5; ++kind)
+            icons.push_back(theApp.m_imlSmall.Icon(kind));
+        m_model.SetKindIcons(std::move(icons));
+        m_bInitialized = true;
+    }
     GetDocument()->m_pListView = this;
-    // The file list issue sets up the columns once and empties the list here.
+    m_model.Clear();
+}
+
+void CVantrelExplorerView::ListFolder(FolderPos folder)
+{
+    m_model.Clear();
+    repaint(); // shows the emptied list before the (possibly long) walk
+    UpdateLock lock(this);
+    if (!folder)
+        return;
+    const Catalog& catalog = theApp.m_catalog;
+    std::vector<FileListModel::Row> rows;
+    for (const FileRecord& record : catalog.m_fileList)
+        if (record.posFolder == folder)
+            rows.push_back({record.strName, record.nSize, record.nPosition, record.nFileNumber});
+    m_model.SetRows(std::move(rows), catalog.m_folderList[*folder]);
+}
+
+int CVantrelExplorerView::GetSelectedCount() const
+{
+    return static_cast<int>(selectionModel()->selectedRows().size());
+}
+
+std::vector<int> CVantrelExplorerView::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 bool CVantrelExplorerView::event(QEvent* event)
@@ -47,6 +105,42 @@ bool CVantrelExplorerView::event(QEvent* event)
         return true;
     }
     return QTreeView::event(event);
+}
+
+void CVantrelExplorerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard the menu opens at the current row, not at the mouse.
+        const QRect row = visualRect(currentIndex());
+        at = viewport()->mapToGlobal(row.isValid() ? row.center() : QPoint(0, 0));
+    }
+    ShowContextMenu(at);
+    event->accept();
+}
+
+void CVantrelExplorerView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CVantrelExplorerView::ShowContextMenu(const QPoint& globalPos)
+{
+    // Made anew for every menu, so the graying never outlives one menu.
+    QMenu menu(this);
+    menu.setObjectName("fileListContextMenu");
+    menu.setAccessibleName(QStringLiteral("Context ListView"));
+    menu.setTitle(QStringLiteral("Context ListView"));
+    QAction* unsnarv = menu.addAction(QStringLiteral("Unsnarv files to..."));
+    unsnarv->setObjectName("unsnarvFilesAction");
+    unsnarv->setEnabled(GetSelectedCount() > 0);
+    if (menu.exec(globalPos) == unsnarv)
+        theApp.ExecuteCommand(ID_UNSNARV_FILES, this);
 }
 
 } // namespace vantrel

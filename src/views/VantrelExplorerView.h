@@ -1,8 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include <QTreeView>
 
+#include "catalog/FileRecord.h"
 #include "framework/View.h"
+#include "views/FileListModel.h"
 
 namespace vantrel {
 
@@ -22,8 +26,27 @@ public:
     void OnInitialUpdate() override;
     QWidget* Widget() override { return this; }
 
+    /// Lists every file of the folder at `folder` (nothing for an empty
+    /// position), ordered by name.
+    void ListFolder(FolderPos folder);
+
+    /// The number of selected rows.
+    int GetSelectedCount() const;
+    /// The selected rows in the list's order.
+    std::vector<int> GetSelectedRows() const;
+
+    const FileListModel& Model() const { return m_model; }
+
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowContextMenu(const QPoint& globalPos);
+
+    FileListModel m_model;
+    bool m_bInitialized = false;
 };
 
 } // namespace vantrel

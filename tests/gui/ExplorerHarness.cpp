@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <QMenu>
 #include <QTimer>
 
 #include "app/VantrelExplorerApp.h"
@@ -85,6 +86,24 @@ std::optional<SeenBox> ExpectMessageBox(const std::function<void()>& trigger)
     if (seen.size() != 1)
         return std::nullopt;
     return seen.front();
+}
+
+bool WithPopupMenu(const std::function<void()>& trigger, const std::function<void(QMenu*)>& act)
+{
+    bool met = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || met)
+            return;
+        met = true;
+        act(menu);
+    });
+    timer.start();
+    trigger();
+    timer.stop();
+    return met;
 }
 
 void ProcessEvents()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMenu;
 class QWidget;
 
 namespace vantrel {
@@ -53,6 +54,11 @@ std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger);
 
 /// Runs `trigger`, which must show exactly one message box; answers it with OK.
 std::optional<SeenBox> ExpectMessageBox(const std::function<void()>& trigger);
+
+/// Runs `trigger`, which is expected to open a popup menu; the first one that
+/// shows is handed to `act` (which must close it, or trigger one of its
+/// actions). Returns whether a menu was met.
+bool WithPopupMenu(const std::function<void()>& trigger, const std::function<void(QMenu*)>& act);
 
 /// Lets queued events (posted opens, layout) run.
 void ProcessEvents();

@@ -1,0 +1,146 @@
+#include "views/FileListModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <QCollator>
+
+#include "base/CodePage.h"
+#include "catalog/FileKind.h"
+
+namespace vantrel {
+
+namespace {
+
+QString Decoded(const std::string& bytes)
+{
+    const std::string utf8 = CurrentCodePage().ToUtf8(bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void FileListModel::SetKindIcons(std::vector<QIcon> icons) { m_kindIcons = std::move(icons); }
+
+void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath)
+{
+    // Names are ordered the way a file manager orders them: by the user's
+    // locale, ignoring letter case, with digit runs taken as numbers (file2
+    // before file10). The keys are made once per row, not once per comparison.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C) // the C locale knows no collation worth the name
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    for (const Row& row : rows)
+        keys.push_back(collator.sortKey(Decoded(row.name)));
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        if (c != 0)
+            return c < 0;
+        return rows[a].name < rows[b].name; // equal to the collator: bytes decide
+    });
+
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (std::size_t i : order) {
+        Entry entry;
+        entry.kind = GetFileKind(rows[i].name);
+        entry.row = std::move(rows[i]);
+        m_rows.push_back(std::move(entry));
+    }
+    m_folderText = Decoded(folderPath);
+    endResetModel();
+}
+
+void FileListModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_folderText.clear();
+    endResetModel();
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Entry& entry = m_rows[static_cast<std::size_t>(index.row())];
+    const Row& row = entry.row;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case kColumnName: return Decoded(row.name);
+        case kColumnSize: return QString::fromStdString(GetSizeText(row.size));
+        case kColumnPath: return m_folderText;
+        case kColumnPosition: return QString::number(row.position);
+        case kColumnNumber: return QString::number(row.number);
+        }
+        break;
+    case Qt::DecorationRole:
+        if (index.column() == kColumnName && entry.kind < static_cast<int>(m_kindIcons.size()))
+            return m_kindIcons[static_cast<std::size_t>(entry.kind)];
+        break;
+    case Qt::TextAlignmentRole:
+        if (index.column() == kColumnSize)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case NameBytesRole:
+        if (index.column() == kColumnName)
+            return QByteArray(row.name.data(), static_cast<qsizetype>(row.name.size()));
+        break;
+    case SizeRole:
+        if (index.column() == kColumnName)
+            return row.size;
+        break;
+    case KindRole:
+        if (index.column() == kColumnName)
+            return entry.kind;
+        break;
+    }
+    return {};
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case kColumnName: return QStringLiteral("File Name");
+        case kColumnSize: return QStringLiteral("Size");
+        case kColumnPath: return QStringLiteral("Path");
+        case kColumnPosition: return QStringLiteral("Position");
+        case kColumnNumber: return QStringLiteral("File Number");
+        }
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue((section == kColumnSize ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Selectable, never dragged: dragging rows starts nothing.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace vantrel

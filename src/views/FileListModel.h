@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QIcon>
+
+namespace vantrel {
+
+/// The rows of the file list: one per file of the selected folder, ordered by
+/// name. Each row keeps its own copy of what it shows, as a list control keeps
+/// its items, so the list stays valid while the catalog is being reloaded.
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { kColumnName, kColumnSize, kColumnPath, kColumnPosition, kColumnNumber, kColumnCount };
+
+    enum Role {
+        /// Column 0: the stored name's bytes (QByteArray), for unpacking.
+        NameBytesRole = Qt::UserRole + 1,
+        /// Column 0: the file's size in bytes (int), the row's item data.
+        SizeRole,
+        /// Column 0: the file kind, the row's image index (int).
+        KindRole,
+    };
+
+    struct Row {
+        std::string name; ///< stored bytes
+        std::int32_t size = 0;
+        std::int32_t position = 0;
+        std::int32_t number = 0;
+    };
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    /// The icons of the five file kinds, by kind.
+    void SetKindIcons(std::vector<QIcon> icons);
+
+    /// Replaces every row in one reset. `folderPath` (bytes) is what the "Path"
+    /// column shows on each row.
+    void SetRows(std::vector<Row> rows, const std::string& folderPath);
+    void Clear();
+
+    const Row& RowAt(int row) const { return m_rows[static_cast<std::size_t>(row)].row; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Entry {
+        Row row;
+        int kind = 0;
+    };
+    std::vector<Entry> m_rows;
+    QString m_folderText;
+    std::vector<QIcon> m_kindIcons;
+};
+
+} // namespace vantrel

@@ -1,0 +1,305 @@
+// Browsing an archive through the real window: the folder tree built from the
+// scratch skeleton and the file list of the selected folder.
+#include <filesystem>
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "ExplorerHarness.h"
+#include "QtPrinters.h"
+#include "TestFiles.h"
+#include "app/VantrelExplorerApp.h"
+#include "app/VantrelExplorerDoc.h"
+#include "scratch/ScratchFolder.h"
+#include "views/LeftView.h"
+#include "views/MainFrame.h"
+#include "views/VantrelExplorerView.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BuildArchive;
+using test::BuildRawArchive;
+using test::ExplorerRun;
+using test::RawEntryFor;
+using test::StoredFile;
+
+class BrowseTest : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer")).clear(); }
+
+    /// Starts the program on an archive of `files` (or the raw `bytes`).
+    void Open(const std::vector<StoredFile>& files) { OpenBytes(BuildArchive(files)); }
+    void OpenBytes(const std::string& bytes)
+    {
+        const std::string path = m_dir / ("a" + std::to_string(++m_count) + ".snarv");
+        test::WriteBytes(path, bytes);
+        if (!m_run) {
+            m_run = std::make_unique<ExplorerRun>(QStringList{QString::fromStdString(path)});
+            ASSERT_TRUE(m_run->Started());
+            m_run->Frame()->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_run->Frame()));
+        } else {
+            ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
+        }
+        test::ProcessEvents();
+    }
+    CLeftView* Tree() const { return m_run->Frame()->GetLeftPane(); }
+    CVantrelExplorerView* List() const { return m_run->Frame()->GetRightPane(); }
+
+    /// The tree's labels, depth first, children indented by two blanks.
+    std::vector<QString> TreeLabels() const
+    {
+        std::vector<QString> labels;
+        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+            const QAbstractItemModel* model = Tree()->model();
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                labels.push_back(QString(depth * 2, ' ') + index.data().toString());
+                walk(index, depth + 1);
+            }
+        };
+        walk({}, 0);
+        std::sort(labels.begin(), labels.end()); // siblings come in the file system's order
+        return labels;
+    }
+    void Select(const std::string& folderPath)
+    {
+        const QModelIndex item = Tree()->FindItem(folderPath);
+        ASSERT_TRUE(item.isValid()) << folderPath;
+        Tree()->scrollTo(item);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(item).center());
+        ASSERT_EQ(Tree()->currentIndex(), item);
+    }
+    std::vector<QString> Column(int column) const
+    {
+        std::vector<QString> texts;
+        const QAbstractItemModel* model = List()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.push_back(model->index(row, column).data().toString());
+        return texts;
+    }
+    /// The point on the label of the tree item for `folderPath`.
+    QPoint LabelOf(const std::string& folderPath) const
+    {
+        const QRect rect = Tree()->visualRect(Tree()->FindItem(folderPath));
+        return QPoint(rect.left() + Tree()->iconSize().width() + 8, rect.center().y());
+    }
+
+    test::TestDir m_dir;
+    std::unique_ptr<ExplorerRun> m_run;
+    int m_count = 0;
+};
+
+TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
+{
+    Open({{"readme.txt", "top"},
+          {"docs\\b.txt", "bb"},
+          {"docs\\A.txt", std::string(1025, 'a')},
+          {"docs\\c.txt", std::string(1048577, 'c')},
+          {"docs\\img\\logo.png", std::string(1024, 'l')},
+          {"docs\\img\\sound.mp3", std::string(1048576, 's')},
+          {"Docs\\other.nfo", "o"},
+          {"a\\b\\x.txt", "x"},
+          {"\\readme.txt", "no folder"},
+          {"tools\\setup.exe", "exe"}});
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"  b", "  img", "Docs", "a", "docs", "tools"}));
+    QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    Select("docs\\");
+    EXPECT_EQ(Column(0), (std::vector<QString>{"A.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(Column(1), (std::vector<QString>{"1 KB", "2", "1.00 MB"}));
+    EXPECT_EQ(Column(2), (std::vector<QString>{"docs\\", "docs\\", "docs\\"}));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"5", "3", "1030"}));
+    EXPECT_EQ(Column(4), (std::vector<QString>{"2", "1", "3"}));
+    const QModelIndex first = List()->model()->index(0, 0);
+    EXPECT_EQ(first.data(FileListModel::KindRole).toInt(), 3);
+    EXPECT_FALSE(first.data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(List()->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight);
+
+    Select("docs\\img\\");
+    EXPECT_EQ(Column(0), (std::vector<QString>{"logo.png", "sound.mp3"}));
+    EXPECT_EQ(Column(1), (std::vector<QString>{"1024", "1024 KB"}));
+    EXPECT_EQ(List()->model()->index(1, 0).data(FileListModel::KindRole).toInt(), 4);
+
+    Select("Docs\\"); // a folder of its own, told apart by letter case
+    EXPECT_EQ(Column(0), (std::vector<QString>{"other.nfo"}));
+
+    Select("a\\"); // holds only a subfolder
+    EXPECT_TRUE(Column(0).empty());
+    Select("a\\b\\");
+    EXPECT_EQ(Column(0), (std::vector<QString>{"x.txt"}));
+
+    // Neither the top-level readme nor the folderless \readme.txt ever shows.
+    for (const std::string folder : {"docs\\", "docs\\img\\", "Docs\\", "a\\b\\", "tools\\"}) {
+        Select(folder);
+        for (const QString& name : Column(0))
+            EXPECT_FALSE(name.contains("readme")) << folder;
+    }
+    // Arrows walk the tree and list as they go.
+    Select("tools\\");
+    QTest::keyClick(Tree(), Qt::Key_Home);
+    EXPECT_EQ(Tree()->currentIndex().parent(), QModelIndex());
+    EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), Tree()->GetItemPath(Tree()->model()->index(0, 0), ""));
+}
+
+TEST_F(BrowseTest, RowsShowSignedPositionsAndCarryWhatUnpackingNeeds)
+{
+    OpenBytes(BuildRawArchive(3, {RawEntryFor("d\\big", INT32_MAX), RawEntryFor("d\\next", 5),
+                                  RawEntryFor("d\\\xE9t\xE9.txt", 1)}));
+    Select("d\\");
+    // The accented name sorts with the plain e, as users read it.
+    EXPECT_EQ(Column(0), (std::vector<QString>{"big", QString::fromUtf8("\xC3\xA9t\xC3\xA9.txt"), "next"}));
+    EXPECT_EQ(Column(3), (std::vector<QString>{"0", "-2147483644", "2147483647"}));
+    const QModelIndex accented = List()->model()->index(1, 0);
+    EXPECT_EQ(accented.data(FileListModel::NameBytesRole).toByteArray(), QByteArray("\xE9t\xE9.txt"));
+    EXPECT_EQ(accented.data(FileListModel::SizeRole).toInt(), 1);
+    EXPECT_EQ(List()->model()->index(0, 1).data().toString(), "2048.00 MB");
+}
+
+TEST_F(BrowseTest, RightClickOnAFolderSelectsListsAndRemembersItOthersDoNot)
+{
+    Open({{"art\\maps\\town\\y.txt", "y"}, {"art\\maps\\w.txt", "w"}, {"zz\\z.txt", "z"}});
+    Tree()->expandAll();
+    Select("zz\\");
+    theApp.m_strContextFolder = "unchanged";
+
+    QStringList offered;
+    const bool menu = test::WithPopupMenu(
+        [&] { QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, LabelOf("art\\maps\\")); },
+        [&](QMenu* popup) {
+            for (QAction* action : popup->actions())
+                offered << action->text() + (action->isEnabled() ? "" : " (grayed)");
+            popup->close();
+        });
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(offered, QStringList{"Unsnarv folder to..."});
+    EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\");
+    EXPECT_EQ(Tree()->currentIndex(), Tree()->FindItem("art\\maps\\"));
+    EXPECT_EQ(Column(0), (std::vector<QString>{"w.txt"}));
+
+    // Empty space below the items, and the indentation left of an item: no menu.
+    const QPoint emptySpace(Tree()->viewport()->width() / 2, Tree()->viewport()->height() - 3);
+    const QRect town = Tree()->visualRect(Tree()->FindItem("art\\maps\\town\\"));
+    for (const QPoint& miss : {emptySpace, QPoint(town.left() - 4, town.center().y()),
+                               QPoint(town.right() - 2, town.center().y())}) {
+        const bool opened = test::WithPopupMenu(
+            [&] {
+                QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, miss);
+                test::ProcessEvents();
+            },
+            [](QMenu* popup) { popup->close(); });
+        EXPECT_FALSE(opened) << miss.x() << "," << miss.y();
+        EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\");
+    }
+}
+
+TEST_F(BrowseTest, ListMenuIsGrayedWithoutSelectionAndOpensFromTheKeyboard)
+{
+    Open({{"d\\one.txt", "1"}, {"d\\two.txt", "2"}});
+    Select("d\\");
+    auto menuState = [&](const std::function<void()>& open) {
+        QString state;
+        const bool met = test::WithPopupMenu(open, [&](QMenu* popup) {
+            QAction* action = popup->actions().value(0);
+            state = action ? action->text() + (action->isEnabled() ? " enabled" : " grayed") : "none";
+            popup->close();
+        });
+        return met ? state : QString("no menu");
+    };
+    List()->clearSelection();
+    const QPoint row = List()->visualRect(List()->model()->index(1, 0)).center();
+    auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row, List()->viewport()->mapToGlobal(row));
+        QApplication::sendEvent(List()->viewport(), &event);
+    };
+    EXPECT_EQ(menuState(rightClick), "Unsnarv files to... grayed");
+
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      List()->visualRect(List()->model()->index(0, 0)).center());
+    EXPECT_EQ(List()->GetSelectedCount(), 2);
+    EXPECT_EQ(List()->GetSelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(menuState(rightClick), "Unsnarv files to... enabled");
+    EXPECT_EQ(menuState([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); }),
+              "Unsnarv files to... enabled");
+    EXPECT_EQ(menuState([&] {
+                  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+                  QApplication::sendEvent(List()->viewport(), &event);
+              }),
+              "Unsnarv files to... enabled");
+    // Ctrl+A stays the list's own: it selects every row.
+    List()->clearSelection();
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(List()->GetSelectedCount(), 2);
+    EXPECT_FALSE(List()->model()->flags(List()->model()->index(0, 0)) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(List()->header()->sectionsClickable());
+}
+
+TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidths)
+{
+    Open({{"d\\one.txt", "1"}});
+    const int w = List()->contentsRect().width();
+    EXPECT_GT(w, 500); // the real width of the pane, not a default
+    EXPECT_EQ(List()->columnWidth(0), w / 2);
+    EXPECT_EQ(List()->columnWidth(1), w / 8);
+    EXPECT_EQ(List()->columnWidth(2), w / 4);
+    EXPECT_EQ(List()->columnWidth(3), w / 8);
+    EXPECT_EQ(List()->columnWidth(4), w / 8);
+    List()->setColumnWidth(0, 77);
+    Select("d\\");
+    EXPECT_EQ(Column(0).size(), 1u);
+
+    // A stray file in the skeleton is gone when the tree is next built.
+    const fs::path stray = fs::path(theApp.m_strScratchRoot) / "d" / "stray.txt";
+    test::WriteBytes(stray, "x");
+    Open({{"e\\two.txt", "2"}, {"e\\f\\three.txt", "3"}});
+    EXPECT_TRUE(Column(0).empty());
+    EXPECT_EQ(List()->columnWidth(0), 77);
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"  f", "e"}));
+    EXPECT_FALSE(fs::exists(stray));
+
+    test::WriteBytes(fs::path(theApp.m_strScratchRoot) / "e" / "planted", "x");
+    Open({{"e\\two.txt", "2"}});
+    EXPECT_FALSE(fs::exists(fs::path(theApp.m_strScratchRoot) / "e" / "planted"));
+    // Everything at the top level: no tree, nothing to list.
+    Open({{"top.txt", "t"}});
+    EXPECT_TRUE(TreeLabels().empty());
+    EXPECT_TRUE(Column(0).empty());
+}
+
+TEST_F(BrowseTest, ScreenshotOfTheDemoArchive)
+{
+    Open({{"readme.txt", "Welcome\n"},
+          {"docs\\manual.txt", std::string(1024, 'm')},
+          {"docs\\changes.log", std::string(1025, 'c')},
+          {"docs\\img\\logo.png", std::string(2560, 'p')},
+          {"docs\\img\\photo.JPG", std::string(1048577, 'p')},
+          {"music\\song.mp3", std::string(1179648, 's')},
+          {"tools\\setup.exe", std::string(4096, 'x')},
+          {"tools\\run.bat", "@echo off\r\n"}});
+    m_run->Frame()->resize(900, 600);
+    Tree()->expandAll();
+    Select("docs\\");
+    List()->selectionModel()->select(List()->model()->index(1, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    test::ProcessEvents();
+    const QString path = QString::fromStdString(
+        (fs::read_symlink("/proc/self/exe").parent_path() / "browse-screenshot.png").string());
+    EXPECT_TRUE(m_run->Frame()->grab().save(path));
+}
+
+} // namespace
+} // namespace vantrel

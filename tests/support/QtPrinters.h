@@ -1,0 +1,8 @@
+#pragma once
+
+#include <ostream>
+
+#include <QString>
+
+// Lets GoogleTest print Qt strings as text in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
