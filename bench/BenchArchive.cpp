@@ -1,6 +1,7 @@
 #include "BenchArchive.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -71,24 +72,70 @@ void PutContent(std::FILE* file, std::int32_t k, std::int32_t size)
     }
 }
 
+// One ustar header block. Fields are octal text; the checksum is the byte sum
+// of the block with the checksum field read as blanks.
+void PutTarHeader(std::FILE* file, const std::string& path, char type, std::uint64_t size)
+{
+    if (path.size() > 100)
+        throw std::runtime_error("tar path longer than 100 bytes: " + path);
+    char block[512] = {};
+    std::memcpy(block, path.data(), path.size());
+    std::snprintf(block + 100, 8, "%07o", type == '5' ? 0755u : 0644u);
+    std::snprintf(block + 108, 8, "%07o", 0u);
+    std::snprintf(block + 116, 8, "%07o", 0u);
+    std::snprintf(block + 124, 12, "%011llo", static_cast<unsigned long long>(size));
+    std::snprintf(block + 136, 12, "%011llo", 1'700'000'000ull);
+    std::memset(block + 148, ' ', 8);
+    block[156] = type;
+    std::memcpy(block + 257, "ustar", 6);
+    std::memcpy(block + 263, "00", 2);
+    std::memcpy(block + 265, "root", 4);
+    std::memcpy(block + 297, "root", 4);
+    unsigned sum = 0;
+    for (const char c : block)
+        sum += static_cast<unsigned char>(c);
+    std::snprintf(block + 148, 8, "%06o", sum);
+    block[155] = ' ';
+    Put(file, block, sizeof block);
+}
+
 } // namespace
 
 BenchLayout BenchLayout::Named(std::string_view name)
 {
+    // The listing layouts have 100 files per folder on average, and a tenth of
+    // all entries in their first folder, so that one folder's list is long.
     if (name == "load")
-        return {"load", 1'000'000, 10'000, 0, 64};
+        return {"load", 1'000'000, 10'000, 0, 64, 100'000};
+    if (name == "load-100k")
+        return {"load-100k", 100'000, 1'000, 0, 64, 10'000};
+    if (name == "load-10k")
+        return {"load-10k", 10'000, 100, 0, 64, 1'000};
     if (name == "small")
-        return {"small", 10'000, 100, 0, 8192};
+        return {"small", 10'000, 100, 0, 8192, 0};
     if (name == "big")
-        return {"big", 1, 1, 1 << 30, 1 << 30};
-    throw std::invalid_argument("unknown layout " + std::string(name) + " (load, small or big)");
+        return {"big", 1, 1, 1 << 30, 1 << 30, 0};
+    if (name == "big-128m")
+        return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0};
+    throw std::invalid_argument("unknown layout " + std::string(name) +
+                                " (load, load-100k, load-10k, small, big or big-128m)");
+}
+
+std::int32_t BenchLayout::FolderOf(std::int32_t k) const
+{
+    // Files come folder by folder, as archivers write them.
+    if (k < firstFolderEntries)
+        return 0;
+    const std::int64_t rest = entries - firstFolderEntries;
+    const std::int64_t restFolders = firstFolderEntries > 0 ? folders - 1 : folders;
+    const std::int64_t first = firstFolderEntries > 0 ? 1 : 0;
+    return static_cast<std::int32_t>(first + (std::int64_t{k} - firstFolderEntries) * restFolders / rest);
 }
 
 std::string BenchLayout::StoredName(std::int32_t k) const
 {
-    // Files come folder by folder, as archivers write them; folders two levels deep.
-    const std::int32_t perFolder = (entries + folders - 1) / folders;
-    const std::int32_t folder = k / perFolder;
+    // Folders two levels deep.
+    const std::int32_t folder = FolderOf(k);
     char name[64];
     std::snprintf(name, sizeof name, "set%03d\\part%03d\\file%07d.dat", static_cast<int>(folder / 100),
                   static_cast<int>(folder % 100), static_cast<int>(k));
@@ -115,6 +162,38 @@ void WriteBenchArchive(const BenchLayout& layout, const std::string& path)
     }
     for (std::int32_t k = 0; k < layout.entries; ++k)
         PutContent(file.get(), k, layout.Size(k));
+    if (std::fflush(file.get()) != 0)
+        throw std::runtime_error("write failed: " + path);
+}
+
+void WriteBenchTar(const BenchLayout& layout, const std::string& path)
+{
+    const FilePtr file = OpenForWriting(path);
+    static const char zeros[512] = {};
+    std::string lastFolder;
+    for (std::int32_t k = 0; k < layout.entries; ++k) {
+        std::string name = layout.StoredName(k);
+        for (char& c : name)
+            if (c == '\\')
+                c = '/';
+        // A directory entry before the first file of each folder (and of its
+        // parent), as an archiver given the tree writes them.
+        const std::string folder = name.substr(0, name.rfind('/') + 1);
+        if (folder != lastFolder) {
+            for (std::size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+                const std::string level = folder.substr(0, slash + 1);
+                if (lastFolder.compare(0, level.size(), level) != 0)
+                    PutTarHeader(file.get(), level, '5', 0);
+            }
+            lastFolder = folder;
+        }
+        const auto size = static_cast<std::size_t>(layout.Size(k));
+        PutTarHeader(file.get(), name, '0', size);
+        PutContent(file.get(), k, layout.Size(k));
+        Put(file.get(), zeros, (512 - size % 512) % 512);
+    }
+    Put(file.get(), zeros, 512);
+    Put(file.get(), zeros, 512);
     if (std::fflush(file.get()) != 0)
         throw std::runtime_error("write failed: " + path);
 }

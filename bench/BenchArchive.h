@@ -7,9 +7,11 @@
 namespace vantrel::bench {
 
 /// The archives the benchmarks run on, generated rather than stored:
-///   "load":  1,000,000 entries of 0..64 bytes in 10,000 folders (100 files each)
-///   "small": 10,000 files of 0..8 KiB in 100 folders
-///   "big":   one file of 1 GiB
+///   "load":      1,000,000 entries of 0..64 bytes in 10,000 folders; the first
+///                folder holds 100,000 of them, the others about 90 each
+///   "load-100k", "load-10k": the same shape at a tenth and a hundredth
+///   "small":     10,000 files of 0..8 KiB in 100 folders (100 each)
+///   "big":       one file of 1 GiB ("big-128m": of 128 MiB, for a quick run)
 /// Contents are pseudo-random bytes, the same for every run.
 struct BenchLayout {
     std::string name;
@@ -17,9 +19,11 @@ struct BenchLayout {
     std::int32_t folders = 1;
     std::int32_t minSize = 0;
     std::int32_t maxSize = 0;
+    std::int32_t firstFolderEntries = 0; ///< entries of folder 0; the rest share the others evenly
 
     static BenchLayout Named(std::string_view name); ///< throws std::invalid_argument
 
+    std::int32_t FolderOf(std::int32_t k) const;  ///< 0 .. folders - 1, ascending with k
     std::string StoredName(std::int32_t k) const; ///< folder path with '\', then the name
     std::int32_t Size(std::int32_t k) const;
 };
@@ -27,6 +31,10 @@ struct BenchLayout {
 /// Streams the layout's archive to `path`: the directory, then the data, through
 /// a large buffer, so that a million entries or a gigabyte never sit in memory.
 void WriteBenchArchive(const BenchLayout& layout, const std::string& path);
+
+/// Writes the same files as an uncompressed tar (ustar): the same paths with '/',
+/// the same bytes, with a directory entry before each folder's first file.
+void WriteBenchTar(const BenchLayout& layout, const std::string& path);
 
 /// Writes the same files as a directory tree below `dir` ('\' becomes '/'), so
 /// that other archivers can be given exactly the same paths and bytes.

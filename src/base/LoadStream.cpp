@@ -10,7 +10,7 @@ LoadStream::LoadStream(File& file, std::size_t bufferSize)
 {
 }
 
-std::size_t LoadStream::Read(void* buffer, std::size_t n)
+std::size_t LoadStream::ReadPastBuffer(void* buffer, std::size_t n)
 {
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/File.h"
@@ -17,7 +18,18 @@ public:
 
     /// Reads up to `n` bytes into `buffer` and returns the bytes delivered: fewer than
     /// `n` only at the end of the file, which raises no error. Read errors throw.
-    std::size_t Read(void* buffer, std::size_t n);
+    std::size_t Read(void* buffer, std::size_t n)
+    {
+        // The directory is read in pieces of 4 bytes and short names: those come
+        // straight from the buffer, without a call.
+        if (n <= m_end - m_begin) {
+            std::memcpy(buffer, m_buffer.data() + m_begin, n);
+            m_begin += n;
+            m_offset += n;
+            return n;
+        }
+        return ReadPastBuffer(buffer, n);
+    }
 
     /// Bytes delivered so far, counted from the file's first byte.
     std::uint64_t Offset() const { return m_offset; }
@@ -26,6 +38,8 @@ public:
     const File& GetFile() const { return m_file; }
 
 private:
+    std::size_t ReadPastBuffer(void* buffer, std::size_t n);
+
     File& m_file;
     std::vector<unsigned char> m_buffer;
     std::size_t m_begin = 0;

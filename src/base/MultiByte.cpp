@@ -1,5 +1,7 @@
 #include "base/MultiByte.h"
 
+#include <cstring>
+
 namespace vantrel {
 
 namespace {
@@ -29,8 +31,10 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 std::optional<std::size_t> FindLastChar(std::string_view s, char c, const CodePage& codePage)
 {
     if (!codePage.IsDoubleByte()) {
-        const std::size_t at = s.rfind(c);
-        return at == std::string_view::npos ? std::nullopt : std::optional<std::size_t>(at);
+        // The loader splits a million names with this: the C library's search, not a loop.
+        const void* at = s.empty() ? nullptr : ::memrchr(s.data(), c, s.size());
+        return at ? std::optional<std::size_t>(static_cast<std::size_t>(static_cast<const char*>(at) - s.data()))
+                  : std::nullopt;
     }
     std::optional<std::size_t> last;
     ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {

@@ -80,6 +80,9 @@ void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
     std::uint32_t dataStart = 4;
     std::uint32_t running = 0;
     std::string field;
+    // Archivers write a folder's files together, so most records share the
+    // previous record's folder: one comparison instead of a hash lookup.
+    FolderPos lastFolder;
     for (std::int32_t k = 0; k < count; ++k) {
         std::int32_t size = 0;
         std::int32_t nameLength = 0;
@@ -111,8 +114,11 @@ void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
         record.nPosition = Wrap(running);
         running += static_cast<std::uint32_t>(size);
         record.strName.assign(parts.name);
-        if (parts.folder)
-            record.posFolder = catalog.AddFolder(*parts.folder);
+        if (parts.folder) {
+            if (!lastFolder || catalog.m_folderList[*lastFolder] != *parts.folder)
+                lastFolder = catalog.AddFolder(*parts.folder);
+            record.posFolder = lastFolder;
+        }
         catalog.m_fileList.push_back(std::move(record));
     }
 }

@@ -5,8 +5,8 @@
 #include "base/MultiByte.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
-#include "scratch/ScratchFolder.h"
 #include "unpack/Destination.h"
+#include "unpack/DestinationFolder.h"
 #include "unpack/FolderSelection.h"
 #include "unpack/StoredFileCopy.h"
 
@@ -45,6 +45,7 @@ ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& c
                                          [&](const std::string& path) { return IsInFolder(path, folder); });
     }
 
+    DestinationFolder folderOfFile;
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folderPath = catalog.FolderPathOf(record);
         std::string_view name = record.strName;
@@ -64,10 +65,13 @@ ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& c
             console.Complain("skipped \"" + storedPath + "\": its path leads outside the target directory");
             continue;
         }
-        if (const auto directory = DestinationDirFor(request.targetDir, folderText, prefixLength, codePage))
-            CreateFolderPath(*directory);
-        CopyStoredFile(archivePath, StoredRange{catalog.m_nDataStart, record.nPosition, record.nSize},
-                       *destination, storedPath);
+        const StoredRange range{catalog.m_nDataStart, record.nPosition, record.nSize};
+        if (const auto directory = DestinationDirFor(request.targetDir, folderText, prefixLength, codePage)) {
+            folderOfFile.Enter(*directory);
+            folderOfFile.Copy(archivePath, range, *destination, storedPath);
+        } else {
+            CopyStoredFile(archivePath, range, *destination, storedPath);
+        }
         ++counts.written;
 
         if (!request.quiet) {

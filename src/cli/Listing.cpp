@@ -1,5 +1,6 @@
 #include "cli/Listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,86 @@ std::vector<std::string> DecodeFolders(const Catalog& catalog, const CodePage& c
         decoded.push_back(forTerminal ? ForTerminal(text) : std::move(text));
     }
     return decoded;
+}
+
+/// Whether the code page shows every printable ASCII byte as itself, as nearly
+/// every page does; then a name of such bytes alone can go out as it is.
+bool ShowsAsciiAsItself(const CodePage& codePage)
+{
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii.push_back(c);
+    return codePage.ToUtf8(ascii) == ascii;
+}
+
+bool IsPrintableAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+}
+
+/// `value` right-aligned in the `width` bytes at `field`; every 32-bit value
+/// fits the listing's widths.
+void FormatRightAligned(char* field, std::size_t width, std::int32_t value)
+{
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char* at = field + width;
+    while (magnitude >= 100) {
+        const std::uint32_t pair = magnitude % 100 * 2;
+        magnitude /= 100;
+        *--at = kPairs[pair + 1];
+        *--at = kPairs[pair];
+    }
+    if (magnitude >= 10) {
+        *--at = kPairs[magnitude * 2 + 1];
+        *--at = kPairs[magnitude * 2];
+    } else {
+        *--at = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0)
+        *--at = '-';
+    std::fill(field, at, ' ');
+}
+
+/// One row of the table. A row whose name is plain ASCII, as nearly all are, is
+/// formatted in place in one piece: a million rows cost no more than the bytes.
+void PutRow(OutputBuffer& out, const FileRecord& record, std::string_view folder, const CodePage& codePage,
+            bool asciiAsItself)
+{
+    constexpr std::size_t kNumbers = kNumberWidth + 2 + kOffsetWidth + 2 + kOffsetWidth + 2;
+    const std::string_view name = record.strName;
+    const std::size_t length = kNumbers + folder.size() + name.size() + 1;
+    char* row = asciiAsItself && IsPrintableAscii(name) ? out.Room(length) : nullptr;
+    if (!row) {
+        out.PutNumber(record.nFileNumber, kNumberWidth);
+        out.Put("  ");
+        out.PutNumber(record.nPosition, kOffsetWidth);
+        out.Put("  ");
+        out.PutNumber(record.nSize, kOffsetWidth);
+        out.Put("  ");
+        out.Put(folder);
+        out.Put(ForTerminal(codePage.ToUtf8(name)));
+        out.Put('\n');
+        return;
+    }
+    char* at = row;
+    const auto field = [&](std::size_t width, std::int32_t value) {
+        FormatRightAligned(at, width, value);
+        at[width] = ' ';
+        at[width + 1] = ' ';
+        at += width + 2;
+    };
+    field(kNumberWidth, record.nFileNumber);
+    field(kOffsetWidth, record.nPosition);
+    field(kOffsetWidth, record.nSize);
+    at = std::copy(folder.begin(), folder.end(), at);
+    at = std::copy(name.begin(), name.end(), at);
+    *at = '\n';
+    out.Advance(length);
 }
 
 void PutRule(OutputBuffer& out)
@@ -53,18 +134,11 @@ void WriteTextListing(OutputBuffer& out, const std::string& archivePath, const C
     PutRule(out);
 
     const std::vector<std::string> folders = DecodeFolders(catalog, codePage, true);
+    const bool asciiAsItself = ShowsAsciiAsItself(codePage);
     std::int64_t totalSize = 0;
     for (const FileRecord& record : catalog.m_fileList) {
-        out.PutNumber(record.nFileNumber, kNumberWidth);
-        out.Put("  ");
-        out.PutNumber(record.nPosition, kOffsetWidth);
-        out.Put("  ");
-        out.PutNumber(record.nSize, kOffsetWidth);
-        out.Put("  ");
-        if (record.posFolder)
-            out.Put(folders[*record.posFolder]);
-        out.Put(ForTerminal(codePage.ToUtf8(record.strName)));
-        out.Put('\n');
+        PutRow(out, record, record.posFolder ? std::string_view(folders[*record.posFolder]) : std::string_view{},
+               codePage, asciiAsItself);
         totalSize += record.nSize;
     }
 

@@ -52,6 +52,20 @@ public:
         Put(std::string_view(digits, length));
     }
 
+    /// Room for `n` bytes at the end of the buffer, flushing first when needed;
+    /// null when `n` exceeds the capacity. Write up to `n` bytes there and then
+    /// Advance by the bytes written: a listing's row is formatted in place.
+    char* Room(std::size_t n)
+    {
+        if (n > m_buffer.size() - m_used) {
+            Flush();
+            if (n > m_buffer.size())
+                return nullptr;
+        }
+        return m_buffer.data() + m_used;
+    }
+    void Advance(std::size_t n) { m_used += n; }
+
     /// `text` followed by blanks up to `width` characters (counted in bytes).
     void PutPadded(std::string_view text, std::size_t width)
     {

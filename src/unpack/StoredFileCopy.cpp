@@ -1,7 +1,11 @@
 #include "unpack/StoredFileCopy.h"
 
 #include <algorithm>
-#include <vector>
+#include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "base/Error.h"
 #include "base/File.h"
@@ -14,14 +18,47 @@ namespace {
 // million small entries or one hostile size never cost more than this.
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
 
+// One in-kernel copy call moves at most this much, so that a huge stated size
+// is never handed to the kernel in one piece.
+constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+/// Copies up to `size` bytes from the archive's offset to the destination's in
+/// the kernel, without passing them through our memory. Returns the bytes
+/// copied; it stops early at the archive's end and wherever the kernel cannot
+/// or will not copy (another file system, a special file, a limit, an error),
+/// and the caller goes on from there through a buffer, whose read and write
+/// then report which side failed.
+std::size_t CopyInKernel(File& archive, File& destination, std::size_t size)
+{
+    std::size_t copied = 0;
+    while (copied < size) {
+        const std::size_t want = std::min(size - copied, kKernelCopyChunk);
+        const ssize_t got = ::copy_file_range(archive.Descriptor(), nullptr, destination.Descriptor(), nullptr,
+                                              want, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        copied += static_cast<std::size_t>(got);
+    }
+    return copied;
+}
 
 } // namespace
 
 void CopyStoredFile(const std::string& archivePath, const StoredRange& range,
                     const std::string& destinationPath, std::string_view entryName)
 {
-    File destination = File::CreateForWriting(destinationPath);
+    CopyStoredFileAt(archivePath, range, AT_FDCWD, destinationPath, destinationPath, entryName);
+}
+
+void CopyStoredFileAt(const std::string& archivePath, const StoredRange& range, int dirFd,
+                      const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                      CopyMethod method)
+{
+    File destination = File::CreateForWritingAt(dirFd, name, destinationPath);
     File archive = File::OpenForReading(archivePath);
 
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
@@ -36,16 +73,23 @@ void CopyStoredFile(const std::string& archivePath, const StoredRange& range,
                                            std::to_string(range.size) + ")");
     }
 
+    // Both ways advance both files' offsets, so the buffer goes on exactly
+    // where the kernel stopped, and either way the destination receives exactly
+    // the bytes that were read, in order.
     const auto size = static_cast<std::size_t>(range.size);
-    std::vector<char> buffer(std::min(size, kCopyBufferSize));
-    std::size_t copied = 0;
-    while (copied < size) {
-        const std::size_t want = std::min(size - copied, buffer.size());
-        const std::size_t got = archive.Read(buffer.data(), want);
-        destination.Write(buffer.data(), got);
-        copied += got;
-        if (got < want)
-            break;
+    std::size_t copied = method == CopyMethod::Kernel ? CopyInKernel(archive, destination, size) : 0;
+    if (copied < size) {
+        // Not zero-filled: only bytes that were read are ever written.
+        const std::size_t bufferSize = std::min(size - copied, kCopyBufferSize);
+        const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+        while (copied < size) {
+            const std::size_t want = std::min(size - copied, bufferSize);
+            const std::size_t got = archive.Read(buffer.get(), want);
+            destination.Write(buffer.get(), got);
+            copied += got;
+            if (got < want)
+                break;
+        }
     }
     destination.Close();
     if (copied < size)

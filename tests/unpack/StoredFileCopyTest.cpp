@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,15 @@ int ExitStatusOfChild(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
+/// A directory descriptor for the *At functions, closed with the object.
+struct OwnedDir {
+    explicit OwnedDir(const fs::path& path) : fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OwnedDir() { ::close(fd); }
+    OwnedDir(const OwnedDir&) = delete;
+    OwnedDir& operator=(const OwnedDir&) = delete;
+    int fd;
+};
+
 /// An archive on disk built from `files`, with the range of every stored file.
 class StoredFileCopyTest : public testing::Test {
 protected:
@@ -138,6 +148,43 @@ TEST_F(StoredFileCopyTest, CopiesEveryStoredFileExactly)
         CopyStoredFile(m_archive, m_ranges[i], m_out, files[i].storedName);
         EXPECT_EQ(ReadBytes(m_out), files[i].content);
         EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+}
+
+TEST_F(StoredFileCopyTest, KernelCopyAndBufferWriteTheSameBytesAndStopAtTheSameEnd)
+{
+    // Sizes around the buffer's and a page's boundaries; the last entry is cut short.
+    const std::vector<StoredFile> files = {
+        {"empty", ""},
+        {"one", "1"},
+        {"page", Pattern(4096, 5)},
+        {"buffer-plus", Pattern((1u << 20) + 1, 6)},
+        {"three-buffers", Pattern((3u << 20) + 11, 7)},
+        {"cut\\short.bin", Pattern(70000, 8)},
+    };
+    const std::string full = test::BuildArchive(files);
+    Build(files, full.size() - 70000 + 12345);
+    const fs::path dir = m_dir.Path() / "into";
+    fs::create_directory(dir);
+    const OwnedDir dirFd(dir);
+    for (const CopyMethod method : {CopyMethod::Kernel, CopyMethod::Buffer}) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].storedName + (method == CopyMethod::Kernel ? " in the kernel" : " by buffer"));
+            const std::string shown = (dir / "out.bin").string();
+            WriteBytes(shown, "an older and longer content than some of the entries");
+            const std::size_t descriptors = OpenDescriptors();
+            const bool cut = i + 1 == files.size();
+            try {
+                CopyStoredFileAt(m_archive, m_ranges[i], dirFd.fd, "out.bin", shown, files[i].storedName, method);
+                EXPECT_FALSE(cut) << "no error for the cut entry";
+            } catch (const FormatError& e) {
+                EXPECT_TRUE(cut) << e.what();
+                EXPECT_NE(std::string(e.what()).find("ends after 12345 of its 70000 bytes"), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(ReadBytes(shown), cut ? files[i].content.substr(0, 12345) : files[i].content);
+            EXPECT_EQ(OpenDescriptors(), descriptors);
+        }
     }
 }
 

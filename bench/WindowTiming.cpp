@@ -1,0 +1,104 @@
+// window-timing ARCHIVE FOLDER HOME: the viewer's own timing, offscreen. Starts
+// the program as main() does, opens ARCHIVE through the real open sequence
+// until the tree and the list are ready, then selects the tree item of FOLDER
+// (a folder path such as set000\part000\) and waits until the list shows its
+// files. Prints "open-microseconds list-microseconds listed-rows".
+//
+// The program keeps its settings, desktop registration and scratch folder below
+// HOME: it starts itself again with HOME and the XDG directories there, since
+// the scratch root is fixed when the application object is constructed.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "app/VantrelExplorerApp.h"
+#include "framework/Document.h"
+#include "views/LeftView.h"
+#include "views/MainFrame.h"
+#include "views/VantrelExplorerView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "window-timing: %s\n", message.c_str());
+    return 2;
+}
+
+/// Runs the program below `home`; false when this process must start again to do so.
+bool LivesBelow(const std::filesystem::path& home)
+{
+    const char* current = std::getenv("HOME");
+    if (current && home == current)
+        return true;
+    for (const char* dir : {"config", "data", "cache", "runtime", "tmp"})
+        std::filesystem::create_directories(home / dir);
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("TMPDIR", (home / "tmp").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return Fail("usage: window-timing ARCHIVE FOLDER HOME");
+    const std::filesystem::path home = std::filesystem::absolute(argv[3]);
+    if (!LivesBelow(home)) {
+        execv("/proc/self/exe", argv);
+        return Fail("cannot start again below " + home.string());
+    }
+    const QString archive = QString::fromLocal8Bit(argv[1]);
+    const std::string folder = argv[2];
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    vantrel::theApp.SetFrameClass(&vantrel::CMainFrame::Create);
+    if (!vantrel::theApp.Start({}))
+        return Fail("the program did not start");
+    QCoreApplication::processEvents();
+    auto* frame = static_cast<vantrel::CMainFrame*>(vantrel::theApp.GetMainWnd());
+    vantrel::CLeftView* tree = frame->GetLeftPane();
+    vantrel::CVantrelExplorerView* list = frame->GetRightPane();
+
+    // The open as File Open does it: load, skeleton, both views' initial update,
+    // and the events that follow (layout, painting) until the window is idle.
+    const Clock::time_point openStart = Clock::now();
+    if (!vantrel::theApp.OpenDocumentFile(archive))
+        return Fail("the archive did not open");
+    QCoreApplication::processEvents();
+    const long long openUs = MicrosecondsSince(openStart);
+
+    const QModelIndex item = tree->FindItem(folder);
+    if (!item.isValid())
+        return Fail("the tree has no item for " + folder);
+    const Clock::time_point listStart = Clock::now();
+    tree->setCurrentIndex(item);
+    QCoreApplication::processEvents();
+    const long long listUs = MicrosecondsSince(listStart);
+    const int rows = list->Model().rowCount();
+
+    std::printf("%lld %lld %d\n", openUs, listUs, rows);
+    vantrel::theApp.Finish(0);
+    return rows > 0 ? 0 : Fail("the list shows no file of " + folder);
+}
