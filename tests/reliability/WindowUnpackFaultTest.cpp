@@ -127,9 +127,10 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
 
 TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
 {
-    // Another program keeps deleting the target while a folder of many files is
-    // written into it. Whatever the interleaving: no box, or one about a file
-    // below the target; every file found holds its own bytes; nothing lands beside it.
+    // Another program deletes the target once the unpack has written into ten
+    // of its folders. Whatever the interleaving: no box, and then the folders
+    // made anew hold the rest; or one box about a file below the target. Every
+    // file found holds its own bytes, and nothing lands beside the target.
     std::vector<StoredFile> files;
     test::Tree all;
     for (int i = 0; i < 3000; ++i) {
@@ -145,15 +146,19 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
         fs::create_directory(out);
         std::atomic<bool> done{false};
         std::thread remover([&] {
+            while (!done && !fs::exists(out + "/top/sub9"))
+                std::this_thread::yield();
             std::error_code ignored;
-            while (!done)
-                fs::remove_all(out, ignored);
+            fs::remove_all(out, ignored);
         });
         const std::vector<SeenBox> boxes = UnsnarvFolder("top\\", out);
         done = true;
         remover.join();
         ASSERT_LE(boxes.size(), 1u);
-        if (!boxes.empty()) {
+        if (boxes.empty()) {
+            const std::string last = "top/sub9/f2999";
+            EXPECT_EQ(test::ReadBytes(out + "/" + last), all.at(last));
+        } else {
             EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
             EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(out + "/top/"))) << boxes[0].text.toStdString();
         }
