@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -48,6 +49,10 @@ CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setRootIsDecorated(true); // buttons and lines at the root level too
+    // The column is as wide as its widest item, so a deep or long folder gets a
+    // horizontal scroll bar instead of being cut off at the pane's edge.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setModel(&m_model);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnTvnSelChanged(current); });

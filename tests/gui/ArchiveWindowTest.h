@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,17 +35,21 @@ protected:
         WriteBytes(path, bytes);
         OpenPath(path);
     }
+    /// Starts the program with `arguments` and shows its window.
+    void Start(const QStringList& arguments)
+    {
+        m_run = std::make_unique<ExplorerRun>(arguments);
+        ASSERT_TRUE(m_run->Started());
+        m_run->Frame()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_run->Frame()));
+    }
     /// Opens the archive at `path`, starting the program first when it does not run yet.
     void OpenPath(const std::string& path)
     {
-        if (!m_run) {
-            m_run = std::make_unique<ExplorerRun>(QStringList{QString::fromStdString(path)});
-            ASSERT_TRUE(m_run->Started());
-            m_run->Frame()->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_run->Frame()));
-        } else {
+        if (!m_run)
+            Start(QStringList{QString::fromStdString(path)});
+        else
             ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
-        }
         ProcessEvents();
     }
     CLeftView* Tree() const { return m_run->Frame()->GetLeftPane(); }
@@ -66,12 +71,20 @@ protected:
         std::sort(labels.begin(), labels.end()); // siblings come in the file system's order
         return labels;
     }
+    /// Scrolls the tree, down and sideways, until the item's label is in view.
+    void ScrollToLabel(const QModelIndex& item)
+    {
+        Tree()->scrollTo(item);
+        const int left = Tree()->visualRect(item).left();
+        if (left < 0 || left + 2 * Tree()->iconSize().width() > Tree()->viewport()->width())
+            Tree()->horizontalScrollBar()->setValue(Tree()->horizontalScrollBar()->value() + left);
+    }
     void Select(const std::string& folderPath)
     {
         const QModelIndex item = Tree()->FindItem(folderPath);
         ASSERT_TRUE(item.isValid()) << folderPath;
-        Tree()->scrollTo(item);
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(item).center());
+        ScrollToLabel(item);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, LabelOf(folderPath));
         ASSERT_EQ(Tree()->currentIndex(), item);
     }
     std::vector<QString> Column(int column) const

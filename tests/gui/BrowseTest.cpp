@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,11 +126,12 @@ TEST_F(BrowseTest, RightClickOnAFolderSelectsListsAndRemembersItOthersDoNot)
     EXPECT_EQ(Tree()->currentIndex(), Tree()->FindItem("art\\maps\\"));
     EXPECT_EQ(Column(0), (std::vector<QString>{"w.txt"}));
 
-    // Empty space below the items, and the indentation left of an item: no menu.
+    // Empty space below the items, the indentation left of an item, and the row
+    // right of its label: no menu.
     const QPoint emptySpace(Tree()->viewport()->width() / 2, Tree()->viewport()->height() - 3);
     const QRect town = Tree()->visualRect(Tree()->FindItem("art\\maps\\town\\"));
     for (const QPoint& miss : {emptySpace, QPoint(town.left() - 4, town.center().y()),
-                               QPoint(town.right() - 2, town.center().y())}) {
+                               QPoint(Tree()->viewport()->width() - 2, town.center().y())}) {
         const bool opened = test::WithPopupMenu(
             [&] {
                 QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, miss);
@@ -138,6 +140,31 @@ TEST_F(BrowseTest, RightClickOnAFolderSelectsListsAndRemembersItOthersDoNot)
             [](QMenu* popup) { popup->close(); });
         EXPECT_FALSE(opened) << miss.x() << "," << miss.y();
         EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\");
+    }
+}
+
+TEST_F(BrowseTest, AFolderDeeperOrLongerThanThePaneScrollsSidewaysIntoReach)
+{
+    // As in a desktop tree, the pane scrolls sideways instead of cutting items
+    // off at its edge, where no click could reach them.
+    std::string deep;
+    for (int level = 0; level < 40; ++level)
+        deep += "level" + std::to_string(level) + "\\";
+    const std::string wide = std::string(200, 'w') + "\\";
+    Open({{deep + "x.txt", "x"}, {wide + "y.txt", "y"}});
+    Tree()->expandAll();
+    test::ProcessEvents();
+    EXPECT_GT(Tree()->horizontalScrollBar()->maximum(), 0);
+    for (const std::string& folder : {deep, wide}) {
+        SCOPED_TRACE(folder);
+        ScrollToLabel(Tree()->FindItem(folder));
+        const QPoint label = LabelOf(folder);
+        ASSERT_TRUE(Tree()->viewport()->rect().contains(label)) << label.x() << "," << label.y();
+        const bool menu = test::WithPopupMenu(
+            [&] { QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, label); },
+            [](QMenu* popup) { popup->close(); });
+        EXPECT_TRUE(menu);
+        EXPECT_EQ(theApp.m_strContextFolder, folder);
     }
 }
 

@@ -69,6 +69,9 @@ std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger)
 {
     std::vector<SeenBox> seen;
     WithModalDialogs(trigger, [&](QWidget* modal) {
+        // An unpack's progress window closes by itself; cancelling it would cut the unpack short.
+        if (modal->objectName() == QLatin1String("unpackProgress"))
+            return;
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
             static_cast<QDialog*>(modal)->reject();

@@ -49,7 +49,8 @@ struct SeenBox {
 int WithModalDialogs(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act);
 
 /// Runs `trigger` and answers every message box it shows with OK; returns what
-/// they said, in order.
+/// they said, in order. Other dialogs are rejected, except an unpack's progress
+/// window, which is left to close by itself.
 std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger);
 
 /// Runs `trigger`, which must show exactly one message box; answers it with OK.

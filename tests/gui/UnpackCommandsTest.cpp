@@ -14,10 +14,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "ArchiveWindowTest.h"
 #include "QtPrinters.h"
+#include "UnpackWindowTest.h"
 #include "app/Resource.h"
-#include "unpackui/FolderDialog.h"
 
 namespace vantrel {
 namespace {
@@ -27,53 +26,7 @@ using test::ListTree;
 using test::ReadBytes;
 using test::SeenBox;
 
-class UnpackCommandsTest : public test::ArchiveWindowTest {
-protected:
-    /// Clicks the only action of the popup that `open` shows.
-    static void ChooseFromMenu(const std::function<void()>& open)
-    {
-        const bool met = test::WithPopupMenu(open, [](QMenu* menu) {
-            QAction* action = menu->actions().value(0);
-            ASSERT_NE(action, nullptr);
-            ASSERT_TRUE(action->isEnabled());
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        });
-        ASSERT_TRUE(met);
-    }
-    /// Right-clicks the folder's label and chooses "Unsnarv folder to..."; the
-    /// picker answers `choice`. Returns the message boxes shown.
-    std::vector<SeenBox> UnsnarvFolder(const std::string& folderPath, std::optional<std::string> choice)
-    {
-        Tree()->expandAll();
-        CFolderDialog::SetNextResultForTesting(std::move(choice));
-        return test::CollectMessageBoxes([&] {
-            ChooseFromMenu([&] {
-                QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, LabelOf(folderPath));
-            });
-        });
-    }
-    /// Selects the list's rows `rows` (none for an empty list) and chooses
-    /// "Unsnarv files to..." from the list's menu.
-    std::vector<SeenBox> UnsnarvFiles(const std::vector<int>& rows, std::optional<std::string> choice)
-    {
-        List()->clearSelection();
-        for (int row : rows)
-            List()->selectionModel()->select(List()->model()->index(row, 0),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        CFolderDialog::SetNextResultForTesting(std::move(choice));
-        return test::CollectMessageBoxes([&] {
-            ChooseFromMenu([&] {
-                QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
-            });
-        });
-    }
-    std::string Target(const std::string& name) const
-    {
-        const std::string path = m_dir / name;
-        fs::create_directories(path);
-        return path;
-    }
-};
+using UnpackCommandsTest = test::UnpackWindowTest;
 
 TEST_F(UnpackCommandsTest, FolderCommandWritesTheFolderWithItsSubfoldersAndNothingElse)
 {

@@ -1,0 +1,248 @@
+// The window's unpack commands under faults: the archive changing between
+// opening and unpacking, the target removed while a folder is written, names
+// the file system refuses, and an archive of a million entries. Each ends with
+// no box or one clear box; what was written before stays whole, the failing
+// file holds only bytes that were read, and nothing after it is written.
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "BigArchives.h"
+#include "UnpackWindowTest.h"
+#include "base/CodePage.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadTree;
+using test::SeenBox;
+using test::StoredFile;
+
+enum class Command { Files, Folder };
+
+class WindowUnpackFault : public test::UnpackWindowTest {
+protected:
+    void TearDown() override { SetCurrentCodePage(CodePage::Auto()); }
+
+    /// Runs `command` on every row of the folder d\ (the list's command) or on
+    /// the folder d\ itself (the tree's), into `out`.
+    std::vector<SeenBox> Unsnarv(Command command, const std::string& out)
+    {
+        if (command == Command::Folder)
+            return UnsnarvFolder("d\\", out);
+        Select("d\\");
+        std::vector<int> rows(static_cast<std::size_t>(List()->model()->rowCount()));
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            rows[row] = static_cast<int>(row);
+        return UnsnarvFiles(rows, out);
+    }
+    /// Where a file of d\ lands for `command`.
+    static std::string Landing(Command command, const std::string& name)
+    {
+        return command == Command::Folder ? "d/" + name : name;
+    }
+    /// Nothing but the archives and the targets beside each other.
+    void ExpectOnlyArchivesAndTargets() const
+    {
+        for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.ends_with(".snarv") || name.starts_with("out")) << name;
+        }
+    }
+};
+
+TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
+{
+    // Complements UnpackCommandsTest, which deletes the archive under the file
+    // command and shortens it in place under the folder command.
+    const std::vector<StoredFile> files = {
+        {"d\\first.txt", "first"}, {"d\\second.txt", "0123456789"}, {"d\\third.txt", "third"}};
+    const std::string bytes = test::BuildArchive(files);
+    struct Case {
+        const char* label;
+        Command command;
+        void (*fault)(const std::string& archive, const std::string& bytes);
+        const char* says;      // in the box beside the archive's path
+        test::Tree (*written)(Command command);
+    };
+    const auto nothingRead = [](Command c) { return test::Tree{{Landing(c, "first.txt"), ""}}; };
+    const auto replace = [](const std::string& archive, const std::string& bytes) {
+        // Another file, 11 bytes shorter, renamed into its place: "third" and "456789" are gone.
+        test::WriteBytes(archive + ".new", bytes.substr(0, bytes.size() - 11));
+        fs::rename(archive + ".new", archive);
+    };
+    const auto makeDirectory = [](const std::string& archive, const std::string&) {
+        fs::remove(archive);
+        fs::create_directory(archive);
+    };
+    const Case cases[] = {
+        {"deleted, folder command", Command::Folder,
+         [](const std::string& archive, const std::string&) { fs::remove(archive); }, "No such file", nothingRead},
+        {"replaced by a shorter file, file command", Command::Files, replace, "second.txt",
+         [](Command c) {
+             return test::Tree{{Landing(c, "first.txt"), "first"}, {Landing(c, "second.txt"), "0123"}};
+         }},
+        {"a directory in its place, file command", Command::Files, makeDirectory, "Is a directory", nothingRead},
+        {"a directory in its place, folder command", Command::Folder, makeDirectory, "Is a directory",
+         nothingRead},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(files);
+        const std::string archive = LastArchive();
+        Select("d\\");
+        const std::vector<QString> rowsBefore = Column(0);
+        c.fault(archive, bytes);
+
+        const std::string out = Target("out" + std::to_string(++n));
+        std::vector<SeenBox> boxes = Unsnarv(c.command, out);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "VantrelExplorer");
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(archive))) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(c.says)) << boxes[0].text.toStdString();
+        test::Tree written = c.written(c.command);
+        if (c.command == Command::Folder)
+            written["d/"] = "";
+        EXPECT_EQ(ReadTree(out), written);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        // Nothing of the open archive was lost: with the file back, the same command writes it all.
+        EXPECT_EQ(Column(0), rowsBefore);
+        fs::remove_all(archive);
+        test::WriteBytes(archive, bytes);
+        EXPECT_TRUE(Unsnarv(c.command, out).empty());
+        for (const StoredFile& file : files)
+            EXPECT_EQ(test::ReadBytes(out + "/" + Landing(c.command, file.storedName.substr(2))), file.content);
+    }
+    ExpectOnlyArchivesAndTargets();
+}
+
+TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
+{
+    // Another program deletes the target once the unpack has written into ten
+    // of its folders. Whatever the interleaving: no box, and then the folders
+    // made anew hold the rest; or one box about a file below the target. Every
+    // file found holds its own bytes, and nothing lands beside the target.
+    std::vector<StoredFile> files;
+    test::Tree all;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string sub = "sub" + std::to_string(i % 10);
+        const std::string name = "f" + std::to_string(i);
+        files.push_back({"top\\" + sub + "\\" + name, "content of " + name});
+        test::AddFile(all, "top/" + sub + "/" + name, "content of " + name);
+    }
+    Open(files);
+    const std::string out = m_dir / "out";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::create_directory(out);
+        std::atomic<bool> done{false};
+        std::thread remover([&] {
+            while (!done && !fs::exists(out + "/top/sub9"))
+                std::this_thread::yield();
+            std::error_code ignored;
+            fs::remove_all(out, ignored);
+        });
+        const std::vector<SeenBox> boxes = UnsnarvFolder("top\\", out);
+        done = true;
+        remover.join();
+        ASSERT_LE(boxes.size(), 1u);
+        if (boxes.empty()) {
+            const std::string last = "top/sub9/f2999";
+            EXPECT_EQ(test::ReadBytes(out + "/" + last), all.at(last));
+        } else {
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(out + "/top/"))) << boxes[0].text.toStdString();
+        }
+        for (const auto& [path, content] : ReadTree(out)) {
+            ASSERT_EQ(all.count(path), 1u) << path;
+            EXPECT_EQ(content, all.at(path)) << path;
+        }
+        ExpectOnlyArchivesAndTargets();
+        fs::remove_all(out);
+    }
+}
+
+TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
+{
+    // Latin-1, so that 128 bytes above 0x7F become 256 bytes of UTF-8 on disk.
+    Start({"-O", "ISO-8859-1"});
+    std::string deep;
+    while (deep.size() < 5000)
+        deep += std::string(200, 'p') + "\\";
+    struct Case {
+        const char* label;
+        std::string stored; // below d\, between a.txt and zlast.txt in both orders
+        bool listed;        // a row of d\, so that the file command meets it too
+    };
+    const Case cases[] = {
+        {"a name of 256 bytes", std::string(256, 'n'), true},
+        {"a name that grows past the limit once converted", std::string(128, '\xE9'), true},
+        {"a folder of 300 bytes", std::string(300, 'f') + "\\x.txt", false},
+        {"a path of over 4096 bytes", deep + "x.txt", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Command command : {Command::Folder, Command::Files}) {
+            if (command == Command::Files && !c.listed)
+                continue;
+            SCOPED_TRACE(std::string(c.label) + (command == Command::Files ? ", file command" : ", folder command"));
+            Open({{"d\\a.txt", "1"}, {"d\\" + c.stored, "refused"}, {"d\\zlast.txt", "2"}});
+            const std::string out = Target("out" + std::to_string(++n));
+            const std::vector<SeenBox> boxes = Unsnarv(command, out);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_TRUE(boxes[0].text.contains("File name too long")) << boxes[0].text.left(300).toStdString();
+            const test::Tree written = ReadTree(out);
+            EXPECT_EQ(written.at(Landing(command, "a.txt")), "1");
+            EXPECT_EQ(written.count(Landing(command, "zlast.txt")), 0u);
+            for (const auto& [path, bytes] : written)
+                EXPECT_NE(bytes, "refused") << path;
+            EXPECT_TRUE(m_run->Frame()->isVisible()); // the program goes on
+        }
+    }
+    ExpectOnlyArchivesAndTargets();
+}
+
+TEST_F(WindowUnpackFault, MillionEntriesOpenBrowseAndUnpack)
+{
+    const test::BigArchive& big = test::kMillionEntries;
+    const std::string archive = m_dir / "big.snarv";
+    test::WriteBigArchive(archive, big);
+    OpenPath(archive);
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), static_cast<std::size_t>(big.count));
+    EXPECT_EQ(TreeLabels().size(), big.skeletonDirs);
+
+    // Browse: the folder's thousand files in the list.
+    const std::string folder = std::string(big.folderToUnpack) + "\\";
+    Select(folder);
+    const test::Tree expected = big.expected();
+    test::Tree flat;
+    for (const auto& [path, bytes] : expected)
+        if (!path.ends_with("/"))
+            flat[path.substr(path.find('/') + 1)] = bytes;
+    ASSERT_EQ(static_cast<std::size_t>(List()->model()->rowCount()), flat.size());
+
+    const std::string out = Target("out-folder");
+    EXPECT_TRUE(UnsnarvFolder(folder, out).empty());
+    EXPECT_EQ(ReadTree(out), expected);
+
+    std::vector<int> rows(flat.size());
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rows[row] = static_cast<int>(row);
+    const std::string outFiles = Target("out-files");
+    EXPECT_TRUE(UnsnarvFiles(rows, outFiles).empty());
+    EXPECT_EQ(ReadTree(outFiles), flat);
+    ExpectOnlyArchivesAndTargets();
+}
+
+} // namespace
+} // namespace vantrel
