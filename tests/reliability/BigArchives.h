@@ -24,6 +24,7 @@ struct BigArchive {
 
 /// 100,000 folders of one file each, and 1,000,000 entries in 1,000 folders.
 extern const BigArchive kBigArchives[2];
+inline const BigArchive& kHundredThousandFolders = kBigArchives[0];
 inline const BigArchive& kMillionEntries = kBigArchives[1];
 
 /// Writes the archive of `big` to `path` without keeping its entries in memory.

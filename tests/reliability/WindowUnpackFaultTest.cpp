@@ -244,5 +244,27 @@ TEST_F(WindowUnpackFault, MillionEntriesOpenBrowseAndUnpack)
     ExpectOnlyArchivesAndTargets();
 }
 
+TEST_F(WindowUnpackFault, HundredThousandFoldersOpenBrowseAndUnpack)
+{
+    const test::BigArchive& big = test::kHundredThousandFolders;
+    const std::string archive = m_dir / "folders.snarv";
+    test::WriteBigArchive(archive, big);
+    OpenPath(archive);
+    EXPECT_EQ(theApp.m_catalog.m_folderList.size(), big.folders);
+    EXPECT_EQ(TreeLabels().size(), big.skeletonDirs);
+
+    // Browse: a folder of folders lists nothing, one of its folders its one file.
+    const std::string folder = std::string(big.folderToUnpack) + "\\";
+    Select(folder);
+    EXPECT_EQ(List()->model()->rowCount(), 0);
+    Select(folder + "f7042\\");
+    EXPECT_EQ(Column(0), (std::vector<QString>{"x.txt"}));
+
+    const std::string out = Target("out-folder");
+    EXPECT_TRUE(UnsnarvFolder(folder, out).empty());
+    EXPECT_EQ(ReadTree(out), big.expected());
+    ExpectOnlyArchivesAndTargets();
+}
+
 } // namespace
 } // namespace vantrel
