@@ -59,9 +59,40 @@ void BM_ReadDirectory(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(records));
 }
 
+// The directory read alone, entries handed to a visitor that keeps nothing:
+// the floor under the catalog's load and the streamed listing's each pass.
+void BM_VisitDirectory(benchmark::State& state)
+{
+    class Counter : public vantrel::DirectoryVisitor {
+    public:
+        void Entry(const vantrel::DirectoryEntry& entry) override
+        {
+            ++m_entries;
+            m_bytes += entry.storedName.size();
+        }
+        std::size_t m_entries = 0;
+        std::size_t m_bytes = 0;
+    };
+    const std::size_t bufferSize = static_cast<std::size_t>(state.range(0));
+    const std::string& path = Archive().Path();
+    for (auto _ : state) {
+        Counter counter;
+        std::int32_t fileCount = 0;
+        std::int32_t dataStart = 0;
+        vantrel::File file = vantrel::File::OpenForReading(path);
+        vantrel::LoadStream in(file, bufferSize);
+        vantrel::VisitDirectory(in, fileCount, dataStart, counter);
+        if (counter.m_entries != 1'000'000)
+            state.SkipWithError("the directory does not hold what was generated");
+        benchmark::DoNotOptimize(counter.m_bytes);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1'000'000);
+}
+
 } // namespace
 
 // 4 KiB is the viewer's stream buffer, 1 MiB the command-line tool's.
 BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VisitDirectory)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -58,38 +58,67 @@ bool ReadField(LoadStream& in, std::uint64_t length, std::string& field)
 
 std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
+
+// Builds the catalog's records and folder list from the visited entries.
+class CatalogFiller : public DirectoryVisitor {
+public:
+    CatalogFiller(Catalog& catalog, const CodePage& codePage) : m_catalog(catalog), m_codePage(codePage) {}
+
+    void Expect(std::size_t entries) override { m_catalog.m_fileList.reserve(entries); }
+
+    void Entry(const DirectoryEntry& entry) override
+    {
+        const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
+        FileRecord& record = m_catalog.m_fileList.emplace_back();
+        record.nFileNumber = entry.nFileNumber;
+        record.nSize = entry.nSize;
+        record.nPosition = entry.nPosition;
+        record.strName.assign(parts.name);
+        if (parts.folder) {
+            if (!m_lastFolder || m_catalog.m_folderList[*m_lastFolder] != *parts.folder)
+                m_lastFolder = m_catalog.AddFolder(*parts.folder);
+            record.posFolder = m_lastFolder;
+        }
+    }
+
+private:
+    Catalog& m_catalog;
+    const CodePage& m_codePage;
+    // Archivers write a folder's files together, so most records share the
+    // previous record's folder: one comparison instead of a hash lookup.
+    FolderPos m_lastFolder;
+};
+
 } // namespace
 
-void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
+void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataStartOut,
+                    DirectoryVisitor& visitor)
 {
-    catalog.Clear();
-
+    fileCount = 0;
+    dataStartOut = 0;
     std::int32_t count = 0;
     if (!ReadInt32(in, count))
         throw FormatError(in.Path(), "the file is too short to hold the entry count");
-    catalog.m_nFileCount = count;
-    catalog.m_nDataStart = 4;
+    fileCount = count;
+    dataStartOut = 4;
     if (count <= 0)
         return;
 
     // Room for as many entries as the file can hold, not as many as it claims.
     const std::uint64_t length = in.GetFile().Length();
     const std::uint64_t fit = length > 4 ? (length - 4) / kMinEntryBytes : 0;
-    catalog.m_fileList.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(count))));
+    visitor.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(count))));
 
     std::uint32_t dataStart = 4;
     std::uint32_t running = 0;
     std::string field;
-    // Archivers write a folder's files together, so most records share the
-    // previous record's folder: one comparison instead of a hash lookup.
-    FolderPos lastFolder;
     for (std::int32_t k = 0; k < count; ++k) {
         std::int32_t size = 0;
         std::int32_t nameLength = 0;
         if (!ReadInt32(in, size) || !ReadInt32(in, nameLength))
             throw FormatError(in.Path(), "the directory ends inside " + EntryText(k, count));
         dataStart += 8;
-        catalog.m_nDataStart = Wrap(dataStart);
+        dataStartOut = Wrap(dataStart);
         if (nameLength < 0)
             throw FormatError(in.Path(), EntryText(k, count) + " has the impossible name length " +
                                              std::to_string(nameLength));
@@ -100,27 +129,28 @@ void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
                                              std::to_string(nameLength) +
                                              " bytes) runs past the end of the file");
         dataStart += static_cast<std::uint32_t>(fieldLength);
-        catalog.m_nDataStart = Wrap(dataStart);
+        dataStartOut = Wrap(dataStart);
 
         // The stored name ends at the field's first NUL, or fills the whole field.
         const void* nul = std::memchr(field.data(), '\0', field.size());
         const std::size_t storedLength =
             nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()) : field.size();
-        const StoredNameParts parts = SplitStoredName(std::string_view(field.data(), storedLength), codePage);
 
-        FileRecord record;
-        record.nFileNumber = k;
-        record.nSize = size;
-        record.nPosition = Wrap(running);
+        DirectoryEntry entry;
+        entry.nFileNumber = k;
+        entry.nSize = size;
+        entry.nPosition = Wrap(running);
+        entry.storedName = std::string_view(field.data(), storedLength);
         running += static_cast<std::uint32_t>(size);
-        record.strName.assign(parts.name);
-        if (parts.folder) {
-            if (!lastFolder || catalog.m_folderList[*lastFolder] != *parts.folder)
-                lastFolder = catalog.AddFolder(*parts.folder);
-            record.posFolder = lastFolder;
-        }
-        catalog.m_fileList.push_back(std::move(record));
+        visitor.Entry(entry);
     }
+}
+
+void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
+{
+    catalog.Clear();
+    CatalogFiller filler(catalog, codePage);
+    VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
 }
 
 } // namespace vantrel

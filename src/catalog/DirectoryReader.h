@@ -1,15 +1,46 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "base/CodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
 
 namespace vantrel {
 
-/// Clears the catalog and reads an archive's entry count and directory into it.
-/// Never reads the data area. A directory that ends early, a name length with
-/// its top bit set or a name field that runs past the end of the file throws a
-/// FormatError naming the file and the entry; the records read before stay.
+/// One directory entry as the reader meets it.
+struct DirectoryEntry {
+    std::int32_t nFileNumber = 0;  ///< zero-based index in the directory
+    std::int32_t nSize = 0;        ///< length in bytes as the directory states it
+    std::int32_t nPosition = 0;    ///< offset of the first byte, relative to the data start
+    std::string_view storedName;   ///< the name field up to its first NUL; valid during the call
+};
+
+/// Where the entries read by VisitDirectory go, one at a time.
+class DirectoryVisitor {
+public:
+    virtual ~DirectoryVisitor() = default;
+
+    /// Before the first entry, when the header counts any: as many entries as
+    /// the file can hold, at most as many as it claims.
+    virtual void Expect(std::size_t entries) { (void)entries; }
+    virtual void Entry(const DirectoryEntry& entry) = 0;
+};
+
+/// Reads an archive's entry count and directory, handing each entry to
+/// `visitor` in directory order. Never reads the data area. `fileCount` gets the
+/// header's count as stored and `dataStart` the data area's offset as far as the
+/// directory has been read. A directory that ends early, a name length with its
+/// top bit set or a name field that runs past the end of the file throws a
+/// FormatError naming the file and the entry; the entries before it have been
+/// visited and both numbers keep the values reached.
+void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataStart,
+                    DirectoryVisitor& visitor);
+
+/// Clears the catalog and reads an archive's entry count and directory into it,
+/// through VisitDirectory: the records read before a damage stay.
 void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage = CurrentCodePage());
 
 } // namespace vantrel

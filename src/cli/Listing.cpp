@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalog/StoredName.h"
 #include "cli/DisplayText.h"
 #include "cli/OutputBuffer.h"
 
@@ -16,14 +17,12 @@ constexpr std::size_t kOffsetWidth = 11; // room for -2147483648
 
 // Folders are decoded once each, not once per record: an archive of a million
 // files typically has far fewer folders.
-std::vector<std::string> DecodeFolders(const Catalog& catalog, const CodePage& codePage, bool forTerminal)
+std::vector<std::string> DecodeFolders(const Catalog& catalog, const CodePage& codePage)
 {
     std::vector<std::string> decoded;
     decoded.reserve(catalog.m_folderList.size());
-    for (const std::string& folder : catalog.m_folderList) {
-        std::string text = codePage.ToUtf8(folder);
-        decoded.push_back(forTerminal ? ForTerminal(text) : std::move(text));
-    }
+    for (const std::string& folder : catalog.m_folderList)
+        decoded.push_back(codePage.ToUtf8(folder));
     return decoded;
 }
 
@@ -70,21 +69,21 @@ void FormatRightAligned(char* field, std::size_t width, std::int32_t value)
     std::fill(field, at, ' ');
 }
 
-/// One row of the table. A row whose name is plain ASCII, as nearly all are, is
-/// formatted in place in one piece: a million rows cost no more than the bytes.
-void PutRow(OutputBuffer& out, const FileRecord& record, std::string_view folder, const CodePage& codePage,
-            bool asciiAsItself)
+/// One row of the table; `folder` is shown as it is, `name` decoded. A row whose
+/// name is plain ASCII, as nearly all are, is formatted in place in one piece: a
+/// million rows cost no more than the bytes.
+void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view folder, std::string_view name,
+            const CodePage& codePage, bool asciiAsItself)
 {
     constexpr std::size_t kNumbers = kNumberWidth + 2 + kOffsetWidth + 2 + kOffsetWidth + 2;
-    const std::string_view name = record.strName;
     const std::size_t length = kNumbers + folder.size() + name.size() + 1;
     char* row = asciiAsItself && IsPrintableAscii(name) ? out.Room(length) : nullptr;
     if (!row) {
-        out.PutNumber(record.nFileNumber, kNumberWidth);
+        out.PutNumber(entry.nFileNumber, kNumberWidth);
         out.Put("  ");
-        out.PutNumber(record.nPosition, kOffsetWidth);
+        out.PutNumber(entry.nPosition, kOffsetWidth);
         out.Put("  ");
-        out.PutNumber(record.nSize, kOffsetWidth);
+        out.PutNumber(entry.nSize, kOffsetWidth);
         out.Put("  ");
         out.Put(folder);
         out.Put(ForTerminal(codePage.ToUtf8(name)));
@@ -98,14 +97,66 @@ void PutRow(OutputBuffer& out, const FileRecord& record, std::string_view folder
         at[width + 1] = ' ';
         at += width + 2;
     };
-    field(kNumberWidth, record.nFileNumber);
-    field(kOffsetWidth, record.nPosition);
-    field(kOffsetWidth, record.nSize);
+    field(kNumberWidth, entry.nFileNumber);
+    field(kOffsetWidth, entry.nPosition);
+    field(kOffsetWidth, entry.nSize);
     at = std::copy(folder.begin(), folder.end(), at);
     at = std::copy(name.begin(), name.end(), at);
     *at = '\n';
     out.Advance(length);
 }
+
+// The first reading of the directory: only its numbers are wanted.
+class NoVisitor : public DirectoryVisitor {
+public:
+    void Entry(const DirectoryEntry&) override {}
+};
+
+// The second: a row for every entry as it is read, and the footer's sums.
+class RowPrinter : public DirectoryVisitor {
+public:
+    RowPrinter(OutputBuffer& out, const CodePage& codePage)
+        : m_out(out), m_codePage(codePage), m_asciiAsItself(ShowsAsciiAsItself(codePage))
+    {
+    }
+
+    void Entry(const DirectoryEntry& entry) override
+    {
+        ++m_files;
+        m_totalSize += entry.nSize;
+        // The stored path shown is the stored name: split and decoded in two
+        // parts only where decoding could show it differently from its bytes.
+        if (m_asciiAsItself && IsPrintableAscii(entry.storedName)) {
+            PutRow(m_out, entry, {}, entry.storedName, m_codePage, true);
+            return;
+        }
+        const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
+        std::string_view folder;
+        if (parts.folder) {
+            // Decoded once for a run of records in the same folder.
+            if (!m_hasFolder || m_folder != *parts.folder) {
+                m_folder.assign(*parts.folder);
+                m_shownFolder = ForTerminal(m_codePage.ToUtf8(m_folder));
+                m_hasFolder = true;
+            }
+            folder = m_shownFolder;
+        }
+        PutRow(m_out, entry, folder, parts.name, m_codePage, m_asciiAsItself);
+    }
+
+    std::int64_t Files() const { return m_files; }
+    std::int64_t TotalSize() const { return m_totalSize; }
+
+private:
+    OutputBuffer& m_out;
+    const CodePage& m_codePage;
+    bool m_asciiAsItself;
+    bool m_hasFolder = false;
+    std::string m_folder;
+    std::string m_shownFolder;
+    std::int64_t m_files = 0;
+    std::int64_t m_totalSize = 0;
+};
 
 void PutRule(OutputBuffer& out)
 {
@@ -119,35 +170,38 @@ void PutRule(OutputBuffer& out)
 
 } // namespace
 
-void WriteTextListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage)
+std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
+                                            const DirectorySource& readDirectory, const CodePage& codePage)
 {
+    // The header shows the data start, which only the end of the directory
+    // tells: a first reading finds the numbers, a second prints the rows as they
+    // come. Neither keeps the entries.
+    std::int32_t fileCount = 0;
+    std::int32_t dataStart = 0;
+    NoVisitor numbersOnly;
+    readDirectory(numbersOnly, fileCount, dataStart);
+
     out.Put("Archive: ");
     out.Put(ForTerminal(CodePage::Auto().ToUtf8(archivePath)));
     out.Put("\nEntries: ");
-    out.PutNumber(catalog.m_nFileCount);
+    out.PutNumber(fileCount);
     out.Put(", data start: ");
-    out.PutNumber(catalog.m_nDataStart);
+    out.PutNumber(dataStart);
     out.Put("\n\n");
 
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
 
-    const std::vector<std::string> folders = DecodeFolders(catalog, codePage, true);
-    const bool asciiAsItself = ShowsAsciiAsItself(codePage);
-    std::int64_t totalSize = 0;
-    for (const FileRecord& record : catalog.m_fileList) {
-        PutRow(out, record, record.posFolder ? std::string_view(folders[*record.posFolder]) : std::string_view{},
-               codePage, asciiAsItself);
-        totalSize += record.nSize;
-    }
+    RowPrinter rows(out, codePage);
+    std::optional<std::string> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
     out.Put(std::string(kNumberWidth + 2 + kOffsetWidth + 2, ' '));
-    out.PutNumber(totalSize, kOffsetWidth);
+    out.PutNumber(rows.TotalSize(), kOffsetWidth);
     out.Put("  ");
-    out.PutNumber(catalog.m_fileList.size());
-    out.Put(catalog.m_fileList.size() == 1 ? " file\n" : " files\n");
+    out.PutNumber(rows.Files());
+    out.Put(rows.Files() == 1 ? " file\n" : " files\n");
+    return damage;
 }
 
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
@@ -160,7 +214,7 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
     out.Put(",\n  \"dataStart\": ");
     out.PutNumber(catalog.m_nDataStart);
 
-    const std::vector<std::string> folders = DecodeFolders(catalog, codePage, false);
+    const std::vector<std::string> folders = DecodeFolders(catalog, codePage);
     out.Put(",\n  \"folders\": [");
     const char* separator = "\n    ";
     for (const std::string& folder : folders) {

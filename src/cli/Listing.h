@@ -1,19 +1,32 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "catalog/DirectoryReader.h"
 
 namespace vantrel {
 
 class OutputBuffer;
 
+/// Reads the archive's directory from its start, handing every entry to the
+/// visitor and setting the header's count and the data start as VisitDirectory
+/// does. Returns the message of the damage that ended the directory early, if any.
+using DirectorySource =
+    std::function<std::optional<std::string>(DirectoryVisitor&, std::int32_t& fileCount, std::int32_t& dataStart)>;
+
 /// The table of `unsnarv -l`: the archive's path, entry count and data start, one
-/// row per record in directory order (number, position, size, stored path), then
+/// row per entry in directory order (number, position, size, stored path), then
 /// the number of files and their total size. Names are decoded with `codePage`.
-void WriteTextListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage);
+/// Rows go out as the directory is read, so a listing of any length takes little
+/// memory; `readDirectory` is called twice. Returns the damage of the second
+/// reading: the rows before it are listed.
+std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
+                                            const DirectorySource& readDirectory, const CodePage& codePage);
 
 /// The same as one JSON object:
 /// {"archive", "entries", "dataStart", "folders": [...], "files": [{"number", "name",

@@ -1,3 +1,4 @@
+#include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -26,32 +27,48 @@ constexpr int kExitError = 2;
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
 
-/// Reads the archive's directory into `catalog`. Returns the message of the damage
-/// that ended the read early, if any; what was read before it stays in `catalog`.
-/// An archive that cannot be opened throws. A file of zero bytes holds nothing,
-/// as when the viewer opens one.
-std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
+/// Reads the directory of the open archive from its start through `read`.
+/// Returns the message of the damage that ended the read early, if any. A file of
+/// zero bytes holds nothing, as when the viewer opens one.
+std::optional<std::string> ReadFrom(File& file, const std::function<void(LoadStream&)>& read)
 {
-    File file = File::OpenForReading(path);
     if (file.Length() == 0)
         return std::nullopt;
     try {
+        file.Seek(0);
         LoadStream in(file, kLoadBufferSize);
-        ReadDirectory(in, catalog, codePage);
+        read(in);
     } catch (const Error& error) {
         return error.what();
     }
     return std::nullopt;
 }
 
+/// Reads the archive's directory into `catalog`; what was read before a damage
+/// stays there. An archive that cannot be opened throws.
+std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
+{
+    File file = File::OpenForReading(path);
+    return ReadFrom(file, [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
+}
+
 int List(const CommandLine& line, const CodePage& codePage, Console& console)
 {
-    Catalog catalog;
-    const std::optional<std::string> damage = ReadArchive(line.archive, catalog, codePage);
-    if (line.json)
+    std::optional<std::string> damage;
+    if (line.json) {
+        Catalog catalog;
+        damage = ReadArchive(line.archive, catalog, codePage);
         WriteJsonListing(console.Out(), line.archive, catalog, codePage);
-    else
-        WriteTextListing(console.Out(), line.archive, catalog, codePage);
+    } else {
+        File file = File::OpenForReading(line.archive);
+        const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
+                                           std::int32_t& dataStart) {
+            fileCount = 0;
+            dataStart = 0;
+            return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
+        };
+        damage = WriteTextListing(console.Out(), line.archive, source, codePage);
+    }
     console.Out().Flush();
     if (damage) {
         console.Complain(*damage);

@@ -64,6 +64,11 @@ public:
             // mkdirat refuses to follow a link planted in the name's place, and
             // openat with O_NOFOLLOW refuses to enter one.
             ::mkdirat(dirFd, name.c_str(), 0700);
+            // The deepest directory is entered only by a later path that goes
+            // further down, and then anew: most paths are siblings, and an open
+            // per directory would cost nearly as much as the mkdir.
+            if (level + 1 == names.size())
+                return;
             OwnedFd fd(::openat(dirFd, name.c_str(), kOpenDirectoryFlags));
             if (!fd)
                 return;

@@ -36,26 +36,31 @@ struct Level {
 };
 
 // Every entry of the directory but "." and "..", in the order the file system
-// lists them. Read through a descriptor of its own, so the level's descriptor
-// stays free for the *at calls.
+// lists them. Read through the level's own descriptor, which the *at calls share
+// without minding its position; only the root, whose descriptor is a duplicate
+// of the caller's and shares its position, is listed through one of its own.
 std::vector<Entry> ReadEntries(int dirFd)
 {
     std::vector<Entry> entries;
-    const int listFd = ::openat(dirFd, ".", kOpenDirectoryFlags);
-    if (listFd < 0)
-        return entries;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return entries;
+    alignas(dirent64) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(dirFd, buffer, sizeof buffer);
+        if (got <= 0)
+            return entries;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            entries.push_back({entry->d_name, entry->d_type});
+        }
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        entries.push_back({entry->d_name, entry->d_type});
-    }
-    ::closedir(dir);
-    return entries;
+}
+
+std::vector<Entry> ReadRootEntries(int rootFd)
+{
+    const OwnedFd listFd(::openat(rootFd, ".", kOpenDirectoryFlags));
+    return listFd ? ReadEntries(listFd.Get()) : std::vector<Entry>{};
 }
 
 bool IsDirectory(int parentFd, const Entry& entry)
@@ -94,9 +99,9 @@ void WalkTree(int rootFd, TreeWalkHooks& hooks)
 {
     std::vector<Level> levels(1);
     levels[0].fd = OwnedFd(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
-    if (!levels[0].fd || !Identify(levels[0].fd.Get(), levels[0]))
+    if (!levels[0].fd)
         return;
-    levels[0].entries = ReadEntries(levels[0].fd.Get());
+    levels[0].entries = ReadRootEntries(levels[0].fd.Get());
 
     // Levels below the root whose descriptors are open: always the deepest ones.
     std::size_t openLevels = 0;
@@ -129,7 +134,7 @@ void WalkTree(int rootFd, TreeWalkHooks& hooks)
         }
         OwnedFd fd(::openat(parentFd, entry.name.c_str(), kOpenDirectoryFlags));
         Level child;
-        if (!fd || !Identify(fd.Get(), child)) {
+        if (!fd) {
             const int error = errno;
             if (error == ENOTDIR || error == ELOOP) {
                 // Replaced by something else since it was listed.
@@ -148,7 +153,12 @@ void WalkTree(int rootFd, TreeWalkHooks& hooks)
         levels.push_back(std::move(child)); // `current` and `entry` are gone from here on
 
         if (++openLevels > kOpenLevels) {
-            levels[levels.size() - openLevels].fd.Reset();
+            // Known by its identity from here on, taken while its descriptor
+            // still says which directory it is: only that one is accepted back.
+            Level& far = levels[levels.size() - openLevels];
+            if (!Identify(far.fd.Get(), far))
+                return;
+            far.fd.Reset();
             --openLevels;
         }
     }

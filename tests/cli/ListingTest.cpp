@@ -195,6 +195,51 @@ TEST(UnsnarvListing, DamagedArchivesListWhatWasReadAndFail)
     }
 }
 
+// The table goes out while the directory is read, so a damage must still leave
+// exactly the table of what came before it: the header's numbers as far as the
+// directory was read, every row before the damage, the footer over those rows.
+TEST(UnsnarvListing, DamagedTableIsExactlyWhatWasRead)
+{
+    const RawEntry first = RawEntryFor("a.txt", 3);
+    // 0x83 shows as U+0192 in CP1252, 0x01 as '?': the row that is split and decoded.
+    const RawEntry second = RawEntryFor("d\\\x83\\\x01.txt", 2);
+    const std::string head = "Archive: x.snarv\n";
+    const std::string columns = "\n    Number     Position         Size  Stored path\n"
+                                "----------  -----------  -----------  -----------\n";
+    const std::string rule = "----------  -----------  -----------  -----------\n";
+    const std::string firstRow = "         0            0            3  a.txt\n";
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"directory ends early", BuildRawArchive(3, {first, second}, "abc"),
+         head + "Entries: 3, data start: 36\n" + columns + firstRow +
+             "         1            3            2  d\\\xC6\x92\\?.txt\n" + rule +
+             "                                   5  2 files\n",
+         "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 2 of 3.\n"},
+        {"name length with the top bit set", BuildRawArchive(2, {first, RawEntry{1, INT_MIN, "b"}}),
+         head + "Entries: 2, data start: 26\n" + columns + firstRow + rule +
+             "                                   3  1 file\n",
+         "unsnarv: \"x.snarv\" is damaged: entry 1 of 2 has the impossible name length -2147483648.\n"},
+        {"name runs past the end", BuildRawArchive(2, {first, RawEntry{1, 1000, "bcd"}}),
+         head + "Entries: 2, data start: 26\n" + columns + firstRow + rule +
+             "                                   3  1 file\n",
+         "unsnarv: \"x.snarv\" is damaged: the name of entry 1 of 2 (1000 bytes) runs past the end of the "
+         "file.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        const ToolResult table = ListIn(dir, c.bytes, {"-l", "-O", "CP1252"});
+        EXPECT_EQ(table.status, 2);
+        EXPECT_EQ(table.out, c.out);
+        EXPECT_EQ(table.err, c.err);
+    }
+}
+
 TEST(UnsnarvListing, MissingArchiveIsOneLineAndNothingElse)
 {
     const TestDir dir;
