@@ -15,6 +15,7 @@
 #include "base/CodePage.h"
 #include "catalog/FileKind.h"
 #include "scratch/ScratchFolder.h"
+#include "views/ContextMenuKey.h"
 #include "views/UpdateLock.h"
 #include "views/VantrelExplorerView.h"
 
@@ -188,12 +189,8 @@ void CLeftView::contextMenuEvent(QContextMenuEvent* event)
 
 void CLeftView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-        contextMenuEvent(&menuEvent);
-        return;
-    }
-    QTreeView::keyPressEvent(event);
+    if (!OpenContextMenuForKey(this, event))
+        QTreeView::keyPressEvent(event);
 }
 
 void CLeftView::ShowContextMenu(const QModelIndex& item, const QPoint& globalPos)

@@ -10,6 +10,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "views/ContextMenuKey.h"
 #include "views/UpdateLock.h"
 
 namespace vantrel {
@@ -138,12 +139,8 @@ void CVantrelExplorerView::contextMenuEvent(QContextMenuEvent* event)
 
 void CVantrelExplorerView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-        contextMenuEvent(&menuEvent);
-        return;
-    }
-    QTreeView::keyPressEvent(event);
+    if (!OpenContextMenuForKey(this, event))
+        QTreeView::keyPressEvent(event);
 }
 
 void CVantrelExplorerView::ShowContextMenu(const QPoint& globalPos)

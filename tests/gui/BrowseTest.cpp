@@ -141,6 +141,13 @@ TEST_F(BrowseTest, RightClickOnAFolderSelectsListsAndRemembersItOthersDoNot)
         EXPECT_FALSE(opened) << miss.x() << "," << miss.y();
         EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\");
     }
+
+    // From the keyboard the menu is the current folder's.
+    Select("zz\\");
+    Tree()->setFocus();
+    EXPECT_TRUE(test::WithPopupMenu([&] { QTest::keyClick(Tree(), Qt::Key_F10, Qt::ShiftModifier); },
+                                    [](QMenu* popup) { popup->close(); }));
+    EXPECT_EQ(theApp.m_strContextFolder, "zz\\");
 }
 
 TEST_F(BrowseTest, AFolderDeeperOrLongerThanThePaneScrollsSidewaysIntoReach)
