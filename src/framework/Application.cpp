@@ -10,6 +10,7 @@
 #include "framework/Document.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
+#include "framework/QuitOnSignal.h"
 #include "framework/View.h"
 
 namespace vantrel {
@@ -36,7 +37,12 @@ int Application::Run(const QStringList& arguments)
 {
     if (!Start(arguments))
         return Finish(1);
-    return Finish(QApplication::exec());
+    int exitCode = 0;
+    {
+        QuitOnSignal quitOnSignal;
+        exitCode = QApplication::exec();
+    }
+    return Finish(exitCode);
 }
 
 bool Application::Start(const QStringList& arguments)

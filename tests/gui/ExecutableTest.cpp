@@ -75,5 +75,28 @@ TEST(ExecutableTest, PrintingOpensTheArchiveEndsAsFailedAndRemovesTheScratchRoot
               std::string::npos);
 }
 
+TEST(ExecutableTest, EndingOnASignalStillRemovesTheScratchRoot)
+{
+    // As at a logout: the session asks the program to end with SIGTERM.
+    test::TestDir dir;
+    const std::string archive = dir / "open.snarv";
+    test::WriteBytes(archive, test::BuildArchive({{"docs\\a.txt", "a"}}));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), {QString::fromStdString(archive)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const fs::path skeleton = fs::path(DefaultScratchRoot()) / "docs";
+    for (int i = 0; i < 300 && !fs::exists(skeleton); ++i)
+        process.waitForFinished(50);
+    ASSERT_TRUE(fs::exists(skeleton)) << "the archive was never loaded";
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + 15);
+    EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
+}
+
 } // namespace
 } // namespace vantrel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace vantrel {
+
+/// While it lives, SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C in a terminal)
+/// end the event loop with the exit code 128 + the signal's number, so the run
+/// finishes as when the window is closed: the scratch folder is removed and the
+/// recent files are written. The handler only writes to a pipe; the event loop
+/// does the rest.
+class QuitOnSignal : public QObject {
+    Q_OBJECT
+public:
+    QuitOnSignal();
+    ~QuitOnSignal() override;
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace vantrel
