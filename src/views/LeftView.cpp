@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 
 #include "app/Resource.h"
@@ -16,6 +15,7 @@
 #include "catalog/FileKind.h"
 #include "scratch/ScratchFolder.h"
 #include "views/ContextMenuKey.h"
+#include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
 #include "views/VantrelExplorerView.h"
 
@@ -196,13 +196,7 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
 void CLeftView::ShowContextMenu(const QModelIndex& item, const QPoint& globalPos)
 {
     theApp.m_strContextFolder = GetItemPath(item, "");
-    QMenu menu(this);
-    menu.setObjectName("folderTreeContextMenu");
-    menu.setAccessibleName(QStringLiteral("Context TreeView"));
-    menu.setTitle(QStringLiteral("Context TreeView"));
-    QAction* unsnarv = menu.addAction(QStringLiteral("Unsnarv folder to..."));
-    unsnarv->setObjectName("unsnarvFolderAction");
-    if (menu.exec(globalPos) == unsnarv)
+    if (TrackContextMenu(ContextMenu::TreeView, this, globalPos))
         theApp.ExecuteCommand(ID_UNSNARV_FOLDER, this);
 }
 

@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "views/ContextMenuKey.h"
+#include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
 
 namespace vantrel {
@@ -145,15 +145,7 @@ void CVantrelExplorerView::keyPressEvent(QKeyEvent* event)
 
 void CVantrelExplorerView::ShowContextMenu(const QPoint& globalPos)
 {
-    // Made anew for every menu, so the graying never outlives one menu.
-    QMenu menu(this);
-    menu.setObjectName("fileListContextMenu");
-    menu.setAccessibleName(QStringLiteral("Context ListView"));
-    menu.setTitle(QStringLiteral("Context ListView"));
-    QAction* unsnarv = menu.addAction(QStringLiteral("Unsnarv files to..."));
-    unsnarv->setObjectName("unsnarvFilesAction");
-    unsnarv->setEnabled(GetSelectedCount() > 0);
-    if (menu.exec(globalPos) == unsnarv)
+    if (TrackContextMenu(ContextMenu::ListView, this, globalPos, GetSelectedCount() > 0))
         theApp.ExecuteCommand(ID_UNSNARV_FILES, this);
 }
 
