@@ -12,8 +12,8 @@
 #include "app/VantrelExplorerDoc.h"
 #include "framework/FrameWindow.h"
 #include "framework/WaitCursor.h"
-#include "scratch/ScratchFolder.h"
 #include "unpack/Destination.h"
+#include "unpack/DestinationFolder.h"
 #include "unpack/FolderSelection.h"
 #include "unpack/StoredFileCopy.h"
 #include "unpackui/FolderDialog.h"
@@ -112,6 +112,7 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
 
     UnpackProgress progress(MainWindow(), total);
     const std::string archive = ArchivePath(*this);
+    DestinationFolder folderOfFile;
     for (const FileRecord& record : catalog.m_fileList) {
         if (progress.Cancelled())
             break;
@@ -120,10 +121,11 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
             continue; // no folder, or another one
         const std::optional<std::string> destination = DestinationFor(*target, *folder, prefix, record.strName);
         if (destination) {
-            // Directories are made only where a file needs them.
-            CreateFolderPath(*DestinationDirFor(*target, *folder, prefix));
-            CopyStoredFile(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, *destination,
-                           Readable(*folder + record.strName));
+            // Directories are made only where a file needs them; a folder's files
+            // follow one another, so its directory is made and opened once for them.
+            folderOfFile.Enter(*DestinationDirFor(*target, *folder, prefix));
+            folderOfFile.Copy(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, *destination,
+                              Readable(*folder + record.strName));
         }
         progress.Step();
     }
