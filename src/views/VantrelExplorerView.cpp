@@ -88,15 +88,6 @@ int CVantrelExplorerView::GetSelectedCount() const
     return static_cast<int>(selectionModel()->selectedRows().size());
 }
 
-std::vector<int> CVantrelExplorerView::GetSelectedRows() const
-{
-    std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 int CVantrelExplorerView::GetNextSelectedItem(int item) const
 {
     for (int row = std::max(item + 1, 0); row < m_model.rowCount(); ++row)

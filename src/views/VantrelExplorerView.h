@@ -37,9 +37,6 @@ public:
     QString GetItemText(int item, int column) const override;
     std::int32_t GetItemData(int item) const override;
 
-    /// The selected rows in the list's order.
-    std::vector<int> GetSelectedRows() const;
-
     const FileListModel& Model() const { return m_model; }
 
 protected:

@@ -200,7 +200,9 @@ TEST_F(BrowseTest, ListMenuIsGrayedWithoutSelectionAndOpensFromTheKeyboard)
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       List()->visualRect(List()->model()->index(0, 0)).center());
     EXPECT_EQ(List()->GetSelectedCount(), 2);
-    EXPECT_EQ(List()->GetSelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(List()->GetNextSelectedItem(-1), 0);
+    EXPECT_EQ(List()->GetNextSelectedItem(0), 1);
+    EXPECT_EQ(List()->GetNextSelectedItem(1), -1);
     EXPECT_EQ(menuState(rightClick), "Unsnarv files to... enabled");
     EXPECT_EQ(menuState([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); }),
               "Unsnarv files to... enabled");
