@@ -108,6 +108,16 @@ std::uint64_t File::Length() const
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+FileIdentity File::Identity() const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        Fail("read the state of", m_path, errno);
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 void File::Close()
 {
     if (m_fd < 0)

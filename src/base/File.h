@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FileIdentity.h"
+
 namespace vantrel {
 
 /// An open file descriptor that closes itself. Every failure throws a FileError
@@ -31,6 +33,8 @@ public:
     void Seek(std::int64_t offset);
     /// The current length of the file.
     std::uint64_t Length() const;
+    /// Device, inode, size and modification time of the open file.
+    FileIdentity Identity() const;
     /// Closes now and reports a failure of the close (a late write error) as a FileError.
     void Close();
 

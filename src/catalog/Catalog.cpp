@@ -9,6 +9,7 @@ void Catalog::Clear()
     m_folderList.clear();
     m_nFileCount = 0;
     m_nDataStart = 0;
+    m_archiveIdentity = {};
 }
 
 FolderPos Catalog::FindFolder(std::string_view path) const

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/FileIdentity.h"
 #include "catalog/FileRecord.h"
 
 namespace vantrel {
@@ -27,8 +28,11 @@ struct Catalog {
     std::deque<std::string> m_folderList; ///< distinct folder paths, order of first occurrence
     std::int32_t m_nFileCount = 0;        ///< the header's entry count, as stored
     std::int32_t m_nDataStart = 0;        ///< offset of the data area in the archive file
+    /// The archive file as it was when the directory was read: the positions hold
+    /// for that file only, so every unpack checks it before copying.
+    FileIdentity m_archiveIdentity;
 
-    /// Removes every record and folder path and zeroes both numbers.
+    /// Removes every record and folder path and zeroes both numbers and the identity.
     void Clear();
 
     /// The position of the folder path equal to `path`, or empty.

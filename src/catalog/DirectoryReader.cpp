@@ -149,6 +149,7 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
 void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
 {
     catalog.Clear();
+    catalog.m_archiveIdentity = in.GetFile().Identity();
     CatalogFiller filler(catalog, codePage);
     VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
 }

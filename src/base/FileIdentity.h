@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vantrel {
+
+/// Which file, and in which state: what a loaded catalog's positions belong to.
+/// Two identities are equal only for the same file (device and inode) with the same
+/// size and modification time, so a file replaced or rewritten under the same name
+/// compares unequal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    /// Same device and inode: the same file, whatever its contents are now.
+    bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+} // namespace vantrel
