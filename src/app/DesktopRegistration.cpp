@@ -104,7 +104,8 @@ QByteArray DesktopRegistration::DesktopEntry() const
                           "Icon=%3\n"
                           "Terminal=false\n"
                           "MimeType=%4;\n"
-                          "Categories=Qt;Utility;Archiving;\n")
+                          "Categories=Qt;Utility;Archiving;\n"
+                          "Keywords=archive;unpack;extract;snarv;\n")
         .arg(DesktopValueEscaped(appName), QuoteExecArgument(programPath), desktopId, mimeType)
         .toUtf8();
 }

@@ -63,7 +63,8 @@ TEST_F(RegistrationTest, WritesTheTypeTheEntryTheIconsAndTheDefault)
               "Icon=vantrel-explorer\n"
               "Terminal=false\n"
               "MimeType=application/x-snarv;\n"
-              "Categories=Qt;Utility;Archiving;\n");
+              "Categories=Qt;Utility;Archiving;\n"
+              "Keywords=archive;unpack;extract;snarv;\n");
     EXPECT_EQ(test::ReadBytes(MimeAppsPath()), "[Default Applications]\napplication/x-snarv=vantrel-explorer.desktop;\n");
     for (const std::string& path : Written())
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
