@@ -5,7 +5,7 @@
 #                              desktop-file-validate, appstreamcli and both manual pages
 #   tools/package.sh --try     build it, install it into a clean Debian 12 root (made once
 #                              with debootstrap below build-package/try/), run both programs
-#                              there, remove it and show that nothing of ours is left
+#                              there, remove it and show that nothing of ours is left (as root)
 # Installs the Debian packages it needs when they are missing. JOBS sets the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -201,21 +201,21 @@ debian_mirror() {
 }
 
 try() {
-  need debootstrap xvfb xauth x11-utils imagemagick
-  local try=$dir/try
-  local base=$try/bookworm root=$try/root
-  mkdir -p "$try"
-  try=$(realpath "$try")
-  base=$try/bookworm
-  root=$try/root
+  [ "$(id -u)" -eq 0 ] || fail "--try makes a root with debootstrap and enters it with chroot: run it as root"
+  need debootstrap xvfb xauth x11-utils xdotool imagemagick
+  # Global: the clean-up at exit and left_behind use them.
+  mkdir -p "$dir/try"
+  try_dir=$(realpath "$dir/try")
+  root=$try_dir/root
+  local base=$try_dir/bookworm
   local mirror
   mirror=$(debian_mirror)
 
   if [ ! -f "$base/.complete" ]; then
     echo "== a clean Debian 12 root from $mirror (once; kept in $base)"
     rm -rf "$base"
-    debootstrap --variant=minbase bookworm "$base" "$mirror" >"$try/debootstrap.log" 2>&1 || {
-      tail -20 "$try/debootstrap.log" >&2
+    debootstrap --variant=minbase bookworm "$base" "$mirror" >"$try_dir/debootstrap.log" 2>&1 || {
+      tail -20 "$try_dir/debootstrap.log" >&2
       fail "debootstrap failed"
     }
     local security=${mirror%/debian}/debian-security
@@ -245,17 +245,16 @@ try() {
   local name=${deb##*/}
   cp "$deb" "$root/tmp/$name"
   cp "$dir/demo/demo.snarv" "$root/tmp/demo.snarv"
-  find "$root/usr" | sed "s|^$root||" | sort >"$try/usr-before"
 
   echo "== apt-get install --no-install-recommends ./$name"
-  in_root dpkg-query -W -f='${Package}\n' | sort >"$try/packages-before"
-  in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$name" >"$try/install.log" 2>&1 || {
-    cat "$try/install.log" >&2
+  in_root dpkg-query -W -f='${Package}\n' | sort >"$try_dir/packages-before"
+  in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$name" >"$try_dir/install.log" 2>&1 || {
+    cat "$try_dir/install.log" >&2
     fail "the package does not install"
   }
-  in_root dpkg-query -W -f='${Package}\n' | sort >"$try/packages-after"
+  in_root dpkg-query -W -f='${Package}\n' | sort >"$try_dir/packages-after"
   local pulled
-  pulled=$(comm -13 "$try/packages-before" "$try/packages-after" | grep -vx vantrel-explorer || true)
+  pulled=$(comm -13 "$try_dir/packages-before" "$try_dir/packages-after" | grep -vx vantrel-explorer || true)
   echo "installed vantrel-explorer $(in_root dpkg-query -W -f='${Version}' vantrel-explorer)" \
     "and $(wc -l <<<"$pulled") packages it depends on:"
   echo "$pulled" | paste -sd' ' | fold -s -w 100
@@ -266,7 +265,7 @@ try() {
   in_root unsnarv -l /tmp/demo.snarv
 
   echo "== vantrel-explorer /tmp/demo.snarv, under xvfb-run"
-  local shot=$try/screenshot.png
+  local shot=$try_dir/screenshot.png
   rm -f "$shot"
   # The X server runs outside the root; the program inside reaches it through
   # the server's abstract socket, so the root holds only what the package brought.
@@ -289,6 +288,9 @@ try() {
       echo "the window did not appear" >&2
       exit 1
     fi
+    # A person picks a folder: the last one in the tree, with the keyboard.
+    wid=$(xdotool search --name "demo.snarv" | head -1)
+    xdotool windowfocus --sync "$wid" key End
     sleep 1
     import -window root "$shot"
     xwininfo -root -tree | grep -o "\"Vantrel Explorer[^\"]*\"" | sort -u | sed "s/^/window: /"
@@ -309,25 +311,25 @@ try() {
   echo "the scratch folder is gone"
 
   echo "== apt-get purge vantrel-explorer"
-  in_root apt-get purge -y -q vantrel-explorer >"$try/purge.log" 2>&1 || {
-    cat "$try/purge.log" >&2
+  in_root apt-get purge -y -q vantrel-explorer >"$try_dir/purge.log" 2>&1 || {
+    cat "$try_dir/purge.log" >&2
     fail "the package does not remove"
   }
-  left_behind "after removing it from the bare root"
+  left_behind names "after removing it from the bare root"
 
   echo "== with the desktop's tools: man-db, bash-completion, shared-mime-info, desktop-file-utils, the icon cache"
   in_root apt-get install -y -q --no-install-recommends man-db bash-completion shared-mime-info \
-    desktop-file-utils hicolor-icon-theme gtk-update-icon-cache >"$try/tools.log" 2>&1 || {
-    cat "$try/tools.log" >&2
+    desktop-file-utils hicolor-icon-theme gtk-update-icon-cache >"$try_dir/tools.log" 2>&1 || {
+    cat "$try_dir/tools.log" >&2
     fail "the desktop's tools do not install"
   }
-  find "$root/usr" | sed "s|^$root||" | sort >"$try/usr-before"
-  in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$name" >"$try/install2.log" 2>&1 || {
-    cat "$try/install2.log" >&2
+  find "$root/usr" | sed "s|^$root||" | sort >"$try_dir/usr-before"
+  in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$name" >"$try_dir/install2.log" 2>&1 || {
+    cat "$try_dir/install2.log" >&2
     fail "the package does not install beside the desktop's tools"
   }
   echo "dpkg's triggers ran:"
-  grep -E "^Processing triggers" "$try/install2.log" | sed 's/^/  /'
+  grep -E "^Processing triggers" "$try_dir/install2.log" | sed 's/^/  /'
   echo "== man -w unsnarv; man -w vantrel-explorer"
   in_root man -w unsnarv
   in_root man -w vantrel-explorer
@@ -341,32 +343,38 @@ try() {
   in_root sh -c 'grep -c -a vantrel-explorer /usr/share/icons/hicolor/icon-theme.cache' |
     sed 's/^/icon-theme.cache entries naming vantrel-explorer: /'
   echo "== apt-get purge vantrel-explorer"
-  in_root apt-get purge -y -q vantrel-explorer >"$try/purge2.log" 2>&1 || {
-    cat "$try/purge2.log" >&2
+  in_root apt-get purge -y -q vantrel-explorer >"$try_dir/purge2.log" 2>&1 || {
+    cat "$try_dir/purge2.log" >&2
     fail "the package does not remove"
   }
-  grep -E "^Processing triggers" "$try/purge2.log" | sed 's/^/  /'
-  left_behind "after removing it beside the desktop's tools"
+  grep -E "^Processing triggers" "$try_dir/purge2.log" | sed 's/^/  /'
+  left_behind exact "after removing it beside the desktop's tools"
   echo "== tried; the screenshot is $shot"
 }
 
-# Nothing of ours in /usr: no file that was not there before the install, and no
-# file (the desktop's caches included) that mentions the program or its type.
-left_behind() { # what
-  find "$root/usr" | sed "s|^$root||" | sort >"$try/usr-after"
-  local new mentions
-  # What the installed packages own; Debian 12 lists some files below /lib,
-  # /bin and /sbin, which are links into /usr.
-  cat "$root"/var/lib/dpkg/info/*.list | sed -E 's,^/(lib|lib32|lib64|libx32|bin|sbin)(/|$),/usr/\1\2,' |
-    sort -u >"$try/owned"
-  new=$(comm -13 "$try/usr-before" "$try/usr-after" | comm -23 - "$try/owned")
-  mentions=$(grep -rla -e vantrel -e snarv "$root/usr" 2>/dev/null | sed "s|^$root||" || true)
-  if [ -n "$new" ] || [ -n "$mentions" ]; then
-    [ -n "$new" ] && echo "files that no package owns, new since the install:" && echo "$new"
+# Nothing of ours in /usr: no file that names the program or its type, and no
+# file whose contents do (the desktop's caches included); with `exact`, no path
+# at all that was not there before the install.
+left_behind() { # exact|names what
+  find "$root/usr" | sed "s|^$root||" | sort >"$try_dir/usr-after"
+  local new="" gone="" mentions
+  if [ "$1" = exact ]; then
+    new=$(comm -13 "$try_dir/usr-before" "$try_dir/usr-after")
+    gone=$(comm -23 "$try_dir/usr-before" "$try_dir/usr-after")
+  fi
+  # Word by word, since Norwegian's word for a shortcut begins with "snarv".
+  mentions=$( (grep -rlaiE -e 'vantrel|unsnarv|x-snarv|\.snarv' "$root/usr" 2>/dev/null || true) | sed "s|^$root||")
+  if [ -n "$new" ] || [ -n "$gone" ] || [ -n "$mentions" ]; then
+    [ -n "$new" ] && echo "paths new since the install:" && echo "$new"
+    [ -n "$gone" ] && echo "paths that were there before the install and are gone:" && echo "$gone"
     [ -n "$mentions" ] && echo "files that name the program or its type:" && echo "$mentions"
     fail "the removal left something of ours in /usr"
   fi
-  echo "nothing of ours is left in /usr $1 ($(wc -l <"$try/usr-after") paths, none new, none naming vantrel or snarv)"
+  if [ "$1" = exact ]; then
+    echo "nothing of ours is left in /usr $2: its $(wc -l <"$try_dir/usr-after") paths are the ones from before the install, and none names the program or its type"
+  else
+    echo "nothing of ours is left in /usr $2: no file there names the program or its type"
+  fi
 }
 
 case "$mode" in
