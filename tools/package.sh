@@ -174,29 +174,31 @@ check() {
 }
 
 # --- try --------------------------------------------------------------------
-# The first Debian mirror that this machine's apt uses for bookworm itself.
+# The first mirror that this machine's apt uses for the suite $1.
 debian_mirror() {
-  local file mirror=""
+  local suite=$1 file mirror=""
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$file" ] || continue
-    mirror=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { if ($(i+1) == "bookworm") { print $i; exit } ; break } }' "$file")
+    mirror=$(awk -v suite="$suite" '$1 == "deb" {
+        for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { if ($(i + 1) == suite) { print $i; exit }; break } }' "$file")
     [ -n "$mirror" ] && break
   done
   if [ -z "$mirror" ]; then
     for file in /etc/apt/sources.list.d/*.sources; do
       [ -f "$file" ] || continue
-      mirror=$(awk 'BEGIN { RS = ""; FS = "\n" }
+      mirror=$(awk -v suite="$suite" 'BEGIN { RS = ""; FS = "\n" }
         { uris = ""; suites = ""; types = ""
           for (i = 1; i <= NF; i++) {
             if ($i ~ /^URIs:/) uris = substr($i, 6)
             if ($i ~ /^Suites:/) suites = " " substr($i, 8) " "
-            if ($i ~ /^Types:/) types = $i
+            if ($i ~ /^Types:/) types = $i " "
           }
-          if (types ~ /deb( |$)/ && suites ~ / bookworm /) { split(uris, u, " "); for (k in u) if (u[k] != "") { print u[k]; exit } } }' "$file")
+          if (types ~ / deb / && index(suites, " " suite " ")) {
+            n = split(uris, u, " "); if (n) { print u[1]; exit } } }' "$file")
       [ -n "$mirror" ] && break
     done
   fi
-  [ -n "$mirror" ] || fail "no Debian bookworm mirror in /etc/apt/sources.list*"
+  [ -n "$mirror" ] || return 1
   echo "${mirror%/}"
 }
 
@@ -208,8 +210,9 @@ try() {
   try_dir=$(realpath "$dir/try")
   root=$try_dir/root
   local base=$try_dir/bookworm
-  local mirror
-  mirror=$(debian_mirror)
+  local mirror security
+  mirror=$(debian_mirror bookworm) || fail "no Debian bookworm mirror in /etc/apt/sources.list*"
+  security=$(debian_mirror bookworm-security) || security=""
 
   if [ ! -f "$base/.complete" ]; then
     echo "== a clean Debian 12 root from $mirror (once; kept in $base)"
@@ -218,9 +221,12 @@ try() {
       tail -20 "$try_dir/debootstrap.log" >&2
       fail "debootstrap failed"
     }
-    local security=${mirror%/debian}/debian-security
-    printf 'deb %s bookworm main\ndeb %s bookworm-updates main\ndeb %s bookworm-security main\n' \
-      "$mirror" "$mirror" "$security" >"$base/etc/apt/sources.list"
+    # The same suites as this machine's apt, so the root gets the same updates.
+    {
+      echo "deb $mirror bookworm main"
+      echo "deb $mirror bookworm-updates main"
+      [ -z "$security" ] || echo "deb $security bookworm-security main"
+    } >"$base/etc/apt/sources.list"
     touch "$base/.complete"
   fi
 
