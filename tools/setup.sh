@@ -54,5 +54,6 @@ case "$mode" in
       -DVANTREL_WITH_QT=OFF -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF
     ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
     ctest --test-dir build --output-on-failure -j "$jobs"
+    tools/package.sh --check # the Debian package, built and checked
     ;;
 esac

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include "app/AppIcons.h"
 #include "app/Resource.h"
@@ -103,7 +104,8 @@ QByteArray DesktopRegistration::DesktopEntry() const
                           "Icon=%3\n"
                           "Terminal=false\n"
                           "MimeType=%4;\n"
-                          "Categories=Qt;Utility;Archiving;\n")
+                          "Categories=Qt;Utility;Archiving;\n"
+                          "Keywords=archive;unpack;extract;snarv;\n")
         .arg(DesktopValueEscaped(appName), QuoteExecArgument(programPath), desktopId, mimeType)
         .toUtf8();
 }
@@ -190,11 +192,37 @@ bool WriteFileIfDifferent(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
+bool RegisteredSystemWide(const DesktopRegistration& registration)
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QStringList systemDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    systemDirs.removeAll(dataHome);
+    // The desktop takes a desktop entry from the first directory that has one
+    // under the id; an entry there for another program (an older install below
+    // /usr/local, say) is what it would start, whatever a later directory holds.
+    const auto firstHolds = [&](const QString& relativePath, const QByteArray& expected) {
+        for (const QString& dir : systemDirs) {
+            const QString path = dir + QLatin1Char('/') + relativePath;
+            if (QFileInfo::exists(path))
+                return ReadAll(path) == expected;
+        }
+        return false;
+    };
+    return firstHolds(QStringLiteral("applications/") + registration.desktopId + QStringLiteral(".desktop"),
+                      registration.DesktopEntry()) &&
+           firstHolds(QStringLiteral("mime/packages/") + registration.desktopId + QStringLiteral(".xml"),
+                      registration.MimePackage());
+}
+
 int RegisterForUser(const DesktopRegistration& registration)
 {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (dataHome.isEmpty() || configHome.isEmpty())
+        return kWroteNothing;
+    // A package has registered the program for every user; a copy of ours would
+    // only shadow the package's files and outlive its removal.
+    if (RegisteredSystemWide(registration))
         return kWroteNothing;
 
     int wrote = kWroteNothing;

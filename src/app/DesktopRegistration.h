@@ -39,9 +39,16 @@ enum RegistrationWrites {
 /// $XDG_DATA_HOME/applications, the icons below $XDG_DATA_HOME/icons/hicolor,
 /// and the program as the type's default in $XDG_CONFIG_HOME/mimeapps.list.
 /// Each file is written only when its content differs; after a change the
-/// desktop's databases are refreshed when their tools are installed. Failures
-/// are silent. Returns what was written.
+/// desktop's databases are refreshed when their tools are installed. Nothing
+/// is written when RegisteredSystemWide. Failures are silent. Returns what was
+/// written.
 int RegisterForUser(const DesktopRegistration& registration);
+
+/// True when the system-wide data directories ($XDG_DATA_DIRS) already register
+/// this very program, as its package installs it: the desktop entry the desktop
+/// would find first under the registration's id and the MIME package of that
+/// id each hold exactly what the user's copy would.
+bool RegisteredSystemWide(const DesktopRegistration& registration);
 
 /// Writes `bytes` to `path` (creating its directories) unless the file already
 /// holds exactly them. True when it wrote, false when unchanged or failed.

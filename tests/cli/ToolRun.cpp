@@ -13,12 +13,17 @@ namespace vantrel::test {
 
 ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir)
 {
+    return RunTool(UNSNARV_PATH, args, workDir);
+}
+
+ToolResult RunTool(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& workDir)
+{
     const TestDir capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
 
     std::vector<char*> argv;
-    std::string program = UNSNARV_PATH;
+    std::string program = path;
     argv.push_back(program.data());
     std::vector<std::string> copies(args);
     for (std::string& arg : copies)

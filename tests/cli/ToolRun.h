@@ -18,6 +18,11 @@ struct ToolResult {
 /// Runs the built `unsnarv` with `args` in the directory `workDir` and waits for it.
 ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir);
 
+/// Runs `program` with `args` in the directory `workDir`, standard input empty,
+/// and waits for it.
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir);
+
 /// Waits for the started child `pid` and collects what it wrote to the two files.
 ToolResult WaitForTool(pid_t pid, const std::string& outPath, const std::string& errPath);
 

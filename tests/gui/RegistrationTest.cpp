@@ -18,12 +18,21 @@ std::string Env(const char* name) { return std::string(qgetenv(name)); }
 
 class RegistrationTest : public ::testing::Test {
 protected:
-    // Every test starts from a desktop that knows nothing of the program.
+    // Every test starts from a desktop that knows nothing of the program, with
+    // two system-wide data directories of its own in place of /usr/local/share
+    // and /usr/share.
     void SetUp() override
     {
         fs::remove_all(Env("XDG_DATA_HOME"));
         fs::remove(MimeAppsPath());
+        fs::remove_all(SystemDir(0).parent_path());
+        fs::create_directories(SystemDir(0));
+        fs::create_directories(SystemDir(1));
+        qputenv("XDG_DATA_DIRS", (SystemDir(0).string() + ":" + SystemDir(1).string()).c_str());
     }
+    void TearDown() override { qunsetenv("XDG_DATA_DIRS"); }
+
+    static fs::path SystemDir(int i) { return test::TestHome() / "system" / (i == 0 ? "local-share" : "share"); }
 
     DesktopRegistration Registration() const { return DesktopRegistration::ForProgram("/opt/vantrel/bin/vantrel-explorer"); }
     static std::string MimePackagePath() { return Env("XDG_DATA_HOME") + "/mime/packages/vantrel-explorer.xml"; }
@@ -54,7 +63,8 @@ TEST_F(RegistrationTest, WritesTheTypeTheEntryTheIconsAndTheDefault)
               "Icon=vantrel-explorer\n"
               "Terminal=false\n"
               "MimeType=application/x-snarv;\n"
-              "Categories=Qt;Utility;Archiving;\n");
+              "Categories=Qt;Utility;Archiving;\n"
+              "Keywords=archive;unpack;extract;snarv;\n");
     EXPECT_EQ(test::ReadBytes(MimeAppsPath()), "[Default Applications]\napplication/x-snarv=vantrel-explorer.desktop;\n");
     for (const std::string& path : Written())
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
@@ -125,6 +135,62 @@ TEST_F(RegistrationTest, ProgramPathsAreQuotedForTheExecKey)
         SCOPED_TRACE(row.path);
         EXPECT_EQ(QuoteExecArgument(QString::fromUtf8(row.path)).toStdString(), row.exec);
     }
+}
+
+TEST_F(RegistrationTest, APackagesRegistrationOfTheSameProgramIsNotCopiedForTheUser)
+{
+    const DesktopRegistration self = Registration();
+    const DesktopRegistration other = DesktopRegistration::ForProgram("/usr/local/bin/vantrel-explorer");
+    DesktopRegistration renamed = self;
+    renamed.typeName = QStringLiteral("Another File");
+    const QByteArray none; // the file is absent
+    struct Row {
+        const char* what;
+        QByteArray entry[2]; ///< the desktop entry in each system directory
+        QByteArray mime[2];  ///< the MIME package in each system directory
+        bool systemWide;
+    };
+    const Row rows[] = {
+        {"the package's files", {none, self.DesktopEntry()}, {none, self.MimePackage()}, true},
+        {"spread over both directories", {self.DesktopEntry(), none}, {none, self.MimePackage()}, true},
+        {"an entry for another program", {none, other.DesktopEntry()}, {none, self.MimePackage()}, false},
+        {"another program's entry found first", {other.DesktopEntry(), self.DesktopEntry()},
+         {none, self.MimePackage()}, false},
+        {"no MIME package", {none, self.DesktopEntry()}, {none, none}, false},
+        {"a MIME package that says something else", {none, self.DesktopEntry()}, {none, renamed.MimePackage()}, false},
+        {"a MIME package only", {none, none}, {none, self.MimePackage()}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        for (int i = 0; i < 2; ++i) {
+            fs::create_directories(SystemDir(i) / "applications");
+            fs::create_directories(SystemDir(i) / "mime/packages");
+            if (!row.entry[i].isNull())
+                test::WriteBytes(SystemDir(i) / "applications/vantrel-explorer.desktop", row.entry[i].toStdString());
+            if (!row.mime[i].isNull())
+                test::WriteBytes(SystemDir(i) / "mime/packages/vantrel-explorer.xml", row.mime[i].toStdString());
+        }
+        EXPECT_EQ(RegisteredSystemWide(self), row.systemWide);
+        if (row.systemWide) {
+            EXPECT_EQ(RegisterForUser(self), kWroteNothing);
+            EXPECT_FALSE(fs::exists(Env("XDG_DATA_HOME")));
+            EXPECT_FALSE(fs::exists(MimeAppsPath()));
+        } else {
+            EXPECT_EQ(RegisterForUser(self), kWroteMimePackage | kWroteDesktopEntry | kWroteDefault | kWroteIcons);
+            EXPECT_EQ(test::ReadBytes(DesktopEntryPath()), self.DesktopEntry().toStdString());
+        }
+    }
+}
+
+TEST_F(RegistrationTest, TheUsersOwnCopyIsNotTakenForASystemWideOne)
+{
+    // Some sessions list the user's data directory among the system-wide ones.
+    qputenv("XDG_DATA_DIRS", (Env("XDG_DATA_HOME") + ":" + SystemDir(1).string()).c_str());
+    EXPECT_NE(RegisterForUser(Registration()), kWroteNothing);
+    EXPECT_FALSE(RegisteredSystemWide(Registration()));
+    fs::remove(MimeAppsPath());
+    EXPECT_EQ(RegisterForUser(Registration()), kWroteDefault);
 }
 
 TEST_F(RegistrationTest, AFailedWriteIsSilent)

@@ -1,0 +1,103 @@
+// The bash completion of unsnarv, run by bash as an interactive shell runs it
+// for <Tab>: it offers what unsnarv --help lists, code pages that unsnarv
+// accepts, and archives.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "HelpOptions.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// What the completion offers for the command line `words`, the last one being
+/// completed, in the directory `cwd`. Its order does not matter: bash sorts it.
+std::multiset<std::string> Complete(const std::vector<std::string>& words, const fs::path& cwd)
+{
+    std::vector<std::string> args = {"-c",
+                                     "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _unsnarv; "
+                                     "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                     UNSNARV_COMPLETION};
+    args.insert(args.end(), words.begin(), words.end());
+    const test::ToolResult run = test::RunTool("/bin/bash", args, cwd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::multiset<std::string> offered; // a name offered twice shows
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        const std::size_t end = run.out.find('\n', start);
+        if (end > start)
+            offered.insert(run.out.substr(start, end - start));
+        start = end + 1;
+    }
+    return offered;
+}
+
+std::string UnsnarvHelp()
+{
+    const test::TestDir dir;
+    return test::RunUnsnarv({"--help"}, dir.Path()).out;
+}
+
+TEST(CompletionTest, OffersEveryOptionOfTheHelp)
+{
+    const test::TestDir dir;
+    const std::set<std::string> help = test::OptionsIn(UnsnarvHelp());
+    ASSERT_TRUE(help.contains("--help"));
+    EXPECT_EQ(Complete({"unsnarv", "-"}, dir.Path()), std::multiset<std::string>(help.begin(), help.end()));
+    EXPECT_EQ(Complete({"unsnarv", "--co"}, dir.Path()), (std::multiset<std::string>{"--code-page"}));
+}
+
+TEST(CompletionTest, OffersTheCodePagesThatUnsnarvAccepts)
+{
+    const test::TestDir dir;
+    test::WriteBytes(dir / "a.snarv", test::BuildArchive({{"docs\\a.txt", "a"}}));
+    const std::multiset<std::string> offered = Complete({"unsnarv", "-O", ""}, dir.Path());
+    for (const std::string& named : test::CodePagesIn(UnsnarvHelp())) {
+        SCOPED_TRACE(named);
+        EXPECT_TRUE(offered.contains(named));
+    }
+    for (const std::string& page : offered) {
+        SCOPED_TRACE(page);
+        const test::ToolResult list = test::RunUnsnarv({"-O", page, "-l", "a.snarv"}, dir.Path());
+        EXPECT_EQ(list.status, 0) << list.err;
+    }
+    EXPECT_EQ(Complete({"unsnarv", "--code-page", "=", "CP9"}, dir.Path()),
+              (std::multiset<std::string>{"CP932", "CP936", "CP949", "CP950"}));
+    EXPECT_EQ(Complete({"unsnarv", "--code-page", "="}, dir.Path()), offered);
+}
+
+TEST(CompletionTest, OffersArchivesAndFoldersForOperandsAndOnlyFoldersForTheDirectory)
+{
+    const test::TestDir dir;
+    for (const char* file : {"a.snarv", "B.SNARV", "my archive.snarv", "notes.txt", "snarv"})
+        test::WriteBytes(dir / file, "");
+    for (const char* folder : {"sub", "old.snarv"})
+        fs::create_directory(dir / folder);
+    struct Row {
+        std::vector<std::string> words;
+        std::multiset<std::string> offered;
+    };
+    const Row rows[] = {
+        {{"unsnarv", ""}, {"a.snarv", "B.SNARV", "my archive.snarv", "sub", "old.snarv"}},
+        {{"unsnarv", "-l", "m"}, {"my archive.snarv"}},
+        {{"unsnarv", "-d", "out", ""}, {"a.snarv", "B.SNARV", "my archive.snarv", "sub", "old.snarv"}},
+        {{"unsnarv", "-d", ""}, {"sub", "old.snarv"}},
+        {{"unsnarv", "--directory", "=", "s"}, {"sub"}},
+    };
+    for (const Row& row : rows) {
+        std::string line;
+        for (const std::string& word : row.words)
+            line += "[" + word + "]";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Complete(row.words, dir.Path()), row.offered);
+    }
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,55 @@
+// Each program's manual page against its --help: an option that --help lists
+// and the page lacks, or one the page still describes after the program dropped
+// it, fails here.
+#include <gtest/gtest.h>
+
+#include "HelpOptions.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+namespace vantrel {
+namespace {
+
+struct Program {
+    const char* path;
+    const char* page;
+};
+
+const Program kPrograms[] = {
+    {UNSNARV_PATH, UNSNARV_PAGE},
+#ifdef VANTREL_EXPLORER_PATH
+    {VANTREL_EXPLORER_PATH, VANTREL_EXPLORER_PAGE},
+#endif
+};
+
+std::string Help(const char* program)
+{
+    const test::TestDir dir;
+    const test::ToolResult help = test::RunTool(program, {"--help"}, dir.Path());
+    EXPECT_EQ(help.status, 0) << help.err;
+    return help.out;
+}
+
+TEST(ManualPageTest, TheOptionsParagraphsAreTheOptionsOfTheHelp)
+{
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.page);
+        const std::set<std::string> help = test::OptionsIn(Help(program.path));
+        // What every program of ours has, so that an empty reading cannot pass.
+        ASSERT_TRUE(help.contains("--help") && help.contains("--version") && help.contains("-h"));
+        EXPECT_EQ(test::TaggedOptions(test::ReadBytes(program.page)), help);
+    }
+}
+
+TEST(ManualPageTest, TheReadingsFindOptionsWhereTheyStand)
+{
+    EXPECT_EQ(test::OptionsIn("Usage: x [-d DIR] ARCHIVE\n  -O, --codepage=CODEPAGE  UTF-8 or CP932 (implies -l)\n"),
+              (std::set<std::string>{"-d", "-O", "--codepage", "-l"}));
+    const char* page = ".SH SYNOPSIS\n.B x \\-s\n.SH OPTIONS\nText \\-\\-not\\-a\\-tag.\n"
+                       ".TP\n.BR \\-d \", \" \\-\\-directory \" \\fIdir\\fR\"\nBelow \\-\\-prose.\n"
+                       ".TP\n.B \\-\\-json\n.TQ\n.B \\-j\nJSON.\n.SH EXIT STATUS\n.TP\n.B \\-\\-after\n";
+    EXPECT_EQ(test::TaggedOptions(page), (std::set<std::string>{"-d", "--directory", "--json", "-j"}));
+}
+
+} // namespace
+} // namespace vantrel
