@@ -18,6 +18,7 @@
 #include "unpack/StoredFileCopy.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
+#include "unpackui/UnpackTarget.h"
 
 namespace vantrel {
 
@@ -33,6 +34,7 @@ std::optional<std::string> ChooseTarget()
 {
     CFolderDialog dialog;
     dialog.m_strPrompt = "Select a folder. The files will be unsnarved there.";
+    dialog.m_strInitialFolder = StartingUnpackFolder(); // the last target, else home
     dialog.Browse(MainWindow()); // judged by the path it leaves, not by its result
     if (dialog.m_strPath.empty())
         return std::nullopt;
@@ -43,6 +45,7 @@ std::optional<std::string> ChooseTarget()
         box.exec();
         return std::nullopt;
     }
+    RememberUnpackFolder(dialog.m_strPath);
     return dialog.m_strPath;
 }
 
