@@ -8,9 +8,11 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
@@ -98,6 +100,8 @@ void CMainFrame::OnCreate()
     m_pRecentPlace = m_pFileMenu->addAction(QStringLiteral("Letzte Datei"));
     m_pRecentPlace->setObjectName("recentFilePlace");
     m_pRecentPlace->setEnabled(false);
+    m_pRecentPlace->setStatusTip(ResourcePrompt(ID_FILE_MRU_FIRST));
+    m_pFileMenu->installEventFilter(this);
     m_pFileMenu->addSeparator();
     AddCommand(m_pFileMenu, ID_APP_EXIT, QStringLiteral("&Exit\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
@@ -126,9 +130,11 @@ void CMainFrame::OnCreate()
     m_wndStatusBar->setObjectName("statusBar");
     m_wndStatusBar->setAccessibleName(QStringLiteral("Status bar"));
     m_wndStatusBar->setSizeGripEnabled(true);
+    // The pane is a label that every prompt is written into (see event()), so
+    // that what it shows is also what a screen reader reads from it.
     m_pIdleText = new QLabel(theApp.LoadString(IDS_IDLE_MESSAGE), m_wndStatusBar);
     m_pIdleText->setObjectName("statusText");
-    m_pIdleText->setAccessibleName(QStringLiteral("Status"));
+    m_pIdleText->setTextFormat(Qt::PlainText);
     m_wndStatusBar->addWidget(m_pIdleText, 1);
 }
 
@@ -171,13 +177,47 @@ void CMainFrame::OnMenuShown(bool shown)
     // While a menu is open the pane shows the highlighted item's prompt and is
     // empty between items; "Ready" comes back when the menus close.
     m_nOpenMenus = qMax(0, m_nOpenMenus + (shown ? 1 : -1));
-    m_pIdleText->setText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
-    if (m_nOpenMenus == 0)
-        m_wndStatusBar->clearMessage();
+    if (!shown)
+        m_bRecentPlaceHovered = false;
+    SetStatusText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
+}
+
+void CMainFrame::SetStatusText(const QString& text)
+{
+    if (m_pIdleText->text() != text)
+        m_pIdleText->setText(text);
+}
+
+void CMainFrame::OnStatusTip(const QString& tip)
+{
+    if (tip.isEmpty() && m_bRecentPlaceHovered && m_pRecentPlace->isVisible())
+        SetStatusText(m_pRecentPlace->statusTip());
+    else if (m_nOpenMenus > 0 || !tip.isEmpty())
+        SetStatusText(tip);
+    else
+        SetStatusText(theApp.LoadString(IDS_IDLE_MESSAGE));
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Instead of QMainWindow's temporary message, which the bar paints itself
+    // and no accessibility interface reads.
+    if (event->type() == QEvent::StatusTip) {
+        OnStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return FrameWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pFileMenu && event->type() == QEvent::MouseMove) {
+        const bool over = m_pFileMenu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == m_pRecentPlace;
+        if (over != m_bRecentPlaceHovered) {
+            m_bRecentPlaceHovered = over;
+            OnStatusTip(QString());
+        }
+    }
     if (watched == menuBar() && event->type() == QEvent::ChildPolished)
         if (auto* overflow = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child());
             overflow && overflow->accessibleName().isEmpty())
@@ -187,8 +227,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 QString CMainFrame::StatusText() const
 {
-    const QString message = m_wndStatusBar->currentMessage();
-    return message.isEmpty() ? m_pIdleText->text() : message;
+    return m_pIdleText->text();
 }
 
 void CMainFrame::UpdateRecentFileMenu()

@@ -43,6 +43,7 @@ public:
 
 protected:
     QList<View*> Panes() const override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -51,6 +52,12 @@ private:
     QMenu* AddPopup(const QString& title, const QString& accessibleName);
     void ActivateNextPane(int step);
     void OnMenuShown(bool shown);
+    /// What the status bar's one pane says: a prompt, "Ready", or nothing.
+    void SetStatusText(const QString& text);
+    /// The prompt a highlighted menu item has sent: an empty one while the mouse
+    /// rests on the grayed recent-file placeholder is that item's own prompt,
+    /// which Qt sends for no disabled item.
+    void OnStatusTip(const QString& tip);
     /// View, Name Encoding: one entry per offered code page, the one in force checked.
     void AddNameEncodingMenu(QMenu* viewMenu);
     void UpdateNameEncodingMenu();
@@ -66,6 +73,7 @@ private:
     QAction* m_pStatusBarAction = nullptr;
     QActionGroup* m_pEncodingGroup = nullptr;
     int m_nOpenMenus = 0;
+    bool m_bRecentPlaceHovered = false;
 };
 
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -28,6 +29,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer")).clear();
         m_run = std::make_unique<ExplorerRun>();
         ASSERT_TRUE(m_run->Started());
         m_frame = m_run->Frame();
@@ -118,6 +120,35 @@ TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
         popup->hide();
         EXPECT_EQ(m_frame->StatusText(), QStringLiteral("Ready"));
     }
+}
+
+TEST_F(FrameTest, HoveringTheGrayedRecentFilePlaceholderShowsItsPrompt)
+{
+    QMenu* file = Menu("fileMenu");
+    OpenMenu(file);
+    QAction* place = file->findChild<QAction*>(QStringLiteral("recentFilePlace"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->isVisible());
+    ASSERT_FALSE(place->isEnabled());
+    auto hover = [&](QAction* action) { QTest::mouseMove(file, file->actionGeometry(action).center()); };
+    struct Step {
+        QAction* action;
+        const char* status;
+    };
+    const QList<QAction*> items = file->actions();
+    // From nothing, from an enabled item and onto a separator again.
+    for (const Step& step : {Step{place, "Open the archive."}, Step{items[0], "Opens a archive file."},
+                             Step{place, "Open the archive."}, Step{items[1], ""}, Step{place, "Open the archive."},
+                             Step{items[4], "Exit the application."}}) {
+        SCOPED_TRACE(step.action->text().toStdString());
+        hover(step.action);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String(step.status); }))
+            << m_frame->StatusText().toStdString();
+    }
+    hover(place);
+    file->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String("Ready"); }))
+        << m_frame->StatusText().toStdString();
 }
 
 TEST_F(FrameTest, ViewStatusBarHidesAndShowsItAndTheSplitterTakesTheHeight)
