@@ -18,6 +18,7 @@
 #include "unpack/StoredFileCopy.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
+#include "unpackui/UnpackSummary.h"
 #include "unpackui/UnpackTarget.h"
 
 namespace vantrel {
@@ -80,6 +81,7 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     WaitCursor wait;
     UnpackProgress progress(MainWindow(), count);
     const std::string archive = ArchivePath(*this);
+    int written = 0;
     int item = -1;
     for (int k = 0; k < count && !progress.Cancelled(); ++k) {
         item = list->GetNextSelectedItem(item);
@@ -93,9 +95,11 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
                                     PositionFrom(list->GetItemText(item, kColumnPosition)),
                                     list->GetItemData(item)};
             CopyStoredFile(archive, range, *destination, Readable(name));
+            ++written;
         }
         progress.Step();
     }
+    ShowUnpackSummary(theApp.GetMainWnd(), written, count, progress.Cancelled(), *target);
 }
 
 void CVantrelExplorerDoc::OnUnsnarvFolder()
@@ -116,6 +120,7 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
     UnpackProgress progress(MainWindow(), total);
     const std::string archive = ArchivePath(*this);
     DestinationFolder folderOfFile;
+    int written = 0;
     for (const FileRecord& record : catalog.m_fileList) {
         if (progress.Cancelled())
             break;
@@ -129,9 +134,11 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
             folderOfFile.Enter(*DestinationDirFor(*target, *folder, prefix));
             folderOfFile.Copy(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, *destination,
                               Readable(*folder + record.strName));
+            ++written;
         }
         progress.Step();
     }
+    ShowUnpackSummary(theApp.GetMainWnd(), written, total, progress.Cancelled(), *target);
 }
 
 } // namespace vantrel

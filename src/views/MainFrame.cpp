@@ -10,9 +10,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
@@ -28,6 +30,15 @@ namespace vantrel {
 namespace {
 constexpr int kLeftPaneWidth = 200;
 constexpr int kRecentFileTextLength = 30;
+// Kept beside the recent-file list.
+const QString kFrameSizeKey = QStringLiteral("Settings/FrameSize");
+const QString kFrameMaximizedKey = QStringLiteral("Settings/FrameMaximized");
+const QString kTreeWidthKey = QStringLiteral("Settings/TreeWidth");
+
+QSettings ProgramSettings()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
 } // namespace
 
 CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
@@ -37,25 +48,66 @@ CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
     setAccessibleName(theApp.GetDocTemplate().m_strWindowTitle);
     setWindowIcon(QApplication::windowIcon());
 
-    // The starting size comes before the first initial update, so the panes
-    // already have their real widths then.
-    QSize size(900, 600);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-    resize(size);
-
     OnCreateClient(document);
     OnCreate();
     OnUpdateFrameTitle();
+    RestoreFrameSettings();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Ended without closing (a signal): the size is kept all the same.
+    if (isVisible())
+        SaveFrameSettings();
+}
+
+void CMainFrame::RestoreFrameSettings()
+{
+    // The starting size comes before the first initial update, so the panes
+    // already have their real widths then.
+    const QSettings settings = ProgramSettings();
+    const QSize saved = settings.value(kFrameSizeKey).toSize();
+    const bool fresh = !saved.isValid() || saved.isEmpty();
+    QSize size = fresh ? QSize(900, 600) : saved;
+    // A first window leaves room around it; a kept one only has to fit the screen it opens on.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * (fresh ? 9 : 10) / 10);
+    resize(size);
+    if (settings.value(kFrameMaximizedKey, false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     // Lay the still hidden window out now: the list's first initial update
     // takes its column widths from the list's real width.
     layout()->activate();
-    m_wndSplitter->setSizes({kLeftPaneWidth, qMax(1, m_wndSplitter->width() - kLeftPaneWidth -
-                                                        m_wndSplitter->handleWidth())});
+    const int available = m_wndSplitter->width() - m_wndSplitter->handleWidth();
+    int left = settings.value(kTreeWidthKey, kLeftPaneWidth).toInt();
+    if (left <= 0 || left >= available)
+        left = kLeftPaneWidth;
+    m_wndSplitter->setSizes({left, qMax(1, available - left)});
 }
 
-CMainFrame::~CMainFrame() = default;
+void CMainFrame::SaveFrameSettings() const
+{
+    QSettings settings = ProgramSettings();
+    const bool maximized = isMaximized();
+    settings.setValue(kFrameSizeKey, maximized ? normalGeometry().size() : size());
+    settings.setValue(kFrameMaximizedKey, maximized);
+    settings.setValue(kTreeWidthKey, m_wndSplitter->sizes().value(0, kLeftPaneWidth));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveFrameSettings();
+    FrameWindow::closeEvent(event);
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text, int milliseconds)
+{
+    if (m_nOpenMenus > 0)
+        return;
+    SetStatusText(text);
+    m_pMessageTimer->start(milliseconds);
+}
 
 std::unique_ptr<FrameWindow> CMainFrame::Create(Document& document)
 {
@@ -103,7 +155,10 @@ void CMainFrame::OnCreate()
     m_pRecentPlace->setStatusTip(ResourcePrompt(ID_FILE_MRU_FIRST));
     m_pFileMenu->installEventFilter(this);
     m_pFileMenu->addSeparator();
-    AddCommand(m_pFileMenu, ID_APP_EXIT, QStringLiteral("&Exit\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* exit =
+        AddCommand(m_pFileMenu, ID_APP_EXIT, QStringLiteral("&Exit\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    // Ctrl+Q ends a program on every Linux desktop; the menu keeps showing Ctrl+E.
+    exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
 
     QMenu* viewMenu = AddPopup(QStringLiteral("&View"), QStringLiteral("View"));
@@ -136,6 +191,12 @@ void CMainFrame::OnCreate()
     m_pIdleText->setObjectName("statusText");
     m_pIdleText->setTextFormat(Qt::PlainText);
     m_wndStatusBar->addWidget(m_pIdleText, 1);
+    m_pMessageTimer = new QTimer(this);
+    m_pMessageTimer->setSingleShot(true);
+    connect(m_pMessageTimer, &QTimer::timeout, this, [this] {
+        if (m_nOpenMenus == 0)
+            SetStatusText(theApp.LoadString(IDS_IDLE_MESSAGE));
+    });
 }
 
 void CMainFrame::AddNameEncodingMenu(QMenu* viewMenu)
@@ -184,6 +245,7 @@ void CMainFrame::OnMenuShown(bool shown)
 
 void CMainFrame::SetStatusText(const QString& text)
 {
+    m_pMessageTimer->stop(); // whatever comes next replaces a message
     if (m_pIdleText->text() != text)
         m_pIdleText->setText(text);
 }

@@ -124,6 +124,8 @@ TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
 
 TEST_F(FrameTest, HoveringTheGrayedRecentFilePlaceholderShowsItsPrompt)
 {
+    // A menu takes no hover at the point where the mouse was when it opened.
+    QTest::mouseMove(m_frame->GetRightPane(), QPoint(5, 5));
     QMenu* file = Menu("fileMenu");
     OpenMenu(file);
     QAction* place = file->findChild<QAction*>(QStringLiteral("recentFilePlace"));
@@ -231,10 +233,50 @@ TEST_F(FrameTest, CtrlAInTheFileListSelectsEveryRowInsteadOfOpeningTheAboutBox)
     list->setModel(nullptr);
 }
 
-TEST_F(FrameTest, CtrlEClosesTheWindow)
+TEST_F(FrameTest, CtrlEAndCtrlQCloseTheWindow)
 {
-    QTest::keyClick(m_frame->GetLeftPane(), Qt::Key_E, Qt::ControlModifier);
-    EXPECT_FALSE(m_frame->isVisible());
+    for (Qt::Key key : {Qt::Key_E, Qt::Key_Q}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        m_run.reset();
+        m_run = std::make_unique<ExplorerRun>();
+        m_frame = m_run->Frame();
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        QTest::keyClick(m_frame->GetLeftPane(), key, Qt::ControlModifier);
+        EXPECT_FALSE(m_frame->isVisible());
+    }
+}
+
+TEST_F(FrameTest, TheFramesSizeAndTheSplitterAreKeptForTheNextRun)
+{
+    // Closed with Ctrl+E, and ended without closing, as on a signal.
+    struct Case {
+        const char* how;
+        QSize size;
+        int treeWidth;
+        bool close;
+    };
+    for (const Case& c : {Case{"closed", QSize(640, 480), 310, true}, Case{"ended", QSize(720, 520), 150, false}}) {
+        SCOPED_TRACE(c.how);
+        m_frame->resize(c.size);
+        test::ProcessEvents();
+        QSplitter* splitter = m_frame->GetSplitter();
+        splitter->setSizes({c.treeWidth, splitter->width() - c.treeWidth - splitter->handleWidth()});
+        ASSERT_EQ(splitter->sizes().value(0), c.treeWidth);
+        if (c.close)
+            QTest::keyClick(m_frame->GetLeftPane(), Qt::Key_E, Qt::ControlModifier);
+        m_run.reset();
+
+        m_run = std::make_unique<ExplorerRun>();
+        m_frame = m_run->Frame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        test::ProcessEvents();
+        EXPECT_EQ(m_frame->size(), c.size);
+        EXPECT_EQ(m_frame->GetSplitter()->sizes().value(0), c.treeWidth);
+        // Kept beside the recent files, in the program's settings.
+        QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+        EXPECT_EQ(settings.value(QStringLiteral("Settings/FrameSize")).toSize(), c.size);
+    }
 }
 
 TEST_F(FrameTest, EveryWidgetMenuAndDialogHasAnAccessibleName)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -282,6 +283,31 @@ TEST_F(UnpackCommandsTest, ThePickerOpensOnTheFolderLastUnpackedIntoAcrossRunsEl
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].text, "Please select a valid folder!");
+}
+
+TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
+{
+    Open({{"maps\\a.txt", "a"}, {"maps\\b.txt", "b"}, {"maps\\c\\d.txt", "d"}, {"maps\\..\\up.txt", "up"}});
+    const std::string home = qgetenv("HOME").toStdString();
+    std::filesystem::create_directories(home + "/maps");
+    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
+    EXPECT_TRUE(UnsnarvFolder("maps\\", home + "/maps").empty());
+    EXPECT_EQ(m_run->Frame()->StatusText(), "3 files unsnarved to ~/maps");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == "Ready"; }, 30000))
+        << m_run->Frame()->StatusText().toStdString();
+
+    Select("maps\\");
+    const std::string out = Target("out");
+    EXPECT_TRUE(UnsnarvFiles({0}, out).empty());
+    EXPECT_EQ(m_run->Frame()->StatusText(), QString::fromStdString("1 file unsnarved to " + out));
+    // A menu's prompts take over at once.
+    QMenu* file = m_run->Frame()->GetFileMenu();
+    QTest::mouseClick(m_run->Frame()->menuBar(), Qt::LeftButton, {},
+                      m_run->Frame()->menuBar()->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    EXPECT_EQ(m_run->Frame()->StatusText(), "");
+    file->hide();
+    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
 }
 
 } // namespace
