@@ -45,7 +45,7 @@ CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
     : FrameWindow(document, theApp.GetDocTemplate().m_strWindowTitle)
 {
     setObjectName("mainFrame");
-    setAccessibleName(theApp.GetDocTemplate().m_strWindowTitle);
+    // No accessible name: a screen reader reads the caption, archive's name and all.
     setWindowIcon(QApplication::windowIcon());
 
     OnCreateClient(document);
@@ -119,6 +119,8 @@ void CMainFrame::OnCreateClient(CVantrelExplorerDoc& document)
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
     m_wndSplitter->setObjectName("splitter");
     m_wndSplitter->setAccessibleName(QStringLiteral("Folders and files"));
+    m_wndSplitter->setAccessibleDescription(QStringLiteral("The folder tree beside the file list; its handle "
+                                                           "shares the width between them"));
     m_wndSplitter->setChildrenCollapsible(false);
     m_pLeftView = new CLeftView(document, m_wndSplitter);
     m_pRightView = new CVantrelExplorerView(document, m_wndSplitter);
@@ -183,7 +185,6 @@ void CMainFrame::OnCreate()
 
     m_wndStatusBar = statusBar();
     m_wndStatusBar->setObjectName("statusBar");
-    m_wndStatusBar->setAccessibleName(QStringLiteral("Status bar"));
     m_wndStatusBar->setSizeGripEnabled(true);
     // The pane is a label that every prompt is written into (see event()), so
     // that what it shows is also what a screen reader reads from it.

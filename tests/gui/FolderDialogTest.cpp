@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "AccessibleTexts.h"
+#include "QtPrinters.h"
 #include "TestFiles.h"
 #include "unpackui/FolderDialog.h"
 
@@ -640,6 +642,32 @@ TEST_F(FolderDialogTest, TheStartingFolderAndAnOpenedFoldersChildrenComeIntoView
         for (int i = 0; i < zz->childCount(); ++i)
             EXPECT_TRUE(InView(tree, zz->child(i))) << i;
         EXPECT_TRUE(InView(tree, zz));
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
+}
+
+TEST_F(FolderDialogTest, AScreenReaderReadsTheCaptionThePromptAndTheStatusLine)
+{
+    GammaOnlyPicker picker;
+    picker.m_bStatusText = true;
+    picker.m_strRoot = m_dir.Path().string();
+    picker.m_strPrompt = "Select a folder. The files will be unsnarved there.";
+    WhenDialogOpens act([&](QDialog& dialog) {
+        test::ExpectNamesAreTheVisibleTexts(&dialog);
+        EXPECT_EQ(test::AccessibleName(&dialog), "Browse for Folder");
+        EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("promptLabel")),
+                  "Select a folder. The files will be unsnarved there.");
+        EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("statusLabel")).toStdString(),
+                  "Not " + m_dir.Path().string() + ".");
+        EXPECT_EQ(test::AccessibleName(&TreeOf(dialog)), "Folders");
+        // The location field is named by the label beside it.
+        EXPECT_EQ(test::AccessibleName(&LocationOf(dialog)), "Folder:");
+        // The picker's own message is read as it is shown.
+        TypeLocation(dialog, QString::fromStdString(m_dir / "missing"));
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+        EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("statusLabel")).toStdString(),
+                  "The folder \"" + (m_dir / "missing") + "\" does not exist.");
+        test::ExpectNamesAreTheVisibleTexts(&dialog);
     });
     EXPECT_FALSE(picker.Browse(nullptr));
 }
