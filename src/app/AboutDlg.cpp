@@ -38,30 +38,26 @@ protected:
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("aboutBox");
+    // No accessible names here: the caption, the texts and the button's label are what is read.
     setWindowTitle(QStringLiteral("Info über VantrelExplorer"));
-    setAccessibleName(windowTitle());
     setModal(true);
 
     auto* version = new QLabel(QStringLiteral("VantrelExplorer Version %1").arg(QLatin1String(kProgramVersion)), this);
     version->setObjectName("versionText");
     version->setTextFormat(Qt::PlainText);
     version->setGeometry(FromDialogUnits(40, 10, 119, 8));
-    version->setAccessibleName(version->text());
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName("okButton");
     ok->setDefault(true);
     ok->setAutoDefault(true);
     ok->setGeometry(FromDialogUnits(156, 54, 50, 16));
-    ok->setAccessibleName(QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* contact = new TabbedLabel(QStringLiteral("Homepage:\t%1\nE-Mail:\t\t%2").arg(kHomepage, kEmail), this);
     contact->setObjectName("contactText");
     contact->setTextFormat(Qt::PlainText);
     contact->setGeometry(FromDialogUnits(40, 23, 166, 25));
-    contact->setAccessibleName(QStringLiteral("Homepage and e-mail address"));
-    contact->setAccessibleDescription(contact->text());
 
     const QRect frame = FromDialogUnits(0, 0, 213, 77);
     setFixedSize(frame.size());

@@ -18,6 +18,8 @@
 #include "unpack/StoredFileCopy.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
+#include "unpackui/UnpackSummary.h"
+#include "unpackui/UnpackTarget.h"
 
 namespace vantrel {
 
@@ -33,6 +35,7 @@ std::optional<std::string> ChooseTarget()
 {
     CFolderDialog dialog;
     dialog.m_strPrompt = "Select a folder. The files will be unsnarved there.";
+    dialog.m_strInitialFolder = StartingUnpackFolder(); // the last target, else home
     dialog.Browse(MainWindow()); // judged by the path it leaves, not by its result
     if (dialog.m_strPath.empty())
         return std::nullopt;
@@ -43,6 +46,7 @@ std::optional<std::string> ChooseTarget()
         box.exec();
         return std::nullopt;
     }
+    RememberUnpackFolder(dialog.m_strPath);
     return dialog.m_strPath;
 }
 
@@ -77,6 +81,7 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     WaitCursor wait;
     UnpackProgress progress(MainWindow(), count);
     const std::string archive = ArchivePath(*this);
+    int written = 0;
     int item = -1;
     for (int k = 0; k < count && !progress.Cancelled(); ++k) {
         item = list->GetNextSelectedItem(item);
@@ -90,9 +95,11 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
                                     PositionFrom(list->GetItemText(item, kColumnPosition)),
                                     list->GetItemData(item)};
             CopyStoredFile(archive, range, *destination, Readable(name));
+            ++written;
         }
         progress.Step();
     }
+    ShowUnpackSummary(theApp.GetMainWnd(), written, count, progress.Cancelled(), *target);
 }
 
 void CVantrelExplorerDoc::OnUnsnarvFolder()
@@ -113,6 +120,7 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
     UnpackProgress progress(MainWindow(), total);
     const std::string archive = ArchivePath(*this);
     DestinationFolder folderOfFile;
+    int written = 0;
     for (const FileRecord& record : catalog.m_fileList) {
         if (progress.Cancelled())
             break;
@@ -126,9 +134,11 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
             folderOfFile.Enter(*DestinationDirFor(*target, *folder, prefix));
             folderOfFile.Copy(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, *destination,
                               Readable(*folder + record.strName));
+            ++written;
         }
         progress.Step();
     }
+    ShowUnpackSummary(theApp.GetMainWnd(), written, total, progress.Cancelled(), *target);
 }
 
 } // namespace vantrel

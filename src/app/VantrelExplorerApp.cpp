@@ -50,12 +50,11 @@ bool CVantrelExplorerApp::InitApplication()
     m_strScratchRoot = DefaultScratchRoot();
 
     InitIconResources();
-    const DocTemplate docString = DocTemplate::FromDocString(LoadString(IDR_MAINFRAME));
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QCoreApplication::setApplicationName(LoadString(IDS_APP_NAME));
     QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
-    // The caption already names the program; this keeps the desktop from adding it again.
-    QGuiApplication::setApplicationDisplayName(docString.m_strWindowTitle);
+    // No application display name: Qt would append it to every window's title
+    // as the window system receives it ("Vantrel Explorer - a.snarv — Vantrel Explorer").
     QGuiApplication::setDesktopFileName(RoleIconThemeName(IconRole::Application));
     QApplication::setWindowIcon(LoadRoleIcon(IconRole::Application));
 

@@ -242,8 +242,8 @@ void Application::OnFileOpen()
 {
     QFileDialog dialog(m_pMainWnd.get(), QStringLiteral("Open"));
     dialog.setObjectName("openDialog");
-    dialog.setAccessibleName(QStringLiteral("Open"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own dialog (portal or platform theme) where there is one;
+    // Qt's stands in where there is none and in the tests.
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QString ext = m_template.m_strFilterExt; // ".snarv"

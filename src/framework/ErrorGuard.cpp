@@ -31,9 +31,7 @@ QMessageBox::Icon IconFor(GuardContext context, QMessageBox::Icon commandIcon)
 void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, AppName(), text, QMessageBox::Ok, owner);
-    box.setObjectName("errorBox");
-    box.setAccessibleName(AppName());
-    box.setAccessibleDescription(text);
+    box.setObjectName("errorBox"); // its caption and its text are what a screen reader reads
     box.exec();
 }
 

@@ -81,6 +81,10 @@ void FrameWindow::InitialUpdateFrame()
     m_bShownDocument = true;
 }
 
+void FrameWindow::ShowStatusMessage(const QString&, int)
+{
+}
+
 bool FrameWindow::OnCommand(int)
 {
     return false;

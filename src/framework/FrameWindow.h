@@ -36,6 +36,10 @@ public:
     /// then every view gets its initial update.
     virtual void InitialUpdateFrame();
 
+    /// Shows `text` in the status bar for `milliseconds`, then what it showed
+    /// before. The frame without a status bar shows nothing.
+    virtual void ShowStatusMessage(const QString& text, int milliseconds);
+
     /// The third stop of command routing: true when the frame handled `id`.
     virtual bool OnCommand(int id);
 

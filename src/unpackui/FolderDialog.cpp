@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 #include "base/MultiByte.h"
 #include "unpackui/FolderBrowserWindow.h"
@@ -28,8 +28,9 @@ bool CFolderDialog::OnSelChanged(const std::string& /*path*/, std::string& /*sta
 
 void CFolderDialog::NormaliseInitialFolder()
 {
-    // Paths here are UTF-8, whose trail bytes are never blanks or '/'; a
-    // single-byte view of them is exact whatever page the archives use.
+    // Paths here are the file system's bytes, mostly UTF-8, whose trail bytes
+    // are never blanks or '/'; a single-byte view of them is exact whatever
+    // page the archives use.
     static const CodePage kUtf8View = CodePage::Auto();
     m_strInitialFolder = std::string(TrimTrailingSpace(m_strInitialFolder, kUtf8View));
     // "/" stays: without its only separator the root directory would be no folder at all.
@@ -51,7 +52,8 @@ bool CFolderDialog::Accept(const std::string& path, const std::string& displayNa
 bool CFolderDialog::Browse(QWidget* owner)
 {
     NormaliseInitialFolder();
-    if (!m_strRoot.empty() && !QFileInfo(QString::fromStdString(m_strRoot)).isDir())
+    struct stat root {};
+    if (!m_strRoot.empty() && !(stat(m_strRoot.c_str(), &root) == 0 && S_ISDIR(root.st_mode)))
         return false;
 
     if (std::optional<std::optional<std::string>> next = std::exchange(NextResultForTesting(), std::nullopt)) {

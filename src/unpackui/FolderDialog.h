@@ -8,8 +8,10 @@ class QWidget;
 namespace vantrel {
 
 /// Asks the user for a directory in a modal dialog: a prompt above a tree of
-/// folders, an optional status line, OK and Cancel. Callers set the fields that
-/// matter to them, call Browse and read m_strPath. Paths are UTF-8.
+/// folders, a location field, an optional status line, OK and Cancel. Callers
+/// set the fields that matter to them, call Browse and read m_strPath. Paths
+/// are bytes as the file system holds them, so a name that is not valid UTF-8
+/// comes back exactly as it stands on disk.
 class CFolderDialog {
 public:
     /// The icon index a successful Browse gives: the folder picture of the

@@ -1,16 +1,31 @@
 #include "unpackui/UnpackProgress.h"
 
+#include <QFontMetrics>
 #include <QProgressDialog>
 
 namespace vantrel {
+
+namespace {
+
+/// A width at which a window manager's title bar shows all of `window`'s title:
+/// the caption in a bold face, a little wider than ours, beside a few buttons.
+int WidthForTitle(const QWidget& window)
+{
+    QFont font = window.font();
+    font.setBold(true);
+    const int buttons = 4 * QFontMetrics(font).height() * 2;
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) * 5 / 4 + buttons;
+}
+
+} // namespace
 
 UnpackProgress::UnpackProgress(QWidget* owner, int total)
     : m_dialog(std::make_unique<QProgressDialog>(QStringLiteral("Unsnarving files..."), QStringLiteral("Cancel"),
                                                  0, total, owner))
 {
     m_dialog->setObjectName("unpackProgress");
-    m_dialog->setAccessibleName(QStringLiteral("Unsnarving files"));
     m_dialog->setWindowTitle(QStringLiteral("VantrelExplorer"));
+    m_dialog->setMinimumWidth(WidthForTitle(*m_dialog)); // a title bar as wide as its caption
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setMinimumDuration(1000);
     m_dialog->setAutoClose(false);

@@ -1,12 +1,8 @@
 #include "views/FileListModel.h"
 
-#include <algorithm>
-#include <numeric>
-
-#include <QCollator>
-
 #include "base/CodePage.h"
 #include "catalog/FileKind.h"
+#include "framework/NameCollation.h"
 
 namespace vantrel {
 
@@ -26,27 +22,15 @@ void FileListModel::SetKindIcons(std::vector<QIcon> icons) { m_kindIcons = std::
 
 void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath)
 {
-    // Names are ordered the way a file manager orders them: by the user's
-    // locale, ignoring letter case, with digit runs taken as numbers (file2
-    // before file10). The keys are made once per row, not once per comparison.
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C) // the C locale knows no collation worth the name
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(rows.size());
-    for (const Row& row : rows)
-        keys.push_back(collator.sortKey(Decoded(row.name)));
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int c = keys[a].compare(keys[b]);
-        if (c != 0)
-            return c < 0;
-        return rows[a].name < rows[b].name; // equal to the collator: bytes decide
-    });
+    std::vector<QString> shown;
+    std::vector<std::string_view> bytes;
+    shown.reserve(rows.size());
+    bytes.reserve(rows.size());
+    for (const Row& row : rows) {
+        shown.push_back(Decoded(row.name));
+        bytes.push_back(row.name);
+    }
+    const std::vector<std::size_t> order = NameCollation().Order(shown, bytes);
 
     beginResetModel();
     m_rows.clear();

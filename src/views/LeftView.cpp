@@ -13,6 +13,7 @@
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
 #include "catalog/FileKind.h"
+#include "framework/NameCollation.h"
 #include "scratch/ScratchFolder.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
@@ -57,6 +58,7 @@ CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView
     setModel(&m_model);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnTvnSelChanged(current); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CLeftView::KeepCurrentSelected);
 }
 
 CLeftView::~CLeftView() = default;
@@ -79,23 +81,42 @@ void CLeftView::OnInitialUpdate()
 
 void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
 {
-    // The items are made detached and joined to the model at the end, so that
-    // ten thousand folders cost one insertion, not ten thousand.
-    std::vector<QStandardItem*> items{nullptr};
-    QList<QStandardItem*> topLevel;
+    // The skeleton lists its directories in whatever order the file system
+    // keeps; the tree shows siblings in name order, with the file list's
+    // collation. The items are made detached and joined to the model at the
+    // end, so that ten thousand folders cost one insertion, not ten thousand.
+    struct Node {
+        QStandardItem* item = nullptr;
+        std::string name;
+        std::vector<std::size_t> children;
+    };
+    std::vector<Node> nodes(1); // node 0 stands for `parent`
     WalkSkeleton(path, [&](std::size_t parentHandle, std::string_view name) {
         auto* item = new QStandardItem(m_folderIcon, QString::fromStdString(CurrentCodePage().ToUtf8(name)));
         item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), RawNameRole);
         item->setEditable(false);
-        if (parentHandle == 0)
-            topLevel.append(item);
-        else
-            items[parentHandle]->appendRow(item);
-        items.push_back(item);
-        return items.size() - 1;
+        nodes[parentHandle].children.push_back(nodes.size());
+        nodes.push_back({item, std::string(name), {}});
+        return nodes.size() - 1;
     });
-    QStandardItem* root = parent ? parent : m_model.invisibleRootItem();
-    root->appendRows(topLevel);
+    const NameCollation collation;
+    // The detached subtrees first, the model's own item last.
+    for (std::size_t n = nodes.size(); n-- > 0;) {
+        const Node& node = nodes[n];
+        if (node.children.empty())
+            continue;
+        std::vector<QString> shown;
+        std::vector<std::string_view> bytes;
+        for (std::size_t child : node.children) {
+            shown.push_back(nodes[child].item->text());
+            bytes.push_back(nodes[child].name);
+        }
+        QList<QStandardItem*> row;
+        for (std::size_t k : collation.Order(shown, bytes))
+            row.append(nodes[node.children[k]].item);
+        QStandardItem* into = n > 0 ? node.item : (parent ? parent : m_model.invisibleRootItem());
+        into->appendRows(row);
+    }
 }
 
 std::string CLeftView::GetItemPath(const QModelIndex& item, std::string path) const
@@ -137,6 +158,23 @@ void CLeftView::OnTvnSelChanged(const QModelIndex& current)
     const FolderPos folder = current.isValid() ? theApp.m_catalog.FindFolder(GetItemPath(current, ""))
                                                : FolderPos{};
     list->ListFolder(folder);
+}
+
+void CLeftView::KeepCurrentSelected()
+{
+    // The list shows the current item's files, so the current item is the one
+    // highlighted, with the open folder: Qt would otherwise make the first item
+    // current, unselected, when the focus comes into a tree that has none, and
+    // Ctrl+click would take the highlight off the folder that stays listed.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void CLeftView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    KeepCurrentSelected();
 }
 
 void CLeftView::mousePressEvent(QMouseEvent* event)

@@ -39,12 +39,16 @@ public:
     QModelIndex FindItem(const std::string& folderPath) const;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnTvnSelChanged(const QModelIndex& current);
+    /// Selects the current item when it is not selected, so that what the tree
+    /// highlights is always the folder the list shows.
+    void KeepCurrentSelected();
     void OnRButtonDown(const QPoint& point);
     /// True when `point` lies on the icon or the label of the item at `index`.
     bool HitsIconOrLabel(const QModelIndex& index, const QPoint& point) const;

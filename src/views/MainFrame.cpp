@@ -8,9 +8,13 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
@@ -26,34 +30,84 @@ namespace vantrel {
 namespace {
 constexpr int kLeftPaneWidth = 200;
 constexpr int kRecentFileTextLength = 30;
+// Kept beside the recent-file list.
+const QString kFrameSizeKey = QStringLiteral("Settings/FrameSize");
+const QString kFrameMaximizedKey = QStringLiteral("Settings/FrameMaximized");
+const QString kTreeWidthKey = QStringLiteral("Settings/TreeWidth");
+
+QSettings ProgramSettings()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
 } // namespace
 
 CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
     : FrameWindow(document, theApp.GetDocTemplate().m_strWindowTitle)
 {
     setObjectName("mainFrame");
-    setAccessibleName(theApp.GetDocTemplate().m_strWindowTitle);
+    // No accessible name: a screen reader reads the caption, archive's name and all.
     setWindowIcon(QApplication::windowIcon());
-
-    // The starting size comes before the first initial update, so the panes
-    // already have their real widths then.
-    QSize size(900, 600);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-    resize(size);
 
     OnCreateClient(document);
     OnCreate();
     OnUpdateFrameTitle();
+    RestoreFrameSettings();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Ended without closing (a signal): the size is kept all the same.
+    if (isVisible())
+        SaveFrameSettings();
+}
+
+void CMainFrame::RestoreFrameSettings()
+{
+    // The starting size comes before the first initial update, so the panes
+    // already have their real widths then.
+    const QSettings settings = ProgramSettings();
+    const QSize saved = settings.value(kFrameSizeKey).toSize();
+    const bool fresh = !saved.isValid() || saved.isEmpty();
+    QSize size = fresh ? QSize(900, 600) : saved;
+    // A first window leaves room around it; a kept one only has to fit the screen it opens on.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * (fresh ? 9 : 10) / 10);
+    resize(size);
+    if (settings.value(kFrameMaximizedKey, false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     // Lay the still hidden window out now: the list's first initial update
     // takes its column widths from the list's real width.
     layout()->activate();
-    m_wndSplitter->setSizes({kLeftPaneWidth, qMax(1, m_wndSplitter->width() - kLeftPaneWidth -
-                                                        m_wndSplitter->handleWidth())});
+    const int available = m_wndSplitter->width() - m_wndSplitter->handleWidth();
+    int left = settings.value(kTreeWidthKey, kLeftPaneWidth).toInt();
+    if (left <= 0 || left >= available)
+        left = kLeftPaneWidth;
+    m_wndSplitter->setSizes({left, qMax(1, available - left)});
 }
 
-CMainFrame::~CMainFrame() = default;
+void CMainFrame::SaveFrameSettings() const
+{
+    QSettings settings = ProgramSettings();
+    const bool maximized = isMaximized();
+    settings.setValue(kFrameSizeKey, maximized ? normalGeometry().size() : size());
+    settings.setValue(kFrameMaximizedKey, maximized);
+    settings.setValue(kTreeWidthKey, m_wndSplitter->sizes().value(0, kLeftPaneWidth));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveFrameSettings();
+    FrameWindow::closeEvent(event);
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text, int milliseconds)
+{
+    if (m_nOpenMenus > 0)
+        return;
+    SetStatusText(text);
+    m_pMessageTimer->start(milliseconds);
+}
 
 std::unique_ptr<FrameWindow> CMainFrame::Create(Document& document)
 {
@@ -65,6 +119,8 @@ void CMainFrame::OnCreateClient(CVantrelExplorerDoc& document)
     m_wndSplitter = new QSplitter(Qt::Horizontal, this);
     m_wndSplitter->setObjectName("splitter");
     m_wndSplitter->setAccessibleName(QStringLiteral("Folders and files"));
+    m_wndSplitter->setAccessibleDescription(QStringLiteral("The folder tree beside the file list; its handle "
+                                                           "shares the width between them"));
     m_wndSplitter->setChildrenCollapsible(false);
     m_pLeftView = new CLeftView(document, m_wndSplitter);
     m_pRightView = new CVantrelExplorerView(document, m_wndSplitter);
@@ -98,8 +154,13 @@ void CMainFrame::OnCreate()
     m_pRecentPlace = m_pFileMenu->addAction(QStringLiteral("Letzte Datei"));
     m_pRecentPlace->setObjectName("recentFilePlace");
     m_pRecentPlace->setEnabled(false);
+    m_pRecentPlace->setStatusTip(ResourcePrompt(ID_FILE_MRU_FIRST));
+    m_pFileMenu->installEventFilter(this);
     m_pFileMenu->addSeparator();
-    AddCommand(m_pFileMenu, ID_APP_EXIT, QStringLiteral("&Exit\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* exit =
+        AddCommand(m_pFileMenu, ID_APP_EXIT, QStringLiteral("&Exit\tCtrl+E"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    // Ctrl+Q ends a program on every Linux desktop; the menu keeps showing Ctrl+E.
+    exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
 
     QMenu* viewMenu = AddPopup(QStringLiteral("&View"), QStringLiteral("View"));
@@ -124,12 +185,19 @@ void CMainFrame::OnCreate()
 
     m_wndStatusBar = statusBar();
     m_wndStatusBar->setObjectName("statusBar");
-    m_wndStatusBar->setAccessibleName(QStringLiteral("Status bar"));
     m_wndStatusBar->setSizeGripEnabled(true);
+    // The pane is a label that every prompt is written into (see event()), so
+    // that what it shows is also what a screen reader reads from it.
     m_pIdleText = new QLabel(theApp.LoadString(IDS_IDLE_MESSAGE), m_wndStatusBar);
     m_pIdleText->setObjectName("statusText");
-    m_pIdleText->setAccessibleName(QStringLiteral("Status"));
+    m_pIdleText->setTextFormat(Qt::PlainText);
     m_wndStatusBar->addWidget(m_pIdleText, 1);
+    m_pMessageTimer = new QTimer(this);
+    m_pMessageTimer->setSingleShot(true);
+    connect(m_pMessageTimer, &QTimer::timeout, this, [this] {
+        if (m_nOpenMenus == 0)
+            SetStatusText(theApp.LoadString(IDS_IDLE_MESSAGE));
+    });
 }
 
 void CMainFrame::AddNameEncodingMenu(QMenu* viewMenu)
@@ -171,13 +239,48 @@ void CMainFrame::OnMenuShown(bool shown)
     // While a menu is open the pane shows the highlighted item's prompt and is
     // empty between items; "Ready" comes back when the menus close.
     m_nOpenMenus = qMax(0, m_nOpenMenus + (shown ? 1 : -1));
-    m_pIdleText->setText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
-    if (m_nOpenMenus == 0)
-        m_wndStatusBar->clearMessage();
+    if (!shown)
+        m_bRecentPlaceHovered = false;
+    SetStatusText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
+}
+
+void CMainFrame::SetStatusText(const QString& text)
+{
+    m_pMessageTimer->stop(); // whatever comes next replaces a message
+    if (m_pIdleText->text() != text)
+        m_pIdleText->setText(text);
+}
+
+void CMainFrame::OnStatusTip(const QString& tip)
+{
+    if (tip.isEmpty() && m_bRecentPlaceHovered && m_pRecentPlace->isVisible())
+        SetStatusText(m_pRecentPlace->statusTip());
+    else if (m_nOpenMenus > 0 || !tip.isEmpty())
+        SetStatusText(tip);
+    else
+        SetStatusText(theApp.LoadString(IDS_IDLE_MESSAGE));
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Instead of QMainWindow's temporary message, which the bar paints itself
+    // and no accessibility interface reads.
+    if (event->type() == QEvent::StatusTip) {
+        OnStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return FrameWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pFileMenu && event->type() == QEvent::MouseMove) {
+        const bool over = m_pFileMenu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == m_pRecentPlace;
+        if (over != m_bRecentPlaceHovered) {
+            m_bRecentPlaceHovered = over;
+            OnStatusTip(QString());
+        }
+    }
     if (watched == menuBar() && event->type() == QEvent::ChildPolished)
         if (auto* overflow = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child());
             overflow && overflow->accessibleName().isEmpty())
@@ -187,8 +290,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 QString CMainFrame::StatusText() const
 {
-    const QString message = m_wndStatusBar->currentMessage();
-    return message.isEmpty() ? m_pIdleText->text() : message;
+    return m_pIdleText->text();
 }
 
 void CMainFrame::UpdateRecentFileMenu()

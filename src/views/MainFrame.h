@@ -9,6 +9,7 @@ class QMenu;
 class QActionGroup;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 
 namespace vantrel {
 
@@ -37,12 +38,17 @@ public:
     QString StatusText() const;
 
     bool OnCommand(int id) override;
+    /// Says `text` in the status pane for `milliseconds`, then "Ready" again;
+    /// an opened menu's prompts take over at once.
+    void ShowStatusMessage(const QString& text, int milliseconds) override;
 
     /// Puts the recent files into the File menu, or the grayed placeholder.
     void UpdateRecentFileMenu();
 
 protected:
     QList<View*> Panes() const override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -51,6 +57,15 @@ private:
     QMenu* AddPopup(const QString& title, const QString& accessibleName);
     void ActivateNextPane(int step);
     void OnMenuShown(bool shown);
+    /// The frame's size and the tree's width from the last run, and keeping them for the next.
+    void RestoreFrameSettings();
+    void SaveFrameSettings() const;
+    /// What the status bar's one pane says: a prompt, "Ready", or nothing.
+    void SetStatusText(const QString& text);
+    /// The prompt a highlighted menu item has sent: an empty one while the mouse
+    /// rests on the grayed recent-file placeholder is that item's own prompt,
+    /// which Qt sends for no disabled item.
+    void OnStatusTip(const QString& tip);
     /// View, Name Encoding: one entry per offered code page, the one in force checked.
     void AddNameEncodingMenu(QMenu* viewMenu);
     void UpdateNameEncodingMenu();
@@ -65,7 +80,9 @@ private:
     QList<QAction*> m_recentActions;
     QAction* m_pStatusBarAction = nullptr;
     QActionGroup* m_pEncodingGroup = nullptr;
+    QTimer* m_pMessageTimer = nullptr;
     int m_nOpenMenus = 0;
+    bool m_bRecentPlaceHovered = false;
 };
 
 } // namespace vantrel

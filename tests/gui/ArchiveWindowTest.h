@@ -55,7 +55,7 @@ protected:
     CLeftView* Tree() const { return m_run->Frame()->GetLeftPane(); }
     CVantrelExplorerView* List() const { return m_run->Frame()->GetRightPane(); }
 
-    /// The tree's labels, depth first, children indented by two blanks.
+    /// The tree's labels as it shows them, depth first, children indented by two blanks.
     std::vector<QString> TreeLabels() const
     {
         std::vector<QString> labels;
@@ -68,7 +68,6 @@ protected:
             }
         };
         walk({}, 0);
-        std::sort(labels.begin(), labels.end()); // siblings come in the file system's order
         return labels;
     }
     /// Scrolls the tree, down and sideways, until the item's label is in view.

@@ -49,7 +49,7 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
           {"a\\b\\x.txt", "x"},
           {"\\readme.txt", "no folder"},
           {"tools\\setup.exe", "exe"}});
-    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"  b", "  img", "Docs", "a", "docs", "tools"}));
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"a", "  b", "Docs", "docs", "  img", "tools"}));
     QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
 
@@ -89,6 +89,73 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
     QTest::keyClick(Tree(), Qt::Key_Home);
     EXPECT_EQ(Tree()->currentIndex().parent(), QModelIndex());
     EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), Tree()->GetItemPath(Tree()->model()->index(0, 0), ""));
+}
+
+TEST_F(BrowseTest, FolderSiblingsStandInNameOrderWithTheListsCollation)
+{
+    // Stored against name order, letter case and digit runs mixed, so that
+    // neither the archive's order nor the disk's can pass for name order.
+    const std::vector<std::string> top = {"gamma10", "Gamma2", "beta", "B", "alpha", "Alpha", "9", "10"};
+    const std::vector<std::string> below = {"z", "Y", "x02", "x1"};
+    std::vector<StoredFile> files;
+    for (const std::string& name : top)
+        files.push_back({name + "\\f.txt", "f"});
+    for (const std::string& name : below)
+        files.push_back({"alpha\\" + name + "\\f.txt", "f"});
+    // The same names once more, as files of one folder, for the list.
+    for (const std::string& name : top)
+        files.push_back({"names\\" + name, "n"});
+    Open(files);
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"9", "10", "Alpha", "alpha", "  x1", "  x02", "  Y", "  z", "B",
+                                                  "beta", "Gamma2", "gamma10", "names"}));
+    Select("names\\");
+    std::vector<QString> topLevel;
+    for (int row = 0; row + 1 < Tree()->model()->rowCount(); ++row)
+        topLevel.push_back(Tree()->model()->index(row, 0).data().toString());
+    EXPECT_EQ(Column(0), topLevel);
+}
+
+TEST_F(BrowseTest, WhatTheTreeHighlightsIsWhatTheListShows)
+{
+    // The current item is highlighted, shows the open folder and is the one listed;
+    // without a current item nothing is highlighted and nothing listed.
+    auto expectAgreement = [&](const std::vector<QString>& listed) {
+        const QModelIndex current = Tree()->currentIndex();
+        EXPECT_EQ(Column(0), listed);
+        if (!current.isValid()) {
+            EXPECT_TRUE(Tree()->selectionModel()->selectedIndexes().isEmpty());
+            EXPECT_TRUE(listed.empty());
+            return;
+        }
+        // Selected is what draws the highlight and the item's open-folder picture.
+        EXPECT_EQ(Tree()->selectionModel()->selectedIndexes(), QModelIndexList{current});
+    };
+    // The frame gives the tree the focus at the start, with no current item yet.
+    Open({{"b\\x.txt", "x"}, {"a\\y.txt", "y"}});
+    ASSERT_EQ(QApplication::focusWidget(), Tree());
+    ASSERT_TRUE(Tree()->currentIndex().isValid());
+    EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), "a\\");
+    expectAgreement({"y.txt"});
+
+    // The focus comes back into a tree just rebuilt for another archive.
+    m_run->Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_run->Frame()));
+    QTest::keyClick(Tree(), Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), List());
+    Open({{"d\\z.txt", "z"}, {"c\\w.txt", "w"}});
+    EXPECT_FALSE(Tree()->currentIndex().isValid());
+    expectAgreement({});
+    QTest::keyClick(List(), Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), Tree());
+    ASSERT_TRUE(Tree()->currentIndex().isValid());
+    EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), "c\\");
+    expectAgreement({"w.txt"});
+
+    // Ctrl+click on the listed folder leaves it highlighted.
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, LabelOf("c\\"));
+    expectAgreement({"w.txt"});
+    Select("d\\");
+    expectAgreement({"z.txt"});
 }
 
 TEST_F(BrowseTest, RowsShowSignedPositionsAndCarryWhatUnpackingNeeds)
@@ -240,7 +307,7 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
     Open({{"e\\two.txt", "2"}, {"e\\f\\three.txt", "3"}});
     EXPECT_TRUE(Column(0).empty());
     EXPECT_EQ(List()->columnWidth(0), 77);
-    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"  f", "e"}));
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"e", "  f"}));
     EXPECT_FALSE(fs::exists(stray));
 
     test::WriteBytes(fs::path(theApp.m_strScratchRoot) / "e" / "planted", "x");

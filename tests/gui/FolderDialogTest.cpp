@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "AccessibleTexts.h"
+#include "QtPrinters.h"
 #include "TestFiles.h"
 #include "unpackui/FolderDialog.h"
 
@@ -43,6 +49,10 @@ private:
             return;
         m_timer.stop();
         m_shown = true;
+        // As a window manager would: the dialog that comes up is the active window,
+        // so its keys and its focus work.
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         m_act(*dialog);
         if (dialog->isVisible())
             dialog->reject();
@@ -56,6 +66,34 @@ private:
 QTreeWidget& TreeOf(QDialog& dialog) { return *dialog.findChild<QTreeWidget*>("folderTree"); }
 QPushButton& OkOf(QDialog& dialog) { return *dialog.findChild<QPushButton*>("okButton"); }
 QString TextOf(QDialog& dialog, const char* label) { return dialog.findChild<QLabel*>(label)->text(); }
+QLineEdit& LocationOf(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("locationEdit"); }
+std::string PathOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toByteArray().toStdString(); }
+
+/// The labels of the children of `item`, in the order shown.
+QStringList ChildLabels(const QTreeWidgetItem* item)
+{
+    QStringList labels;
+    for (int i = 0; i < item->childCount(); ++i)
+        labels << item->child(i)->text(0);
+    return labels;
+}
+
+/// True when the row of `item` lies wholly inside the tree's visible area.
+bool InView(QTreeWidget& tree, QTreeWidgetItem* item)
+{
+    const QRect row = tree.visualItemRect(item);
+    return !row.isEmpty() && tree.viewport()->rect().contains(row);
+}
+
+/// Replaces what the location field says, as typing would.
+void TypeLocation(QDialog& dialog, const QString& text)
+{
+    QLineEdit& location = LocationOf(dialog);
+    location.setFocus();
+    location.selectAll();
+    QTest::keyClick(&location, Qt::Key_Backspace);
+    QTest::keyClicks(&location, text);
+}
 
 void Click(QTreeWidget& tree, QTreeWidgetItem* item)
 {
@@ -356,6 +394,282 @@ TEST_F(FolderDialogTest, NextResultForTestingIsTakenOnceInsteadOfTheDialog)
         EXPECT_FALSE(picker.Browse(nullptr));
         EXPECT_TRUE(act.Shown());
     }
+}
+
+TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterChoosesWhatItSays)
+{
+    const std::string home = qgetenv("HOME").toStdString();
+    fs::create_directories(home + "/maps/town");
+    test::WriteBytes(m_dir / "file", "x");
+    struct Case {
+        const char* what;
+        QString typed;
+        std::string chosen;  ///< "" when the picker has to stay open
+        QString status;      ///< what the status line then says
+    };
+    const Case cases[] = {
+        {"an absolute path", QString::fromStdString(m_dir / "zeta"), m_dir / "zeta", ""},
+        {"a trailing slash", QString::fromStdString(m_dir / "alpha/beta/"), m_dir / "alpha/beta", ""},
+        {"the home as ~", "~/maps/town", home + "/maps/town", ""},
+        {"relative to the selection", "beta", m_dir / "alpha/beta", ""},
+        {"a hidden folder by name", QString::fromStdString(m_dir / ".hidden/inner"), m_dir / ".hidden/inner", ""},
+        {"a folder that is not there", QString::fromStdString(m_dir / "alpha/missing"), "",
+         QString::fromStdString("The folder \"" + (m_dir / "alpha/missing") + "\" does not exist.")},
+        {"below a file", QString::fromStdString(m_dir / "file/sub"), "",
+         QString::fromStdString("The folder \"" + (m_dir / "file/sub") + "\" does not exist.")},
+        {"a file", QString::fromStdString(m_dir / "file"), "",
+         QString::fromStdString("\"" + (m_dir / "file") + "\" is not a folder.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFolderDialog picker;
+        picker.m_strInitialFolder = m_dir / "alpha";
+        WhenDialogOpens act([&](QDialog& dialog) {
+            EXPECT_EQ(LocationOf(dialog).text().toStdString(), m_dir / "alpha");
+            Walk(TreeOf(dialog), TreeOf(dialog).currentItem(), "");
+            TypeLocation(dialog, c.typed);
+            QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+            if (c.chosen.empty()) {
+                // Still open, saying why, and the tree's selection did not go in its place.
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
+                EXPECT_TRUE(dialog.findChild<QLabel*>("statusLabel")->isVisible());
+                // Moving in the tree clears the message and puts the selection back.
+                Click(TreeOf(dialog), Place(TreeOf(dialog), "Home"));
+                EXPECT_EQ(TextOf(dialog, "statusLabel"), "");
+                EXPECT_EQ(LocationOf(dialog).text().toStdString(), home);
+                QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            }
+        });
+        EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
+        EXPECT_TRUE(act.Shown());
+        EXPECT_EQ(picker.m_strPath, c.chosen);
+    }
+}
+
+TEST_F(FolderDialogTest, TheLocationFieldCompletesFolderNames)
+{
+    fs::create_directories(m_dir / "alphabet");
+    test::WriteBytes(m_dir / "alpine.txt", "not a folder");
+    CFolderDialog picker;
+    picker.m_strInitialFolder = m_dir.Path().string();
+    WhenDialogOpens act([&](QDialog& dialog) {
+        TypeLocation(dialog, QString::fromStdString(m_dir / "al"));
+        QCompleter* completer = LocationOf(dialog).completer();
+        ASSERT_NE(completer, nullptr);
+        QStringList offered;
+        for (int row = 0; row < completer->completionModel()->rowCount(); ++row)
+            offered << completer->completionModel()->index(row, 0).data().toString();
+        EXPECT_EQ(offered, QStringList({QString::fromStdString(m_dir / "alpha"), QString::fromStdString(m_dir / "alphabet")}));
+        ASSERT_TRUE(completer->popup()->isVisible());
+        // The first offer taken from the popup, then Enter chooses it.
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        EXPECT_EQ(LocationOf(dialog).text().toStdString(), m_dir / "alpha");
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+    });
+    EXPECT_TRUE(picker.Browse(nullptr));
+    EXPECT_EQ(picker.m_strPath, m_dir / "alpha");
+}
+
+TEST_F(FolderDialogTest, NewFolderIsMadeBelowTheSelectedOneAndNamedInPlace)
+{
+    fs::create_directories(m_dir / "gamma/taken");
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* editor)> name;
+        std::string chosen;
+        QString status;
+    };
+    const Case cases[] = {
+        {"named", [](QWidget* editor) {
+             QTest::keyClicks(editor, "maps");
+             QTest::keyClick(editor, Qt::Key_Return);
+         }, m_dir / "gamma/maps", ""},
+        {"left as it came", [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); },
+         m_dir / "gamma/New Folder", ""},
+        {"a name that is taken", [](QWidget* editor) {
+             QTest::keyClicks(editor, "taken");
+             QTest::keyClick(editor, Qt::Key_Return);
+         }, m_dir / "gamma/New Folder", "\"taken\" exists already."},
+        {"a name with a slash", [](QWidget* editor) {
+             QTest::keyClicks(editor, "a/b");
+             QTest::keyClick(editor, Qt::Key_Return);
+         }, m_dir / "gamma/New Folder", "\"a/b\" cannot be a folder's name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir / "gamma/New Folder");
+        fs::remove_all(m_dir / "gamma/maps");
+        CFolderDialog picker;
+        picker.m_strRoot = m_dir.Path().string();
+        WhenDialogOpens act([&](QDialog& dialog) {
+            QTreeWidget& tree = TreeOf(dialog);
+            QPushButton* newFolder = dialog.findChild<QPushButton*>("newFolderButton");
+            ASSERT_NE(newFolder, nullptr);
+            ASSERT_NE(Walk(tree, tree.topLevelItem(0), "gamma"), nullptr);
+            QTest::mouseClick(newFolder, Qt::LeftButton);
+            EXPECT_TRUE(fs::is_directory(m_dir / "gamma/New Folder"));
+            QTreeWidgetItem* made = tree.currentItem();
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->parent()->text(0), "gamma");
+            EXPECT_TRUE(InView(tree, made));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr) << "the new folder is not being named";
+            EXPECT_EQ(editor->text(), "New Folder");
+            editor->selectAll();
+            c.name(editor);
+            // The editor hands its text over once the key has been dealt with.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(tree.currentItem(), made);
+            EXPECT_EQ(made->text(0).toStdString(), fs::path(c.chosen).filename().string());
+            EXPECT_EQ(PathOf(made), c.chosen);
+            EXPECT_EQ(LocationOf(dialog).text().toStdString(), c.chosen);
+            EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
+            QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+        });
+        EXPECT_TRUE(picker.Browse(nullptr));
+        EXPECT_EQ(picker.m_strPath, c.chosen);
+        EXPECT_TRUE(fs::is_directory(c.chosen));
+        EXPECT_TRUE(fs::is_directory(m_dir / "gamma/taken"));
+    }
+    // The computer is no folder to make one in.
+    CFolderDialog picker;
+    WhenDialogOpens act([&](QDialog& dialog) {
+        EXPECT_EQ(TreeOf(dialog).currentItem(), TreeOf(dialog).topLevelItem(0));
+        EXPECT_FALSE(dialog.findChild<QPushButton*>("newFolderButton")->isEnabled());
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
+}
+
+TEST_F(FolderDialogTest, HiddenFoldersShowWithTheCheckBoxOrCtrlH)
+{
+    CFolderDialog picker;
+    picker.m_strRoot = m_dir.Path().string();
+    picker.m_strInitialFolder = m_dir / "gamma";
+    WhenDialogOpens act([&](QDialog& dialog) {
+        QTreeWidget& tree = TreeOf(dialog);
+        auto* check = dialog.findChild<QCheckBox*>("showHiddenCheck");
+        ASSERT_NE(check, nullptr);
+        EXPECT_FALSE(check->isChecked());
+        EXPECT_EQ(ChildLabels(tree.topLevelItem(0)), QStringList({"alpha", "gamma", "zeta"}));
+        QTest::mouseClick(check, Qt::LeftButton);
+        EXPECT_EQ(ChildLabels(tree.topLevelItem(0)), QStringList({".hidden", "alpha", "gamma", "zeta"}));
+        // The selection stays where it was.
+        EXPECT_EQ(PathOf(tree.currentItem()), m_dir / "gamma");
+        QTest::keyClick(&tree, Qt::Key_H, Qt::ControlModifier);
+        EXPECT_FALSE(check->isChecked());
+        EXPECT_EQ(ChildLabels(tree.topLevelItem(0)), QStringList({"alpha", "gamma", "zeta"}));
+        QTest::keyClick(&tree, Qt::Key_H, Qt::ControlModifier);
+        EXPECT_TRUE(check->isChecked());
+        ASSERT_NE(Walk(tree, tree.topLevelItem(0), ".hidden/inner"), nullptr);
+        QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+    });
+    EXPECT_TRUE(picker.Browse(nullptr));
+    EXPECT_EQ(picker.m_strPath, m_dir / ".hidden/inner");
+}
+
+TEST_F(FolderDialogTest, FoldersWhoseNamesAreNoUtf8AreListedAndChosenByteForByte)
+{
+    // Latin-1 and a stray lead byte, as old archives and old disks leave them.
+    const std::string latin1 = m_dir / "caf\xE9";
+    const std::string stray = latin1 + "/\xFF\xFE" "deep";
+    fs::create_directories(stray);
+    const QString replaced = QString::fromUtf8("caf\xEF\xBF\xBD");
+    struct Case {
+        const char* what;
+        std::string initial;
+        std::function<void(QDialog&)> choose;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"clicked in the tree", "", [&](QDialog& dialog) {
+             QTreeWidget& tree = TreeOf(dialog);
+             QTreeWidgetItem* top = tree.topLevelItem(0);
+             EXPECT_EQ(ChildLabels(top), QStringList({"alpha", replaced, "gamma", "zeta"}));
+             QTreeWidgetItem* cafe = top->child(1);
+             Click(tree, cafe);
+             QTest::keyClick(&tree, Qt::Key_Right);
+             ASSERT_EQ(cafe->childCount(), 1);
+             Click(tree, cafe->child(0));
+             QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+         }, stray},
+        {"selected at the start", stray, [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); },
+         stray},
+        {"Enter in the untouched location field", latin1, [](QDialog& dialog) {
+             EXPECT_EQ(LocationOf(dialog).text().right(4), QString::fromUtf8("caf\xEF\xBF\xBD").right(4));
+             QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+         }, latin1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFolderDialog picker;
+        picker.m_strRoot = m_dir.Path().string();
+        picker.m_strInitialFolder = c.initial;
+        WhenDialogOpens act([&](QDialog& dialog) { c.choose(dialog); });
+        EXPECT_TRUE(picker.Browse(nullptr));
+        EXPECT_EQ(picker.m_strPath, c.chosen);
+    }
+}
+
+TEST_F(FolderDialogTest, TheStartingFolderAndAnOpenedFoldersChildrenComeIntoView)
+{
+    // Enough folders that the last ones lie below the tree's visible rows.
+    for (int i = 0; i < 60; ++i)
+        fs::create_directories(m_dir / ("f" + std::to_string(100 + i)));
+    for (int i = 0; i < 5; ++i)
+        fs::create_directories(m_dir / ("zz/child" + std::to_string(i)));
+    CFolderDialog picker;
+    picker.m_strRoot = m_dir.Path().string();
+    picker.m_strInitialFolder = m_dir / "f150";
+    WhenDialogOpens act([&](QDialog& dialog) {
+        QTreeWidget& tree = TreeOf(dialog);
+        ASSERT_EQ(PathOf(tree.currentItem()), m_dir / "f150");
+        EXPECT_TRUE(InView(tree, tree.currentItem()));
+        EXPECT_TRUE(OkOf(dialog).isEnabled());
+
+        QTreeWidgetItem* top = tree.topLevelItem(0);
+        QTreeWidgetItem* zz = top->child(top->childCount() - 1);
+        ASSERT_EQ(zz->text(0), "zz");
+        tree.scrollToItem(zz, QAbstractItemView::PositionAtBottom);
+        tree.setCurrentItem(zz);
+        ASSERT_TRUE(InView(tree, zz));
+        ASSERT_FALSE(zz->isExpanded());
+        QTest::keyClick(&tree, Qt::Key_Right);
+        ASSERT_EQ(zz->childCount(), 5);
+        for (int i = 0; i < zz->childCount(); ++i)
+            EXPECT_TRUE(InView(tree, zz->child(i))) << i;
+        EXPECT_TRUE(InView(tree, zz));
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
+}
+
+TEST_F(FolderDialogTest, AScreenReaderReadsTheCaptionThePromptAndTheStatusLine)
+{
+    GammaOnlyPicker picker;
+    picker.m_bStatusText = true;
+    picker.m_strRoot = m_dir.Path().string();
+    picker.m_strPrompt = "Select a folder. The files will be unsnarved there.";
+    WhenDialogOpens act([&](QDialog& dialog) {
+        test::ExpectNamesAreTheVisibleTexts(&dialog);
+        EXPECT_EQ(test::AccessibleName(&dialog), "Browse for Folder");
+        EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("promptLabel")),
+                  "Select a folder. The files will be unsnarved there.");
+        EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("statusLabel")).toStdString(),
+                  "Not " + m_dir.Path().string() + ".");
+        EXPECT_EQ(test::AccessibleName(&TreeOf(dialog)), "Folders");
+        // The location field is named by the label beside it.
+        EXPECT_EQ(test::AccessibleName(&LocationOf(dialog)), "Folder:");
+        // The picker's own message is read as it is shown.
+        TypeLocation(dialog, QString::fromStdString(m_dir / "missing"));
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+        EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("statusLabel")).toStdString(),
+                  "The folder \"" + (m_dir / "missing") + "\" does not exist.");
+        test::ExpectNamesAreTheVisibleTexts(&dialog);
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
 }
 
 } // namespace

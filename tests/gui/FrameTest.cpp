@@ -1,19 +1,27 @@
 // The main frame: menus, keys, status bar, splitter, about box, accessibility.
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ArchiveBuilder.h"
+#include "AccessibleTexts.h"
 #include "ExplorerHarness.h"
+#include "QtPrinters.h"
+#include "TestFiles.h"
 #include "app/AboutDlg.h"
+#include "unpackui/UnpackProgress.h"
 #include "app/VantrelExplorerApp.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
@@ -28,6 +36,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer")).clear();
         m_run = std::make_unique<ExplorerRun>();
         ASSERT_TRUE(m_run->Started());
         m_frame = m_run->Frame();
@@ -120,6 +129,37 @@ TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
     }
 }
 
+TEST_F(FrameTest, HoveringTheGrayedRecentFilePlaceholderShowsItsPrompt)
+{
+    // A menu takes no hover at the point where the mouse was when it opened.
+    QTest::mouseMove(m_frame->GetRightPane(), QPoint(5, 5));
+    QMenu* file = Menu("fileMenu");
+    OpenMenu(file);
+    QAction* place = file->findChild<QAction*>(QStringLiteral("recentFilePlace"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->isVisible());
+    ASSERT_FALSE(place->isEnabled());
+    auto hover = [&](QAction* action) { QTest::mouseMove(file, file->actionGeometry(action).center()); };
+    struct Step {
+        QAction* action;
+        const char* status;
+    };
+    const QList<QAction*> items = file->actions();
+    // From nothing, from an enabled item and onto a separator again.
+    for (const Step& step : {Step{place, "Open the archive."}, Step{items[0], "Opens a archive file."},
+                             Step{place, "Open the archive."}, Step{items[1], ""}, Step{place, "Open the archive."},
+                             Step{items[4], "Exit the application."}}) {
+        SCOPED_TRACE(step.action->text().toStdString());
+        hover(step.action);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String(step.status); }))
+            << m_frame->StatusText().toStdString();
+    }
+    hover(place);
+    file->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String("Ready"); }))
+        << m_frame->StatusText().toStdString();
+}
+
 TEST_F(FrameTest, ViewStatusBarHidesAndShowsItAndTheSplitterTakesTheHeight)
 {
     QStatusBar* bar = m_frame->statusBar();
@@ -200,39 +240,117 @@ TEST_F(FrameTest, CtrlAInTheFileListSelectsEveryRowInsteadOfOpeningTheAboutBox)
     list->setModel(nullptr);
 }
 
-TEST_F(FrameTest, CtrlEClosesTheWindow)
+TEST_F(FrameTest, CtrlEAndCtrlQCloseTheWindow)
 {
-    QTest::keyClick(m_frame->GetLeftPane(), Qt::Key_E, Qt::ControlModifier);
-    EXPECT_FALSE(m_frame->isVisible());
+    for (Qt::Key key : {Qt::Key_E, Qt::Key_Q}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        m_run.reset();
+        m_run = std::make_unique<ExplorerRun>();
+        m_frame = m_run->Frame();
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        QTest::keyClick(m_frame->GetLeftPane(), key, Qt::ControlModifier);
+        EXPECT_FALSE(m_frame->isVisible());
+    }
 }
 
-TEST_F(FrameTest, EveryWidgetMenuAndDialogHasAnAccessibleName)
+TEST_F(FrameTest, TheFramesSizeAndTheSplitterAreKeptForTheNextRun)
 {
-    auto nameOf = [](QWidget* widget) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
+    // Closed with Ctrl+E, and ended without closing, as on a signal.
+    struct Case {
+        const char* how;
+        QSize size;
+        int treeWidth;
+        bool close;
     };
-    QList<QWidget*> widgets = m_frame->findChildren<QWidget*>();
-    widgets.prepend(m_frame);
-    for (QWidget* widget : widgets) {
-        // Qt's own parts of composite widgets (scroll bars, viewports, splitter handles)
-        // are named by Qt's accessibility layer or not exposed.
-        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        EXPECT_FALSE(nameOf(widget).isEmpty()) << widget->objectName().toStdString();
+    for (const Case& c : {Case{"closed", QSize(640, 480), 310, true}, Case{"ended", QSize(720, 520), 150, false}}) {
+        SCOPED_TRACE(c.how);
+        m_frame->resize(c.size);
+        test::ProcessEvents();
+        QSplitter* splitter = m_frame->GetSplitter();
+        splitter->setSizes({c.treeWidth, splitter->width() - c.treeWidth - splitter->handleWidth()});
+        ASSERT_EQ(splitter->sizes().value(0), c.treeWidth);
+        if (c.close)
+            QTest::keyClick(m_frame->GetLeftPane(), Qt::Key_E, Qt::ControlModifier);
+        m_run.reset();
+
+        m_run = std::make_unique<ExplorerRun>();
+        m_frame = m_run->Frame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        test::ProcessEvents();
+        EXPECT_EQ(m_frame->size(), c.size);
+        EXPECT_EQ(m_frame->GetSplitter()->sizes().value(0), c.treeWidth);
+        // Kept beside the recent files, in the program's settings.
+        QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+        EXPECT_EQ(settings.value(QStringLiteral("Settings/FrameSize")).toSize(), c.size);
     }
-    for (QMenu* menu : m_frame->findChildren<QMenu*>())
-        EXPECT_FALSE(menu->accessibleName().isEmpty()) << menu->title().toStdString();
-    QStringList names;
-    test::WithModalDialogs([&] { Item("helpMenu", 0)->trigger(); }, [&](QWidget* modal) {
-        names.append(nameOf(modal));
-        for (QWidget* child : modal->findChildren<QWidget*>())
-            names.append(nameOf(child));
+}
+
+/// The texts a screen reader reads from the status bar: its own name (none, so
+/// that nothing stands in for the text), then its children's that say something.
+QStringList StatusBarReading(QStatusBar* bar)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+    QStringList reading{accessible->text(QAccessible::Name)};
+    for (int i = 0; i < accessible->childCount(); ++i)
+        if (const QString name = accessible->child(i)->text(QAccessible::Name); !name.isEmpty())
+            reading << name;
+    return reading;
+}
+
+TEST_F(FrameTest, WhatAScreenReaderReadsIsWhatTheWindowShows)
+{
+    // The window is read by its caption, which names the open archive.
+    test::ExpectNamesAreTheVisibleTexts(m_frame);
+    EXPECT_EQ(test::AccessibleName(m_frame), QStringLiteral("Vantrel Explorer - Untitled"));
+    test::TestDir dir;
+    test::WriteBytes(dir / "demo.snarv", test::BuildArchive({{"docs\\a.txt", "a"}}));
+    ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(dir / "demo.snarv")), nullptr);
+    EXPECT_EQ(test::AccessibleName(m_frame), QStringLiteral("Vantrel Explorer - demo.snarv"));
+
+    // The panes, which have no text of their own, are named and described.
+    for (auto [widget, name] : {std::pair<QWidget*, const char*>{m_frame->GetLeftPane(), "Folders"},
+                                {m_frame->GetRightPane(), "Files"}, {m_frame->GetSplitter(), "Folders and files"}}) {
+        EXPECT_EQ(test::AccessibleName(widget), QLatin1String(name));
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description).isEmpty()) << name;
+    }
+
+    // The status bar reads "Ready" and each prompt, as it shows them.
+    QStatusBar* bar = m_frame->statusBar();
+    EXPECT_EQ(StatusBarReading(bar), (QStringList{"", "Ready"}));
+    QMenu* file = Menu("fileMenu");
+    OpenMenu(file);
+    QTest::mouseMove(file, file->actionGeometry(file->actions()[0]).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusBarReading(bar) == QStringList({"", "Opens a archive file."}); }))
+        << StatusBarReading(bar).join('|').toStdString();
+    file->hide();
+    EXPECT_EQ(StatusBarReading(bar), (QStringList{"", "Ready"}));
+
+    // The about box and the framework's message box: captions, texts, buttons.
+    int met = test::WithModalDialogs([&] { Item("helpMenu", 0)->trigger(); }, [&](QWidget* modal) {
+        test::ExpectNamesAreTheVisibleTexts(modal);
+        QStringList texts;
+        for (const char* name : {"versionText", "contactText"})
+            texts << test::AccessibleName(modal->findChild<QLabel*>(QString::fromLatin1(name)));
+        EXPECT_EQ(texts, (QStringList{"VantrelExplorer Version 1.0",
+                                      QStringLiteral("Homepage:\t%1\nE-Mail:\t\t%2").arg(CAboutDlg::kHomepage, CAboutDlg::kEmail)}));
         static_cast<QDialog*>(modal)->accept();
     });
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString& name : names)
-        EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(met, 1);
+    met = test::WithModalDialogs([&] { theApp.OpenDocumentFile(QString::fromStdString(dir / "missing.snarv")); },
+                                 [&](QWidget* modal) {
+                                     test::ExpectNamesAreTheVisibleTexts(modal);
+                                     EXPECT_EQ(test::AccessibleName(modal), QStringLiteral("VantrelExplorer"));
+                                     static_cast<QDialog*>(modal)->accept();
+                                 });
+    EXPECT_EQ(met, 1);
+
+    // The unpack's progress window: its caption, its text and its button.
+    UnpackProgress progress(m_frame, 3);
+    auto* window = m_frame->findChild<QProgressDialog*>(QStringLiteral("unpackProgress"));
+    ASSERT_NE(window, nullptr);
+    test::ExpectNamesAreTheVisibleTexts(window);
+    EXPECT_EQ(test::AccessibleName(window), QStringLiteral("VantrelExplorer"));
 }
 
 } // namespace

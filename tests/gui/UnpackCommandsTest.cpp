@@ -4,8 +4,12 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -25,6 +29,7 @@ namespace fs = std::filesystem;
 using test::ListTree;
 using test::ReadBytes;
 using test::SeenBox;
+using test::StoredFile;
 
 using UnpackCommandsTest = test::UnpackWindowTest;
 
@@ -184,6 +189,125 @@ TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
     EXPECT_EQ(fs::file_size(out + "/d/large.bin"), 4096u);
     EXPECT_EQ(ReadBytes(out + "/d/large.bin"), std::string(4096, 'L'));
     EXPECT_FALSE(fs::exists(out + "/d/zlast.txt"));
+}
+
+/// Right-clicks the folder's label and chooses "Unsnarv folder to..."; the real
+/// picker is handed to `act`, message boxes are answered with OK and returned.
+std::vector<SeenBox> UnsnarvFolderWithPicker(CLeftView* tree, const std::string& folder,
+                                            const std::function<void(QDialog&)>& act, bool* pickerShown)
+{
+    tree->expandAll();
+    const QModelIndex item = tree->FindItem(folder);
+    tree->scrollTo(item);
+    const QRect rect = tree->visualRect(item);
+    const QPoint label(rect.left() + tree->iconSize().width() + 8, rect.center().y());
+    std::vector<SeenBox> boxes;
+    *pickerShown = false;
+    test::WithModalDialogs(
+        [&] {
+            const bool met = test::WithPopupMenu(
+                [&] { QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, label); },
+                [](QMenu* menu) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().value(0)).center());
+                });
+            EXPECT_TRUE(met);
+        },
+        [&](QWidget* modal) {
+            if (modal->objectName() == QLatin1String("folderDialog")) {
+                *pickerShown = true;
+                act(*static_cast<QDialog*>(modal));
+                if (modal->isVisible())
+                    static_cast<QDialog*>(modal)->reject();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+                box->accept();
+            } else if (modal->objectName() != QLatin1String("unpackProgress")) {
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+    return boxes;
+}
+
+std::string SelectedInPicker(QDialog& picker)
+{
+    const QTreeWidgetItem* current = picker.findChild<QTreeWidget*>("folderTree")->currentItem();
+    return current ? current->data(0, Qt::UserRole).toByteArray().toStdString() : std::string("(none)");
+}
+
+TEST_F(UnpackCommandsTest, ThePickerOpensOnTheFolderLastUnpackedIntoAcrossRunsElseOnTheHome)
+{
+    const std::vector<StoredFile> files = {{"d\\a.txt", "a"}};
+    Open(files);
+    const std::string archive = LastArchive();
+    const std::string home = qgetenv("HOME").toStdString();
+    bool shown = false;
+
+    // Nothing remembered yet: the home folder, selected, and OK takes it at once.
+    std::string selected;
+    EXPECT_TRUE(UnsnarvFolderWithPicker(Tree(), "d\\", [&](QDialog& picker) {
+        selected = SelectedInPicker(picker);
+        EXPECT_EQ(picker.findChild<QLineEdit*>("locationEdit")->text().toStdString(), home);
+        QTest::mouseClick(picker.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    }, &shown).empty());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(selected, home);
+    EXPECT_EQ(ReadBytes(home + "/d/a.txt"), "a");
+
+    // A target whose name is no UTF-8, remembered as it is spelled on disk, in a later run too.
+    const std::string target = Target("caf\xE9");
+    EXPECT_TRUE(UnsnarvFolder("d\\", target).empty());
+    m_run.reset();
+    OpenPath(archive);
+    fs::remove_all(target + "/d");
+    EXPECT_TRUE(UnsnarvFolderWithPicker(Tree(), "d\\", [&](QDialog& picker) {
+        selected = SelectedInPicker(picker);
+        QTest::mouseClick(picker.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    }, &shown).empty());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(selected, target);
+    EXPECT_EQ(ReadBytes(target + "/d/a.txt"), "a");
+
+    // Once the folder is gone, the home again; and the computer is still no folder.
+    fs::remove_all(target);
+    const std::vector<SeenBox> boxes = UnsnarvFolderWithPicker(Tree(), "d\\", [&](QDialog& picker) {
+        selected = SelectedInPicker(picker);
+        auto* tree = picker.findChild<QTreeWidget*>("folderTree");
+        QTreeWidgetItem* computer = tree->topLevelItem(0);
+        EXPECT_EQ(computer->text(0), "Computer");
+        tree->scrollToItem(computer);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(computer).center());
+        QTest::mouseClick(picker.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    }, &shown);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(selected, home);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Please select a valid folder!");
+}
+
+TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
+{
+    Open({{"maps\\a.txt", "a"}, {"maps\\b.txt", "b"}, {"maps\\c\\d.txt", "d"}, {"maps\\..\\up.txt", "up"}});
+    const std::string home = qgetenv("HOME").toStdString();
+    std::filesystem::create_directories(home + "/maps");
+    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
+    EXPECT_TRUE(UnsnarvFolder("maps\\", home + "/maps").empty());
+    EXPECT_EQ(m_run->Frame()->StatusText(), "3 files unsnarved to ~/maps");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == "Ready"; }, 30000))
+        << m_run->Frame()->StatusText().toStdString();
+
+    Select("maps\\");
+    const std::string out = Target("out");
+    EXPECT_TRUE(UnsnarvFiles({0}, out).empty());
+    EXPECT_EQ(m_run->Frame()->StatusText(), QString::fromStdString("1 file unsnarved to " + out));
+    // A menu's prompts take over at once.
+    QMenu* file = m_run->Frame()->GetFileMenu();
+    QTest::mouseClick(m_run->Frame()->menuBar(), Qt::LeftButton, {},
+                      m_run->Frame()->menuBar()->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    EXPECT_EQ(m_run->Frame()->StatusText(), "");
+    file->hide();
+    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
 }
 
 } // namespace

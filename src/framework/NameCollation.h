@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include <QCollator>
+#include <QString>
+
+namespace vantrel {
+
+/// The order in which names are shown, in the file list, the folder tree and
+/// the folder picker alike: the way a file manager orders them, by the user's
+/// locale, ignoring letter case, with digit runs taken as numbers (file2
+/// before file10). Names that the collator holds equal ("Docs" and "docs")
+/// are ordered by their bytes, so the order never depends on where they came from.
+class NameCollation {
+public:
+    NameCollation();
+
+    /// The positions 0 .. n-1 of the names, in name order. `shown[i]` is the
+    /// name as the user reads it, `bytes[i]` as it is stored; both lists are
+    /// equally long.
+    std::vector<std::size_t> Order(const std::vector<QString>& shown,
+                                   const std::vector<std::string_view>& bytes) const;
+
+private:
+    QCollator m_collator;
+};
+
+} // namespace vantrel

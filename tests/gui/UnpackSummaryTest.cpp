@@ -1,0 +1,41 @@
+// What the status bar says when an unpack has ended.
+#include <string>
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include "unpackui/UnpackSummary.h"
+
+namespace vantrel {
+namespace {
+
+TEST(UnpackSummaryTest, SaysHowManyFilesWentWhereAndHowManyOfHowManyWhenCancelled)
+{
+    const std::string home = qgetenv("HOME").toStdString();
+    struct Case {
+        int written, total;
+        bool cancelled;
+        std::string target;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12, 12, false, home + "/maps", "12 files unsnarved to ~/maps"},
+        {1, 1, false, home + "/maps/", "1 file unsnarved to ~/maps"},
+        {0, 2, false, home, "0 files unsnarved to ~"},
+        {11, 12, false, "/srv/out", "11 files unsnarved to /srv/out"},
+        {3, 12, true, home + "/maps", "Cancelled: 3 of 12 files unsnarved to ~/maps"},
+        {0, 1, true, "/srv/out", "Cancelled: 0 of 1 file unsnarved to /srv/out"},
+        // Only the home itself, not a folder that merely begins like it.
+        {2, 2, false, home + "x/maps", nullptr},
+        {2, 2, false, "/", "2 files unsnarved to /"},
+        {2, 2, false, "/srv/caf\xE9", "2 files unsnarved to /srv/caf\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string expected = c.text ? c.text : "2 files unsnarved to " + c.target;
+        EXPECT_EQ(UnpackSummaryText(c.written, c.total, c.cancelled, c.target).toStdString(), expected);
+    }
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,296 @@
+// The titles as the window system receives them: the program on a real X
+// server (Xvfb) with Qt's xcb platform, each top-level window's _NET_WM_NAME
+// read back with xprop, a client of its own. Skipped only where Xvfb is missing.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ArchiveBuilder.h"
+#include "ExplorerHarness.h"
+#include "QtPrinters.h"
+#include "TestFiles.h"
+#include "TestHome.h"
+#include "app/Resource.h"
+#include "app/VantrelExplorerApp.h"
+#include "unpackui/FolderDialog.h"
+#include "unpackui/UnpackProgress.h"
+#include "views/LeftView.h"
+#include "views/MainFrame.h"
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A program on the search path, or nothing.
+std::optional<std::string> FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+/// A private X server for this test process, and a QApplication on it.
+class XServer : public testing::Environment {
+public:
+    XServer(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+    static inline std::string s_skipReason;
+    static inline std::string s_display;
+
+    void SetUp() override
+    {
+        const std::optional<std::string> xvfb = FindProgram("Xvfb");
+        if (!xvfb) {
+            s_skipReason = "Xvfb is not installed (on Debian: apt-get install xvfb x11-utils)";
+            return;
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const std::string displayFd = std::to_string(fds[1]);
+        // -displayfd: the server picks a free display and writes its number once it is ready.
+        const char* args[] = {xvfb->c_str(), "-displayfd", displayFd.c_str(), "-screen", "0", "1280x1024x24",
+                              "-nolisten", "tcp", "-noreset", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        ASSERT_EQ(posix_spawn(&m_server, xvfb->c_str(), &actions, nullptr, const_cast<char**>(args), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        while (poll(&ready, 1, 30000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        s_display = ":" + number;
+        setenv("DISPLAY", s_display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Qt's own file dialog, which a test can drive, wherever a desktop's would stand.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+
+private:
+    int& m_argc;
+    char** m_argv;
+    pid_t m_server = 0;
+    std::unique_ptr<QApplication> m_app;
+};
+
+/// Runs an X client of x11-utils to its end; its output.
+QString RunXTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // titles printed as UTF-8, not escaped
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(30000)) {
+        tool.kill();
+        tool.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+/// _NET_WM_NAME of window `id` as the X server holds it; nothing when unset.
+std::optional<QString> NetWmName(unsigned long id)
+{
+    const QString out = RunXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id),
+                                                           QStringLiteral("_NET_WM_NAME")});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^_NET_WM_NAME\\(UTF8_STRING\\) = \"(.*)\"\\s*$"))
+                                              .match(out.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+/// The title of `window` as the window system has it, once Qt has told it (a generous limit).
+QString TitleOf(QWidget* window)
+{
+    std::optional<QString> name;
+    QDeadlineTimer deadline(20000);
+    while (!(name = NetWmName(window->winId())) && !deadline.hasExpired())
+        QTest::qWait(20);
+    return name.value_or(QStringLiteral("(no _NET_WM_NAME)"));
+}
+
+/// The mapped top-level windows of process `pid` with their _NET_WM_NAME.
+std::vector<QString> TitlesOfProcess(qint64 pid)
+{
+    std::vector<QString> titles;
+    const QString tree = RunXTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    static const QRegularExpression window(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+    for (const QString& line : tree.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = window.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString id = match.captured(1);
+        const QString props = RunXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")});
+        if (!props.contains(QStringLiteral(" = %1").arg(pid)))
+            continue;
+        if (!RunXTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("IsViewable")))
+            continue;
+        if (const std::optional<QString> name = NetWmName(id.toULong(nullptr, 16)))
+            titles.push_back(*name);
+    }
+    return titles;
+}
+
+class WindowSystemTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::s_skipReason.empty())
+            GTEST_SKIP() << XServer::s_skipReason;
+        for (const char* tool : {"xprop", "xwininfo"})
+            ASSERT_TRUE(FindProgram(tool)) << tool << " is missing (on Debian: apt-get install x11-utils)";
+        m_archive = m_dir / "demo.snarv";
+        test::WriteBytes(m_archive, test::BuildArchive({{"docs\\manual.txt", "m"}, {"docs\\img\\logo.png", "p"}}));
+    }
+
+    /// Starts the real program with `arguments` on the X server and waits until it
+    /// shows a window titled `title`; returns the titles of its windows then.
+    std::vector<QString> RunProgramUntil(const QStringList& arguments, const QString& title)
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(XServer::s_display));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
+        EXPECT_TRUE(program.waitForStarted(10000));
+        std::vector<QString> titles;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+            titles = TitlesOfProcess(program.processId());
+            if (std::find(titles.begin(), titles.end(), title) != titles.end())
+                break;
+            program.waitForFinished(100);
+        }
+        program.kill();
+        program.waitForFinished(10000);
+        return titles;
+    }
+
+    /// Runs `trigger` in this process's run of the program; the first modal window
+    /// that comes up gets its title read and is then closed.
+    QString TitleOfModal(const std::function<void()>& trigger)
+    {
+        QString title = QStringLiteral("(no window)");
+        test::WithModalDialogs(trigger, [&](QWidget* modal) {
+            if (title != QLatin1String("(no window)"))
+                return;
+            title = TitleOf(modal);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        return title;
+    }
+
+    test::TestDir m_dir;
+    std::string m_archive;
+};
+
+TEST_F(WindowSystemTest, TheProgramsWindowsCarryTheirCaptionsAndNothingElse)
+{
+    // The real program: its main window, and the framework's box for a file that cannot be opened.
+    const QString main = QStringLiteral("Vantrel Explorer - demo.snarv");
+    EXPECT_EQ(RunProgramUntil({QString::fromStdString(m_archive)}, main), std::vector<QString>{main});
+    const std::vector<QString> failed =
+        RunProgramUntil({QString::fromStdString(m_dir / "missing.snarv")}, QStringLiteral("VantrelExplorer"));
+    EXPECT_EQ(failed, std::vector<QString>{QStringLiteral("VantrelExplorer")});
+}
+
+TEST_F(WindowSystemTest, EveryDialogCarriesItsOwnCaption)
+{
+    // The program assembled as main() does, in this process, to open each dialog.
+    test::ExplorerRun run({QString::fromStdString(m_archive)});
+    ASSERT_TRUE(run.Started());
+    CMainFrame* frame = run.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_EQ(TitleOf(frame), QStringLiteral("Vantrel Explorer - demo.snarv"));
+
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_APP_ABOUT); }), QString::fromUtf8("Info über VantrelExplorer"));
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_FILE_OPEN); }), QStringLiteral("Open"));
+    EXPECT_EQ(TitleOfModal([&] { theApp.OpenDocumentFile(QString::fromStdString(m_dir / "missing.snarv")); }),
+              QStringLiteral("VantrelExplorer"));
+    theApp.m_strContextFolder = "docs\\";
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+              QStringLiteral("Browse for Folder"));
+    CFolderDialog::SetNextResultForTesting(std::string("Computer"));
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+              QStringLiteral("Error"));
+
+    // The progress window: its caption, and a frame wide enough for all of it.
+    UnpackProgress progress(frame, 10);
+    auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("unpackProgress"));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(TitleOf(window), QStringLiteral("VantrelExplorer"));
+    QFont bold = window->font();
+    bold.setBold(true);
+    EXPECT_GT(window->width(), QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 100);
+}
+
+} // namespace
+} // namespace vantrel
+
+int main(int argc, char** argv)
+{
+    vantrel::test::SetUpPrivateHome();
+    testing::InitGoogleTest(&argc, argv);
+    // The server starts only when tests run, not when CTest lists them.
+    testing::AddGlobalTestEnvironment(new vantrel::XServer(argc, argv));
+    const int result = RUN_ALL_TESTS();
+    vantrel::test::RemovePrivateHome();
+    return result;
+}
