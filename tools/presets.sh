@@ -19,7 +19,7 @@ configure_preset() { # preset
   if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.presets-stamp" 2>/dev/null)" != "$stamp" ]; then
     fresh=(--fresh)
   fi
-  cmake --preset "$1" "${fresh[@]}" >/dev/null
+  cmake --preset "$1" "${fresh[@]}" >/dev/null || return 1
   [ -f "$dir/CMakeCache.txt" ] || { echo "preset $1 did not configure $dir" >&2; return 1; }
   echo "$stamp" >"$dir/.presets-stamp"
 }
@@ -32,6 +32,6 @@ build_configured() { # preset [target...]
 }
 
 build_preset() { # preset [target...]
-  configure_preset "$1"
+  configure_preset "$1" || return 1
   build_configured "$@"
 }

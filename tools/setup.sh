@@ -40,12 +40,13 @@ case "$mode" in
       suites+=("$1")
       pids+=($!)
     }
+    failed=()
     startSuite default
     for preset in asan clang fuzz; do
-      build_preset "$preset"
+      # A build that fails still lets the suites already running finish.
+      build_preset "$preset" || { failed+=("$preset (build)"); break; }
       startSuite "$preset"
     done
-    failed=()
     for i in "${!suites[@]}"; do
       log=$(preset_dir "${suites[$i]}")/ctest.log
       if wait "${pids[$i]}"; then
