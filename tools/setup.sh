@@ -26,27 +26,25 @@ case "$mode" in
     exec build/src/app/vantrel-explorer "$@" build/demo/demo.snarv
     ;;
   test)
-    # Each suite runs in the background while the next build compiles: the
-    # default build (GCC), the core and the window under AddressSanitizer and
-    # UndefinedBehaviorSanitizer (GCC), the whole tree built by clang, and the
-    # fuzz targets for a bounded time each (tools/fuzz.sh runs them longer).
-    # Each suite's output goes to its folder's ctest.log; the summary follows.
+    # Four suites: the default build (GCC), the core and the window under
+    # AddressSanitizer and UndefinedBehaviorSanitizer (GCC), the whole tree
+    # built by clang, and the fuzz targets for a bounded time each
+    # (tools/fuzz.sh runs them longer). Everything is built first, so that no
+    # compiler competes with the tests that race a thread against the program;
+    # then the suites run side by side, each with a share of the cores, its
+    # output in its folder's ctest.log, and the summary follows.
+    for preset in asan clang fuzz; do
+      build_preset "$preset"
+    done
     testJobs=${CTEST_PARALLEL_LEVEL:-$(( ($(nproc) + 2) / 3 ))}
     suites=()
     pids=()
-    startSuite() { # preset
-      local dir; dir=$(preset_dir "$1")
-      ctest --preset "$1" -j "$testJobs" >"$dir/ctest.log" 2>&1 &
-      suites+=("$1")
+    for preset in default asan clang fuzz; do
+      ctest --preset "$preset" -j "$testJobs" >"$(preset_dir "$preset")/ctest.log" 2>&1 &
+      suites+=("$preset")
       pids+=($!)
-    }
-    failed=()
-    startSuite default
-    for preset in asan clang fuzz; do
-      # A build that fails still lets the suites already running finish.
-      build_preset "$preset" || { failed+=("$preset (build)"); break; }
-      startSuite "$preset"
     done
+    failed=()
     for i in "${!suites[@]}"; do
       log=$(preset_dir "${suites[$i]}")/ctest.log
       if wait "${pids[$i]}"; then
