@@ -6,7 +6,8 @@
 #   tools/package.sh --try     build it, install it into a clean Debian 12 root (made once
 #                              with debootstrap below build-package/try/), run both programs
 #                              there, remove it and show that nothing of ours is left (as root)
-# Installs the Debian packages it needs when they are missing. JOBS sets the build's jobs.
+# Installs the Debian packages it needs when they are missing (tools/install-deps.sh).
+# JOBS sets the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -20,20 +21,6 @@ esac
 
 dir=build-package
 jobs=${JOBS:-$(nproc)}
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-
-need() { # package...
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
-}
 
 fail() {
   echo "package.sh: $*" >&2
@@ -41,7 +28,7 @@ fail() {
 }
 
 # --- build ------------------------------------------------------------------
-need cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev dpkg-dev file
+tools/install-deps.sh package
 # Debian's flags with all its hardening, as a Debian build would use them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
@@ -68,7 +55,7 @@ echo "Built $deb"
 
 # --- check ------------------------------------------------------------------
 check() {
-  need lintian desktop-file-utils appstream man-db groff
+  tools/install-deps.sh package-check
   local failed=0 work=$dir/check
   rm -rf "$work"
   mkdir -p "$work/root"
@@ -204,7 +191,7 @@ debian_mirror() {
 
 try() {
   [ "$(id -u)" -eq 0 ] || fail "--try makes a root with debootstrap and enters it with chroot: run it as root"
-  need debootstrap xvfb xauth x11-utils xdotool imagemagick
+  tools/install-deps.sh package-try
   # Global: the clean-up at exit and left_behind use them.
   mkdir -p "$dir/try"
   try_dir=$(realpath "$dir/try")

@@ -2,42 +2,23 @@
 # One entry point for a fresh Debian 12 machine:
 #   tools/setup.sh run    installs what is missing, builds, opens the demo archive
 #   tools/setup.sh test   installs what is missing, builds, runs every test
-# Safe to run again; a second run with nothing changed only checks and exits fast.
+#   tools/setup.sh build  installs what is missing, builds the default preset
+# Safe to run again; every run configures each build folder from its preset in
+# CMakePresets.json (tools/presets.sh), then builds what changed.
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, when set, limit the jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/presets.sh
 
 mode=${1:-run}
 shift || true
-case "$mode" in run|test|build) ;; *) echo "usage: tools/setup.sh run|test|build" >&2; exit 2 ;; esac
+case "$mode" in
+  run|build) tools/install-deps.sh build ;;
+  test) tools/install-deps.sh test ;;
+  *) echo "usage: tools/setup.sh run|test|build" >&2; exit 2 ;;
+esac
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
-  shared-mime-info desktop-file-utils fonts-dejavu-core
-  clang libclang-rt-14-dev
-)
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-jobs=$(nproc)
-configure() { # dir, options...
-  local dir=$1; shift
-  [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-}
-
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_preset default
 
 case "$mode" in
   build) ;;
@@ -45,15 +26,39 @@ case "$mode" in
     exec build/src/app/vantrel-explorer "$@" build/demo/demo.snarv
     ;;
   test)
-    # The core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-    configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WITH_QT=OFF -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
-    # The fuzz targets, each for a bounded time (tools/fuzz.sh runs them longer).
-    configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON \
-      -DVANTREL_WITH_QT=OFF -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF
-    ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    # Four suites: the default build (GCC), the core and the window under
+    # AddressSanitizer and UndefinedBehaviorSanitizer (GCC), the whole tree
+    # built by clang, and the fuzz targets for a bounded time each
+    # (tools/fuzz.sh runs them longer). Everything is built first, so that no
+    # compiler competes with the tests that race a thread against the program;
+    # then the suites run side by side, each with a share of the cores, its
+    # output in its folder's ctest.log, and the summary follows.
+    for preset in asan clang fuzz; do
+      build_preset "$preset"
+    done
+    testJobs=${CTEST_PARALLEL_LEVEL:-$(( ($(nproc) + 2) / 3 ))}
+    suites=()
+    pids=()
+    for preset in default asan clang fuzz; do
+      ctest --preset "$preset" -j "$testJobs" >"$(preset_dir "$preset")/ctest.log" 2>&1 &
+      suites+=("$preset")
+      pids+=($!)
+    done
+    failed=()
+    for i in "${!suites[@]}"; do
+      log=$(preset_dir "${suites[$i]}")/ctest.log
+      if wait "${pids[$i]}"; then
+        echo "== ${suites[$i]}: $(grep -E 'tests passed' "$log" | tail -n 1) ($(grep -E '^Total Test time' "$log" | sed 's/.*= *//'))"
+      else
+        echo "== ${suites[$i]}: FAILED ($log)"
+        cat "$log"
+        failed+=("${suites[$i]}")
+      fi
+    done
+    if ((${#failed[@]})); then
+      echo "Failed suites: ${failed[*]}" >&2
+      exit 1
+    fi
     tools/package.sh --check # the Debian package, built and checked
     ;;
 esac

@@ -35,12 +35,14 @@ Application::~Application()
 
 int Application::Run(const QStringList& arguments)
 {
-    if (!Start(arguments))
-        return Finish(1);
-    int exitCode = 0;
+    int exitCode = 1;
     {
+        // From before the start: a signal that comes once the archive is loaded
+        // but before the event loop runs must still end the run by Finish, which
+        // removes the scratch folder; the loop reads it from the pipe first thing.
         QuitOnSignal quitOnSignal;
-        exitCode = QApplication::exec();
+        if (Start(arguments))
+            exitCode = QApplication::exec();
     }
     return Finish(exitCode);
 }

@@ -122,7 +122,7 @@ TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
         QMenu* popup = Menu(menu);
         OpenMenu(popup);
         QTest::keyClick(popup, Qt::Key_Down);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String(prompt); }))
+        EXPECT_TRUE(QTest::qWaitFor([&, prompt = prompt] { return m_frame->StatusText() == QLatin1String(prompt); }))
             << m_frame->StatusText().toStdString();
         popup->hide();
         EXPECT_EQ(m_frame->StatusText(), QStringLiteral("Ready"));
