@@ -182,7 +182,10 @@ Document* Application::OpenDocumentFile(const QString& given)
 {
     const QString path = ResolvePath(given);
     // Linux file names are case-sensitive: only exactly the same file is the same.
-    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path) {
+    // What was read from it holds only while it is the file that was read: one
+    // rewritten or replaced since is read anew.
+    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path &&
+        m_pDocument->IsFileUnchanged()) {
         m_pMainWnd->ActivateFrame();
         return m_pDocument.get();
     }

@@ -55,8 +55,8 @@ public:
     /// error guard. True when someone handled it.
     bool ExecuteCommand(int id, View* view = nullptr);
 
-    /// The open sequence for `path`: the same file again only brings the window
-    /// to the front; otherwise the document reads it, takes its path and goes to
+    /// The open sequence for `path`: the same file again, unchanged since it was
+    /// read, only brings the window to the front; otherwise the document reads it, takes its path and goes to
     /// the top of the recent files, and the views get their initial update. A
     /// failure is reported in the standard box. Returns the document, or null.
     Document* OpenDocumentFile(const QString& path);

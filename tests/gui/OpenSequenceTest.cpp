@@ -1,5 +1,6 @@
 // Start-up and the open sequence, driven through the real window.
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -13,8 +14,11 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "ArchiveBuilder.h"
 #include "ExplorerHarness.h"
+#include "FifoHangGuard.h"
 #include "TestFiles.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/Resource.h"
@@ -189,13 +193,11 @@ TEST_F(OpenSequenceTest, CtrlOOpensTheDialogAndCancelChangesNothing)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
 }
 
-TEST_F(OpenSequenceTest, TheSameFileAgainReadsNothingEvenThroughALink)
+TEST_F(OpenSequenceTest, TheSameUnchangedFileAgainReadsNothingEvenThroughALink)
 {
     const std::string archive = Archive("same.snarv", {"docs"});
     ExplorerRun run({Q(archive)});
     QSignalSpy updates(&Doc(), &Document::viewsInitialised);
-    // Changed on disk: a second read would show it.
-    test::WriteBytes(archive, BuildArchive({{"other\\x.txt", "x"}}));
     fs::create_symlink(archive, m_dir / "link.snarv");
     for (const std::string& again : {archive, m_dir.Path().string() + "/./same.snarv", m_dir / "link.snarv"}) {
         SCOPED_TRACE(again);
@@ -203,7 +205,105 @@ TEST_F(OpenSequenceTest, TheSameFileAgainReadsNothingEvenThroughALink)
     }
     EXPECT_EQ(updates.count(), 0);
     EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
-    EXPECT_FALSE(fs::exists(Scratch() + "other"));
+    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+}
+
+TEST_F(OpenSequenceTest, TheSameFileChangedSinceItWasReadIsReadAnew)
+{
+    using Clock = fs::file_time_type::clock;
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& archive, const std::string& changed)> change;
+        std::vector<std::string> folders; // what the tree must show afterwards
+    };
+    // The changed archive has the same size as the first: only its identity tells.
+    const std::vector<Row> rows = {
+        {"rewritten with another size",
+         [](const std::string& archive, const std::string&) {
+             test::WriteBytes(archive, BuildArchive({{"other\\x.txt", "x"}}));
+         },
+         {"other"}},
+        {"rewritten in place with as many bytes, a later modification time",
+         [](const std::string& archive, const std::string& changed) {
+             const auto time = fs::last_write_time(archive);
+             test::WriteBytes(archive, test::ReadBytes(changed));
+             fs::last_write_time(archive, time + std::chrono::seconds(1));
+         },
+         {"othr"}},
+        {"replaced by another file of its size and modification time",
+         [](const std::string& archive, const std::string& changed) {
+             fs::last_write_time(changed, fs::last_write_time(archive));
+             fs::rename(changed, archive);
+         },
+         {"othr"}},
+        {"touched only", [](const std::string& archive, const std::string&) {
+             fs::last_write_time(archive, Clock::now() + std::chrono::hours(1));
+         },
+         {"docs"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string archive = Archive("changing.snarv", {"docs"});
+        const std::string changed = Archive("changed.snarv", {"othr"});
+        ExplorerRun run({Q(archive)});
+        ASSERT_TRUE(fs::is_directory(Scratch() + "docs"));
+        QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+        row.change(archive, changed);
+        EXPECT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);
+        EXPECT_EQ(updates.count(), 1);
+        std::vector<std::string> expected;
+        for (const std::string& folder : row.folders)
+            expected.push_back(folder + "/");
+        EXPECT_EQ(test::ListTree(Scratch()), expected);
+        const auto* tree = run.Frame()->GetLeftPane()->model();
+        ASSERT_EQ(tree->rowCount(), 1);
+        EXPECT_EQ(tree->index(0, 0).data().toString(), Q(row.folders[0]));
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - changing.snarv"));
+    }
+}
+
+TEST_F(OpenSequenceTest, TheSameFileGoneOrNoLongerAFileShowsTheErrorAndChangesNothing)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& archive)> change;
+        QString says;
+    };
+    const std::vector<Row> rows = {
+        {"deleted", [](const std::string& archive) { fs::remove(archive); }, QStringLiteral("No such file")},
+        {"a FIFO in its place",
+         [](const std::string& archive) {
+             fs::remove(archive);
+             ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+         },
+         QStringLiteral("not a regular file")},
+        {"a directory in its place",
+         [](const std::string& archive) {
+             fs::remove(archive);
+             fs::create_directory(archive);
+         },
+         QStringLiteral("Is a directory")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string archive = Archive("going.snarv", {"docs"});
+        ExplorerRun run({Q(archive)});
+        QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+        row.change(archive);
+        const test::FifoHangGuard guard(archive);
+        const auto box = ExpectMessageBox([&] { EXPECT_EQ(theApp.OpenDocumentFile(Q(archive)), nullptr); });
+        EXPECT_FALSE(guard.Fired()) << "the open waited";
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text.contains(Q(archive))) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains(row.says)) << box->text.toStdString();
+        EXPECT_EQ(updates.count(), 0);
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - going.snarv"));
+        EXPECT_EQ(Doc().GetPathName(), Q(archive));
+        EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+        EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+        run.Finish();
+        fs::remove_all(archive);
+    }
 }
 
 TEST_F(OpenSequenceTest, NamesDifferingOnlyInCaseAreDifferentFiles)
