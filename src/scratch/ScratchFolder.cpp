@@ -10,18 +10,6 @@ namespace vantrel {
 
 namespace {
 
-// Deletes everything it meets; a directory once it is empty. Whatever resists
-// stays, and so do the directories above it.
-class Remover : public TreeWalkHooks {
-public:
-    std::size_t EnterDirectory(std::size_t, const std::string&) override { return 0; }
-    void LeaveDirectory(int parentFd, const std::string& name) override
-    {
-        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
-    }
-    void OtherEntry(int parentFd, const std::string& name) override { ::unlinkat(parentFd, name.c_str(), 0); }
-};
-
 // Hands every directory to the caller and deletes everything else: only
 // directories belong in the skeleton.
 class SkeletonReader : public TreeWalkHooks {
@@ -41,12 +29,6 @@ public:
 private:
     const std::function<std::size_t(std::size_t, std::string_view)>& m_addItem;
 };
-
-void RemoveEverythingBelow(int dirFd)
-{
-    Remover remover;
-    WalkTree(dirFd, remover);
-}
 
 } // namespace
 

@@ -56,8 +56,10 @@ protected:
         test::WriteBytes(path, BuildArchive(files));
         return path;
     }
-    /// The scratch root of this test's environment.
-    static std::string Scratch() { return DefaultScratchRoot(); }
+    /// The scratch root of this test's environment, shared by every window.
+    static std::string SharedRoot() { return DefaultScratchRoot(); }
+    /// The skeleton of the running window.
+    static std::string Scratch() { return theApp.m_strScratchRoot; }
     static CVantrelExplorerDoc& Doc() { return static_cast<CVantrelExplorerDoc&>(*theApp.GetDocument()); }
     static QStringList SettingsList()
     {
@@ -85,8 +87,14 @@ TEST_F(OpenSequenceTest, StartWithoutFileShowsAnUntitledDocumentWithEmptyPanes)
     // The list registered itself at the first initial update.
     EXPECT_EQ(Doc().m_pListView, frame->GetRightPane());
     EXPECT_TRUE(theApp.m_catalog.m_fileList.empty());
-    // The scratch root lies in the private runtime directory of the test.
-    EXPECT_EQ(Scratch(), std::string(qgetenv("XDG_RUNTIME_DIR")) + "/Vantrel/");
+    // The scratch root lies in the private runtime directory of the test; the
+    // window's skeleton in a private folder of its own below it.
+    EXPECT_EQ(SharedRoot(), std::string(qgetenv("XDG_RUNTIME_DIR")) + "/Vantrel/");
+    const std::string folder = theApp.m_privateFolder.Path();
+    EXPECT_EQ(fs::path(folder).parent_path().parent_path(), fs::path(SharedRoot()).parent_path());
+    EXPECT_EQ(Scratch(), folder + "skeleton/");
+    EXPECT_TRUE(fs::is_directory(Scratch()));
+    EXPECT_TRUE(test::ListTree(Scratch()).empty());
     EXPECT_EQ(QApplication::focusWidget(), reinterpret_cast<QWidget*>(frame->GetLeftPane()));
 }
 
@@ -100,15 +108,17 @@ TEST_F(OpenSequenceTest, CommandLineFileOpensAndTheExitRemovesTheScratchRoot)
     EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 3u);
     EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
     EXPECT_TRUE(fs::is_directory(Scratch() + "img"));
+    const std::string folder = theApp.m_privateFolder.Path();
     EXPECT_EQ(run.Finish(), 0);
-    EXPECT_FALSE(fs::exists(Scratch()));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(SharedRoot()));
 }
 
 TEST_F(OpenSequenceTest, CommandLineFileThatCannotOpenEndsTheStartAfterTheMessage)
 {
-    // A skeleton left behind by an earlier run that did not end normally.
-    fs::create_directories(Scratch() + "stale");
-    fs::permissions(Scratch(), fs::perms::owner_all, fs::perm_options::replace);
+    // A folder left behind by an earlier run that did not end normally.
+    fs::create_directories(SharedRoot() + "window-stale/skeleton/docs");
+    fs::permissions(SharedRoot(), fs::perms::owner_all, fs::perm_options::replace);
     const std::string missing = m_dir / "missing.snarv";
     std::optional<test::SeenBox> box;
     bool started = true;
@@ -121,7 +131,7 @@ TEST_F(OpenSequenceTest, CommandLineFileThatCannotOpenEndsTheStartAfterTheMessag
     EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
     EXPECT_TRUE(box->text.contains(Q(missing))) << box->text.toStdString();
     EXPECT_EQ(theApp.GetMainWnd(), nullptr);
-    EXPECT_FALSE(fs::exists(Scratch()));
+    EXPECT_FALSE(fs::exists(SharedRoot()));
 }
 
 TEST_F(OpenSequenceTest, PrintSwitchesOpenHiddenPrintNothingAndFail)
@@ -139,7 +149,7 @@ TEST_F(OpenSequenceTest, PrintSwitchesOpenHiddenPrintNothingAndFail)
         EXPECT_FALSE(started);
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(theApp.GetMainWnd(), nullptr);
-        EXPECT_FALSE(fs::exists(Scratch()));
+        EXPECT_FALSE(fs::exists(SharedRoot()));
     }
 }
 
