@@ -35,14 +35,13 @@ Application::~Application()
 
 int Application::Run(const QStringList& arguments)
 {
+    // From before the start on: a signal that comes while the start-up still
+    // loads the archive of the command line waits for the event loop instead of
+    // ending the program there and then, with its scratch folder left behind.
+    QuitOnSignal quitOnSignal;
     if (!Start(arguments))
         return Finish(1);
-    int exitCode = 0;
-    {
-        QuitOnSignal quitOnSignal;
-        exitCode = QApplication::exec();
-    }
-    return Finish(exitCode);
+    return Finish(QApplication::exec());
 }
 
 bool Application::Start(const QStringList& arguments)
