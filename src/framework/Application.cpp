@@ -221,9 +221,11 @@ Document* Application::LoadDocumentFile(const QString& path)
             document.SetModifiedFlag(wasModified);
         } else {
             // The load broke off: what the document showed is gone, so it becomes
-            // a new, untitled one. The views are left as they are.
+            // a new, untitled one, and the views show that, not what the broken
+            // load left behind.
             document.SetTitle(DefaultTitle());
             document.OnNewDocument();
+            InitialUpdateFrame();
         }
         return nullptr;
     }

@@ -41,7 +41,8 @@ public:
     /// zero bytes. Errors leave it as exceptions.
     virtual void Serialize(LoadStream& stream) = 0;
 
-    /// Empties what the document holds; called before every load and new document.
+    /// Empties what the document holds; called before every load (once the file
+    /// is open) and for every new document, a load that failed included.
     virtual void DeleteContents();
 
     /// The new-document step: clear the contents, empty the path, not modified.

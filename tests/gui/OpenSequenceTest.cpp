@@ -71,6 +71,29 @@ protected:
         return values;
     }
 
+    /// Selects the tree's item for `folderPath`, which lists its files, and
+    /// remembers it as the folder of the tree's context menu, as a right-click does.
+    static void ShowFolder(const ExplorerRun& run, const std::string& folderPath)
+    {
+        CLeftView* tree = run.Frame()->GetLeftPane();
+        const QModelIndex item = tree->FindItem(folderPath);
+        ASSERT_TRUE(item.isValid()) << folderPath;
+        tree->setCurrentIndex(item);
+        theApp.m_strContextFolder = folderPath;
+        ASSERT_GT(run.Frame()->GetRightPane()->model()->rowCount(), 0);
+    }
+    /// Catalog and skeleton empty, and so the tree and the list.
+    static void ExpectNothingShown(const ExplorerRun& run)
+    {
+        EXPECT_TRUE(theApp.m_catalog.m_fileList.empty());
+        EXPECT_TRUE(theApp.m_catalog.m_folderList.empty());
+        EXPECT_EQ(theApp.m_catalog.m_nFileCount, 0);
+        EXPECT_TRUE(fs::is_directory(Scratch()));
+        EXPECT_TRUE(test::ListTree(Scratch()).empty());
+        EXPECT_EQ(run.Frame()->GetLeftPane()->model()->rowCount(), 0);
+        EXPECT_EQ(run.Frame()->GetRightPane()->model()->rowCount(), 0);
+    }
+
     test::TestDir m_dir;
 };
 
@@ -327,46 +350,78 @@ TEST_F(OpenSequenceTest, NamesDifferingOnlyInCaseAreDifferentFiles)
     EXPECT_FALSE(fs::exists(Scratch() + "lower"));
 }
 
-TEST_F(OpenSequenceTest, AZeroByteFileOpensWithoutBeingRead)
+TEST_F(OpenSequenceTest, AZeroByteFileOpensAsAnEmptyArchive)
 {
     const std::string archive = Archive("full.snarv", {"docs"});
     const std::string empty = m_dir / "empty.snarv";
     test::WriteBytes(empty, "");
     ExplorerRun run({Q(archive)});
+    ShowFolder(run, "docs\\");
     QSignalSpy updates(&Doc(), &Document::viewsInitialised);
     ASSERT_NE(theApp.OpenDocumentFile(Q(empty)), nullptr);
     EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - empty.snarv"));
     EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(empty)));
     EXPECT_EQ(updates.count(), 1);
-    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
-    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+    ExpectNothingShown(run);
     EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(empty)));
 }
 
-TEST_F(OpenSequenceTest, ADamagedArchiveShowsTheErrorAndLeavesAnUntitledDocument)
+TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpacksNothing)
 {
-    const std::string archive = Archive("good.snarv", {"docs"});
-    const std::string damaged = m_dir / "damaged.snarv";
-    // Two entries announced, the directory ends inside the second.
-    test::WriteBytes(damaged, test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1)}) + "\x05");
-    ExplorerRun run({Q(archive)});
-    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
-    Document* result = &Doc();
-    const auto box = ExpectMessageBox([&] { result = theApp.OpenDocumentFile(Q(damaged)); });
-    EXPECT_EQ(result, nullptr);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
-    EXPECT_EQ(box->icon, QMessageBox::Warning);
-    EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
-    EXPECT_EQ(updates.count(), 0);
-    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
-    EXPECT_TRUE(Doc().GetPathName().isEmpty());
-    EXPECT_FALSE(Doc().IsModified());
-    // The reader had emptied the catalog and the skeleton and kept what it read.
-    ASSERT_EQ(theApp.m_catalog.m_fileList.size(), 1u);
-    EXPECT_EQ(theApp.m_catalog.m_fileList[0].strName, "a.txt");
-    EXPECT_FALSE(fs::exists(Scratch() + "docs"));
-    EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+    struct Row {
+        const char* what;
+        std::string bytes;
+        QString says;
+    };
+    const std::vector<Row> rows = {
+        {"too short for the entry count", std::string("\x02\x00", 2), QStringLiteral("too short")},
+        // Two entries announced, the directory ends inside the second.
+        {"the directory ends inside an entry",
+         test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1)}) + "\x05", QStringLiteral("ends inside")},
+        {"an impossible name length", test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1), {1, -5, ""}}),
+         QStringLiteral("impossible name length")},
+        {"a name that runs past the end",
+         test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1), {1, 100, "x"}}),
+         QStringLiteral("runs past the end")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string archive = Archive("good.snarv", {"docs"});
+        const std::string damaged = m_dir / "damaged.snarv";
+        test::WriteBytes(damaged, row.bytes);
+        ExplorerRun run({Q(archive)});
+        // The person looks at a folder's files before opening the damaged archive.
+        ShowFolder(run, "docs\\");
+        QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+        Document* result = &Doc();
+        const auto box = ExpectMessageBox([&] { result = theApp.OpenDocumentFile(Q(damaged)); });
+        EXPECT_EQ(result, nullptr);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
+        EXPECT_EQ(box->icon, QMessageBox::Warning);
+        EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains(row.says)) << box->text.toStdString();
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
+        EXPECT_TRUE(Doc().GetPathName().isEmpty());
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_EQ(updates.count(), 1);
+        ExpectNothingShown(run);
+        EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+
+        // Both commands, on every row the list shows and on the folder the tree
+        // last offered, write nothing and say nothing.
+        test::TestDir target;
+        auto* list = run.Frame()->GetRightPane();
+        list->selectAll();
+        for (const auto& [command, view] : {std::pair<int, View*>{ID_UNSNARV_FILES, list},
+                                            std::pair<int, View*>{ID_UNSNARV_FOLDER, run.Frame()->GetLeftPane()}}) {
+            SCOPED_TRACE(command);
+            CFolderDialog::SetNextResultForTesting(target.Path().string());
+            const auto boxes = test::CollectMessageBoxes([&] { theApp.ExecuteCommand(command, view); });
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_TRUE(test::ListTree(target.Path()).empty());
+        }
+    }
 }
 
 TEST_F(OpenSequenceTest, AFileThatCannotBeOpenedChangesNothing)
