@@ -19,6 +19,7 @@
 #include "ArchiveBuilder.h"
 #include "ExplorerHarness.h"
 #include "FifoHangGuard.h"
+#include "NotRegularFiles.h"
 #include "TestFiles.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/Resource.h"
@@ -437,6 +438,46 @@ TEST_F(OpenSequenceTest, AFileThatCannotBeOpenedChangesNothing)
     EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - kept.snarv"));
     EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
     EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+}
+
+TEST_F(OpenSequenceTest, WhatIsNotARegularFileIsRefusedAsAFileThatCannotBeOpened)
+{
+    const std::string archive = Archive("kept.snarv", {"docs"});
+    const test::TestDir specials;
+    for (const test::NotRegularFile& thing : test::MakeNotRegularFiles(specials.Path())) {
+        SCOPED_TRACE(thing.label);
+        {
+            ExplorerRun run({Q(archive)});
+            QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+            const test::FifoHangGuard guard(thing.path);
+            const auto box = ExpectMessageBox([&] { EXPECT_EQ(theApp.OpenDocumentFile(Q(thing.path)), nullptr); });
+            EXPECT_FALSE(guard.Fired()) << "the open waited";
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->icon, QMessageBox::Warning);
+            EXPECT_TRUE(box->text.contains(Q(fs::canonical(thing.path)))) << box->text.toStdString();
+            EXPECT_TRUE(box->text.contains(Q(thing.reason))) << box->text.toStdString();
+            EXPECT_EQ(updates.count(), 0);
+            EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - kept.snarv"));
+            EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
+            EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+            EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+            EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+        }
+        {
+            // Named on the command line: the message, and the run ends.
+            const test::FifoHangGuard guard(thing.path);
+            bool started = true;
+            const auto box = ExpectMessageBox([&] {
+                ExplorerRun run({Q(thing.path)});
+                started = run.Started();
+            });
+            EXPECT_FALSE(guard.Fired()) << "the start waited";
+            EXPECT_FALSE(started);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->text.contains(Q(thing.reason))) << box->text.toStdString();
+            EXPECT_FALSE(fs::exists(SharedRoot()));
+        }
+    }
 }
 
 TEST_F(OpenSequenceTest, DroppedFilesOpenOneAfterAnotherAndTheLastThatOpensStays)
