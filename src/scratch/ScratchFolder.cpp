@@ -48,15 +48,4 @@ void WalkSkeleton(const std::string& root,
     WalkTree(rootFd.Get(), reader);
 }
 
-void RemoveScratchRoot(const std::string& root)
-{
-    const OwnedFd rootFd = OpenScratchRoot(root);
-    if (!rootFd)
-        return;
-    RemoveEverythingBelow(rootFd.Get());
-    // By path, since a directory has no descriptor to remove it through; rmdir
-    // neither follows a link nor removes anything that is not an empty directory.
-    ::rmdir(WithoutTrailingSlashes(root).c_str());
-}
-
 } // namespace vantrel

@@ -96,8 +96,6 @@ TEST(ScratchFault, RootReplacedBetweenTwoLoads)
         EXPECT_EQ(catalog.m_folderList.size(), 1u); // the archive itself loaded
         EXPECT_TRUE(TreeItems(root.string() + "/").empty());
         EXPECT_EQ(ReadTree(dir.Path()), before);
-        RemoveScratchRoot(root.string() + "/");
-        EXPECT_EQ(ReadTree(dir.Path()), before);
         ::chown(root.c_str(), 0, 0); // lets the test directory go
     }
 }
@@ -226,9 +224,10 @@ TEST(ScratchFault, WindowsStartingEndingAndKilledAtOnce)
         return 0;
     });
     EXPECT_EQ(ReadTree(dir.Path() / "beside"), before);
-    if (fs::exists(dir.Path() / "Vantrel"))
+    if (fs::exists(dir.Path() / "Vantrel")) {
         for (const std::string& entry : ListTree(dir.Path() / "Vantrel"))
             EXPECT_TRUE(entry.ends_with('/')) << "only directories belong below the root: " << entry;
+    }
 
     // The next start removes whatever the killed runs left; its end, the root.
     PrivateScratchFolder last = PrivateScratchFolder::Create(root);

@@ -70,6 +70,31 @@ TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesB
     folder.Remove(); // nothing left: no effect
 }
 
+TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowingIt)
+{
+    MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
+    const std::vector<std::string> outside = Snapshot(Dir() / "outside");
+    for (const bool skeletonIsALink : {false, true}) {
+        SCOPED_TRACE(skeletonIsALink ? "the skeleton replaced by a link" : "links inside the skeleton");
+        PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+        const fs::path skeleton = FolderPath(folder) / "skeleton";
+        if (skeletonIsALink) {
+            fs::remove(skeleton);
+            fs::create_directory_symlink(Dir() / "outside", skeleton);
+        } else {
+            fs::create_directory(skeleton / "a");
+            fs::create_directory_symlink(Dir() / "outside", skeleton / "a" / "dirlink");
+            fs::create_symlink(Dir() / "outside" / "keep", skeleton / "filelink");
+        }
+        fs::create_directory_symlink(Dir() / "outside", folder.Path() + "beside");
+        const fs::path path = FolderPath(folder);
+        folder.Remove();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_FALSE(fs::exists(RootPath()));
+        EXPECT_EQ(Snapshot(Dir() / "outside"), outside);
+    }
+}
+
 TEST_F(PrivateScratchFolderTest, TheFolderIsLockedForAsLongAsItLives)
 {
     const fs::path path = [&] {

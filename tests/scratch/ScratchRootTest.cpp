@@ -49,17 +49,6 @@ TEST(DefaultScratchRootTest, TouchesNothingOnDisk)
 
 class ScratchRootTest : public ScratchTest {};
 
-TEST_F(ScratchRootTest, RemoveScratchRootRemovesTheRootWithEverythingBelowIt)
-{
-    MakeRoot({"a/b/c/", "a/file", "d/", "e"});
-    RemoveScratchRoot(Root());
-    EXPECT_FALSE(fs::exists(fs::symlink_status(RootPath())));
-    EXPECT_TRUE(fs::is_directory(Dir()));
-
-    RemoveScratchRoot(Root()); // nothing left to remove: no effect
-    EXPECT_TRUE(ListTree(Dir()).empty());
-}
-
 TEST_F(ScratchRootTest, CreatesAMissingRootPrivateWithTheDirectoriesAboveIt)
 {
     const std::string root = Dir() / "missing/deeper/Vantrel/";
@@ -133,8 +122,6 @@ TEST_P(UnusableRootTest, IsLeftUntouchedByEveryOperation)
                  return 1;
              });
          }},
-        {"RemoveScratchRoot", [&] { RemoveScratchRoot(Root()); }},
-        {"RemoveScratchRoot without trailing slash", [&] { RemoveScratchRoot(withoutSlash); }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
