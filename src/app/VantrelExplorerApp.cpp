@@ -30,7 +30,7 @@ const QString kNameEncodingEntry = QStringLiteral("NameEncoding");
 
 CVantrelExplorerApp theApp;
 
-CVantrelExplorerApp::CVantrelExplorerApp() : m_strScratchRoot(DefaultScratchRoot()) {}
+CVantrelExplorerApp::CVantrelExplorerApp() = default;
 
 CVantrelExplorerApp::~CVantrelExplorerApp() = default;
 
@@ -41,13 +41,14 @@ QString CVantrelExplorerApp::LoadString(int id) const
 
 bool CVantrelExplorerApp::InitApplication()
 {
-    // A run starts from what a fresh process holds. In a fresh process this
-    // changes nothing; several runs in one process (the tests, which also set
-    // up the environment after static construction) each get their own state
-    // and the scratch root of their environment.
+    // A run starts from what a fresh process holds. Several runs in one process
+    // (the tests, which also set up the environment after static construction)
+    // each get their own state and a folder below the scratch root of their
+    // environment.
     m_catalog.Clear();
     m_strContextFolder.clear();
-    m_strScratchRoot = DefaultScratchRoot();
+    m_privateFolder = PrivateScratchFolder::Create(DefaultScratchRoot());
+    m_strScratchRoot = m_privateFolder.SkeletonRoot();
 
     InitIconResources();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
@@ -101,7 +102,7 @@ bool CVantrelExplorerApp::InitInstance()
 
 int CVantrelExplorerApp::ExitInstance()
 {
-    RemoveScratchRoot(m_strScratchRoot);
+    m_privateFolder.Remove();
     const int exitCode = Application::ExitInstance();
     // Pictures must go while the QApplication is still there.
     m_imlSmall.Clear();

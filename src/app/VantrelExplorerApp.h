@@ -8,15 +8,16 @@
 #include "catalog/Catalog.h"
 #include "framework/Application.h"
 #include "framework/ImageList.h"
+#include "scratch/PrivateScratchFolder.h"
 
 namespace vantrel {
 
 class FrameWindow;
 class Document;
 
-/// The program: owner of the open archive's catalog, the scratch root, the
-/// two image lists and the folder last right-clicked in the tree, for the
-/// whole run.
+/// The program: owner of the open archive's catalog, the window's private
+/// scratch folder with the skeleton, the two image lists and the folder last
+/// right-clicked in the tree, for the whole run.
 class CVantrelExplorerApp : public Application {
 public:
     using FrameClass = std::function<std::unique_ptr<FrameWindow>(Document&)>;
@@ -44,7 +45,13 @@ public:
     Catalog m_catalog;             ///< the open archive's directory; only the loader writes it
     ImageList m_imlSmall;          ///< 16 x 16: the five file kinds, closed and open folder
     ImageList m_imlLarge;          ///< 32 x 32, the same images
-    std::string m_strScratchRoot;  ///< the scratch folder's root, ending with '/'
+    /// This window's own folder below the scratch root, made at the start of the
+    /// run and removed at its end: the skeleton in its skeleton/, room beside it
+    /// for other files of the window's own (m_privateFolder.Path()).
+    PrivateScratchFolder m_privateFolder;
+    /// The skeleton's root in m_privateFolder, ending with '/': what the loader
+    /// fills and the tree walks. Empty before the run and where no folder could be made.
+    std::string m_strScratchRoot;
     std::string m_strContextFolder; ///< folder path of the tree item last right-clicked
 
 protected:

@@ -16,9 +16,14 @@ CVantrelExplorerDoc::~CVantrelExplorerDoc() = default;
 
 void CVantrelExplorerDoc::Serialize(LoadStream& stream)
 {
-    EmptyFolder(theApp.m_strScratchRoot);
     ReadDirectory(stream, theApp.m_catalog);
     CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
+}
+
+void CVantrelExplorerDoc::DeleteContents()
+{
+    EmptyFolder(theApp.m_strScratchRoot);
+    theApp.m_catalog.Clear();
 }
 
 bool CVantrelExplorerDoc::OnCommand(int id)

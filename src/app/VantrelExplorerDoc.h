@@ -7,8 +7,11 @@ namespace vantrel {
 class FileListView;
 
 /// The open archive as the framework sees it: a path, a title and the views.
-/// What the archive holds lives in theApp's catalog and scratch folder, which
-/// only Serialize changes; a new document or a failed open leaves them alone.
+/// What the archive holds lives in theApp's catalog and skeleton: Serialize
+/// fills them, and whenever the framework empties the document (before every
+/// load, for a new document and so after a load that failed) they are emptied
+/// with it, so that the views and the unpack commands never show or act on an
+/// archive that the document no longer names.
 class CVantrelExplorerDoc : public Document {
     Q_OBJECT
 public:
@@ -19,9 +22,14 @@ public:
     /// initial update, which stores it again at every initial update.
     FileListView* m_pListView = nullptr;
 
-    /// The loader: empties the scratch folder, reads the directory into the
-    /// catalog, then creates one scratch directory per folder path.
+    /// The loader: reads the directory into the catalog, then creates one
+    /// scratch directory per folder path. The framework has emptied both just
+    /// before (DeleteContents); a file of zero bytes is not read and so opens
+    /// as an empty archive.
     void Serialize(LoadStream& stream) override;
+
+    /// Empties the catalog and the skeleton.
+    void DeleteContents() override;
 
     /// Commands ID_UNSNARV_FILES and ID_UNSNARV_FOLDER.
     bool OnCommand(int id) override;

@@ -17,6 +17,8 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
         reason = "the position lies before the start of the file";
     else if (cause == FileError::Cause::EndOfFile)
         reason = "the file ends too early";
+    else if (cause == FileError::Cause::NotRegularFile)
+        reason = "it is not a regular file";
     else
         reason = "unknown error";
     return "Could not " + operation + " \"" + path + "\": " + reason + ".";

@@ -18,14 +18,36 @@ namespace {
     throw FileError(FileError::CauseFromErrno(sysErrno), operation, path, sysErrno);
 }
 
+FileIdentity IdentityFrom(const struct stat& st)
+{
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 } // namespace
 
 File File::OpenForReading(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // A plain open of a FIFO waits for a writer, possibly for ever, and one of a
+    // terminal could make it the program's controlling terminal. So the open does
+    // not wait, the descriptor says what it is, and only a regular file is kept.
+    File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), path);
+    if (file.m_fd < 0)
         Fail("open", path, errno);
-    return File(fd, path);
+    struct stat st {};
+    if (::fstat(file.m_fd, &st) != 0)
+        Fail("open", path, errno);
+    if (S_ISDIR(st.st_mode))
+        Fail("open", path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(FileError::Cause::NotRegularFile, "open", path, 0);
+    // Reads of a regular file never wait anyway; cleared so that the descriptor
+    // behaves as any other.
+    const int flags = ::fcntl(file.m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        Fail("open", path, errno);
+    return file;
 }
 
 File File::CreateForWriting(const std::string& path) { return CreateForWritingAt(AT_FDCWD, path, path); }
@@ -113,9 +135,15 @@ FileIdentity File::Identity() const
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         Fail("read the state of", m_path, errno);
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return IdentityFrom(st);
+}
+
+std::optional<FileIdentity> File::IdentityOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return IdentityFrom(st);
 }
 
 void File::Close()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/FileIdentity.h"
@@ -12,7 +13,10 @@ namespace vantrel {
 /// that names the file and the cause.
 class File {
 public:
-    /// Opens an existing file read-only.
+    /// Opens an existing regular file read-only, following symbolic links. Anything
+    /// else (a directory, a FIFO, a device, a socket) is refused with a FileError
+    /// before a byte is read, and the open itself never waits, not even for a FIFO
+    /// that has no writer.
     static File OpenForReading(const std::string& path);
     /// Creates the file, or truncates an existing one, write-only (mode 0666 less umask).
     static File CreateForWriting(const std::string& path);
@@ -35,6 +39,9 @@ public:
     std::uint64_t Length() const;
     /// Device, inode, size and modification time of the open file.
     FileIdentity Identity() const;
+    /// The same of whatever stands at `path` now, links followed; none when nothing
+    /// can be found there. Opens nothing, so a FIFO there cannot make it wait.
+    static std::optional<FileIdentity> IdentityOf(const std::string& path);
     /// Closes now and reports a failure of the close (a late write error) as a FileError.
     void Close();
 

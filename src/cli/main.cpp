@@ -27,6 +27,14 @@ constexpr int kExitError = 2;
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
 
+/// Opens the archive named on the command line: the one place where that name
+/// becomes a file. Only a regular file is accepted (File::OpenForReading), so a
+/// directory, FIFO or device is refused with exit status 2 before anything is read.
+File OpenArchive(const std::string& path)
+{
+    return File::OpenForReading(path);
+}
+
 /// Reads the directory of the open archive from its start through `read`.
 /// Returns the message of the damage that ended the read early, if any. A file of
 /// zero bytes holds nothing, as when the viewer opens one.
@@ -48,7 +56,7 @@ std::optional<std::string> ReadFrom(File& file, const std::function<void(LoadStr
 /// stays there. An archive that cannot be opened throws.
 std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
 {
-    File file = File::OpenForReading(path);
+    File file = OpenArchive(path);
     return ReadFrom(file, [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
 }
 
@@ -60,7 +68,7 @@ int List(const CommandLine& line, const CodePage& codePage, Console& console)
         damage = ReadArchive(line.archive, catalog, codePage);
         WriteJsonListing(console.Out(), line.archive, catalog, codePage);
     } else {
-        File file = File::OpenForReading(line.archive);
+        File file = OpenArchive(line.archive);
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
                                            std::int32_t& dataStart) {
             fileCount = 0;

@@ -35,16 +35,13 @@ Application::~Application()
 
 int Application::Run(const QStringList& arguments)
 {
-    int exitCode = 1;
-    {
-        // From before the start: a signal that comes once the archive is loaded
-        // but before the event loop runs must still end the run by Finish, which
-        // removes the scratch folder; the loop reads it from the pipe first thing.
-        QuitOnSignal quitOnSignal;
-        if (Start(arguments))
-            exitCode = QApplication::exec();
-    }
-    return Finish(exitCode);
+    // From before the start on: a signal that comes while the start-up still
+    // loads the archive of the command line waits for the event loop instead of
+    // ending the program there and then, with its scratch folder left behind.
+    QuitOnSignal quitOnSignal;
+    if (!Start(arguments))
+        return Finish(1);
+    return Finish(QApplication::exec());
 }
 
 bool Application::Start(const QStringList& arguments)
@@ -184,7 +181,10 @@ Document* Application::OpenDocumentFile(const QString& given)
 {
     const QString path = ResolvePath(given);
     // Linux file names are case-sensitive: only exactly the same file is the same.
-    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path) {
+    // What was read from it holds only while it is the file that was read: one
+    // rewritten or replaced since is read anew.
+    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path &&
+        m_pDocument->IsFileUnchanged()) {
         m_pMainWnd->ActivateFrame();
         return m_pDocument.get();
     }
@@ -221,9 +221,11 @@ Document* Application::LoadDocumentFile(const QString& path)
             document.SetModifiedFlag(wasModified);
         } else {
             // The load broke off: what the document showed is gone, so it becomes
-            // a new, untitled one. The views are left as they are.
+            // a new, untitled one, and the views show that, not what the broken
+            // load left behind.
             document.SetTitle(DefaultTitle());
             document.OnNewDocument();
+            InitialUpdateFrame();
         }
         return nullptr;
     }

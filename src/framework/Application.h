@@ -55,10 +55,12 @@ public:
     /// error guard. True when someone handled it.
     bool ExecuteCommand(int id, View* view = nullptr);
 
-    /// The open sequence for `path`: the same file again only brings the window
-    /// to the front; otherwise the document reads it, takes its path and goes to
-    /// the top of the recent files, and the views get their initial update. A
-    /// failure is reported in the standard box. Returns the document, or null.
+    /// The open sequence for `path`: the same file again, unchanged since it was
+    /// read, only brings the window to the front; otherwise the document reads
+    /// it, takes its path and goes to the top of the recent files, and the views
+    /// get their initial update. A failure is reported in the standard box; after
+    /// a load that broke off the document is a new, untitled one, and the views
+    /// show that. Returns the document, or null.
     Document* OpenDocumentFile(const QString& path);
     /// Reads the open document's file again, as a new open of it would (the
     /// same-file shortcut aside); with no file open, the views are updated anew.

@@ -55,16 +55,29 @@ bool Document::OnNewDocument()
 {
     DeleteContents();
     m_strPathName.clear();
+    m_fileIdentity = {};
     m_bModified = false;
     return true;
+}
+
+bool Document::IsFileUnchanged() const
+{
+    if (m_strPathName.isEmpty())
+        return false;
+    const std::optional<FileIdentity> now = File::IdentityOf(QFile::encodeName(m_strPathName).toStdString());
+    return now && *now == m_fileIdentity;
 }
 
 void Document::OnOpenDocument(const QString& path)
 {
     File file = File::OpenForReading(QFile::encodeName(path).toStdString());
+    // Taken before the read: a file that changes while it is read then no longer
+    // compares equal, and opening it again reads it anew.
+    const FileIdentity identity = file.Identity();
     DeleteContents();
     SetModifiedFlag(true);
-    if (file.Length() != 0) {
+    m_fileIdentity = identity;
+    if (identity.size != 0) {
         LoadStream stream(file);
         WaitCursor wait;
         Serialize(stream);

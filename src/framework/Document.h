@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "base/FileIdentity.h"
+
 namespace vantrel {
 
 class LoadStream;
@@ -30,19 +32,26 @@ public:
 
     const std::vector<View*>& GetViews() const { return m_views; }
 
+    /// True when the file at the document's path is still the one it read: the
+    /// same file (device, inode) with the same size and modification time. False
+    /// for a document without a file and when nothing can be found at the path.
+    bool IsFileUnchanged() const;
+
     /// Reads the document from an opened file; called only for files longer than
     /// zero bytes. Errors leave it as exceptions.
     virtual void Serialize(LoadStream& stream) = 0;
 
-    /// Empties what the document holds; called before every load and new document.
+    /// Empties what the document holds; called before every load (once the file
+    /// is open) and for every new document, a load that failed included.
     virtual void DeleteContents();
 
     /// The new-document step: clear the contents, empty the path, not modified.
     virtual bool OnNewDocument();
 
-    /// Opens `path` for reading, marks the document modified for the load, reads it
-    /// through Serialize unless it is empty, then clears the flag. Throws on failure,
-    /// leaving the flag set when the failure came after the file was opened.
+    /// Opens `path` for reading (a regular file only), notes which file it is, marks
+    /// the document modified for the load, reads it through Serialize unless it is
+    /// empty, then clears the flag. Throws on failure, leaving the flag set when the
+    /// failure came after the file was opened.
     virtual void OnOpenDocument(const QString& path);
 
     /// The second stop of command routing: true when the document handled `id`.
@@ -61,6 +70,7 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+    FileIdentity m_fileIdentity; ///< of the file as it was opened; zero without one
     std::vector<View*> m_views;
 };
 

@@ -10,18 +10,6 @@ namespace vantrel {
 
 namespace {
 
-// Deletes everything it meets; a directory once it is empty. Whatever resists
-// stays, and so do the directories above it.
-class Remover : public TreeWalkHooks {
-public:
-    std::size_t EnterDirectory(std::size_t, const std::string&) override { return 0; }
-    void LeaveDirectory(int parentFd, const std::string& name) override
-    {
-        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
-    }
-    void OtherEntry(int parentFd, const std::string& name) override { ::unlinkat(parentFd, name.c_str(), 0); }
-};
-
 // Hands every directory to the caller and deletes everything else: only
 // directories belong in the skeleton.
 class SkeletonReader : public TreeWalkHooks {
@@ -42,12 +30,6 @@ private:
     const std::function<std::size_t(std::size_t, std::string_view)>& m_addItem;
 };
 
-void RemoveEverythingBelow(int dirFd)
-{
-    Remover remover;
-    WalkTree(dirFd, remover);
-}
-
 } // namespace
 
 void EmptyFolder(const std::string& path)
@@ -64,17 +46,6 @@ void WalkSkeleton(const std::string& root,
         return;
     SkeletonReader reader(addItem);
     WalkTree(rootFd.Get(), reader);
-}
-
-void RemoveScratchRoot(const std::string& root)
-{
-    const OwnedFd rootFd = OpenScratchRoot(root);
-    if (!rootFd)
-        return;
-    RemoveEverythingBelow(rootFd.Get());
-    // By path, since a directory has no descriptor to remove it through; rmdir
-    // neither follows a link nor removes anything that is not an empty directory.
-    ::rmdir(WithoutTrailingSlashes(root).c_str());
 }
 
 } // namespace vantrel

@@ -48,7 +48,4 @@ void CreateSkeleton(const std::string& root, const std::deque<std::string>& fold
 void WalkSkeleton(const std::string& root,
                   const std::function<std::size_t(std::size_t parent, std::string_view name)>& addItem);
 
-/// The exit clean-up: EmptyFolder(root), then remove the root if it is empty.
-void RemoveScratchRoot(const std::string& root);
-
 } // namespace vantrel

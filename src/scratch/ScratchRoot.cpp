@@ -50,11 +50,11 @@ OwnedFd OpenScratchRoot(const std::string& root)
     return fd;
 }
 
-OwnedFd OpenOrCreateScratchRoot(const std::string& root)
+void CreatePrivateDirectory(const std::string& directory)
 {
-    const std::string path = WithoutTrailingSlashes(root);
+    const std::string path = WithoutTrailingSlashes(directory);
     if (path.empty())
-        return {};
+        return;
     if (::mkdir(path.c_str(), 0700) != 0 && errno == ENOENT) {
         // The temporary directory itself is missing: make the way to it, as
         // CreateFolderPath would for any other path.
@@ -64,7 +64,12 @@ OwnedFd OpenOrCreateScratchRoot(const std::string& root)
             ::mkdir(path.c_str(), 0700);
         }
     }
-    return OpenScratchRoot(path);
+}
+
+OwnedFd OpenOrCreateScratchRoot(const std::string& root)
+{
+    CreatePrivateDirectory(root);
+    return OpenScratchRoot(root);
 }
 
 } // namespace vantrel

@@ -16,6 +16,11 @@ std::string WithoutTrailingSlashes(const std::string& path);
 /// root's place cannot pass them. Holds no descriptor when the root fails.
 OwnedFd OpenScratchRoot(const std::string& root);
 
+/// Creates `directory` with mode 0700 when nothing stands at its place yet, and
+/// the directories above it when they are missing. Something already standing
+/// there is left as it is; nothing is reported.
+void CreatePrivateDirectory(const std::string& directory);
+
 /// Creates the root with mode 0700 when nothing stands at its place yet (and the
 /// directories above it when they are missing), then opens it as OpenScratchRoot
 /// does. Something already standing there is left as it is.

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scratch/OwnedFd.h"
 
@@ -80,6 +81,17 @@ bool Identify(int fd, Level& level)
     level.inode = st.st_ino;
     return true;
 }
+
+// Deletes everything it meets; a directory once it is empty.
+class Remover : public TreeWalkHooks {
+public:
+    std::size_t EnterDirectory(std::size_t, const std::string&) override { return 0; }
+    void LeaveDirectory(int parentFd, const std::string& name) override
+    {
+        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    }
+    void OtherEntry(int parentFd, const std::string& name) override { ::unlinkat(parentFd, name.c_str(), 0); }
+};
 
 // The descriptor of `parent` again, reached from its child through "..". Only
 // the very directory that was left is accepted: if the child has been moved
@@ -162,6 +174,12 @@ void WalkTree(int rootFd, TreeWalkHooks& hooks)
             --openLevels;
         }
     }
+}
+
+void RemoveEverythingBelow(int dirFd)
+{
+    Remover remover;
+    WalkTree(dirFd, remover);
 }
 
 } // namespace vantrel

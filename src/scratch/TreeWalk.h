@@ -28,4 +28,9 @@ public:
 /// depth is safe. The root's own entries get the parent handle 0.
 void WalkTree(int rootFd, TreeWalkHooks& hooks);
 
+/// Deletes everything below the open directory `dirFd`, a directory once it is
+/// empty, keeping `dirFd` itself. Links are removed as links. Whatever resists
+/// stays, and so do the directories above it; nothing is reported.
+void RemoveEverythingBelow(int dirFd);
+
 } // namespace vantrel

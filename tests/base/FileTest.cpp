@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "FifoHangGuard.h"
+#include "NotRegularFiles.h"
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -38,6 +45,56 @@ TEST(FileTest, ErrorsNameTheFileAndTheCause)
         EXPECT_EQ(e.GetCause(), FileError::Cause::DiskFull);
         EXPECT_EQ(e.Path(), "/dev/full");
     }
+}
+
+TEST(FileTest, OpeningForReadingRefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    TestDir dir;
+    for (const test::NotRegularFile& thing : test::MakeNotRegularFiles(dir.Path())) {
+        SCOPED_TRACE(thing.label);
+        const test::FifoHangGuard guard(thing.path);
+        try {
+            File::OpenForReading(thing.path);
+            ADD_FAILURE() << "opened " << thing.path;
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), thing.path);
+            EXPECT_NE(std::string(e.what()).find(thing.path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(thing.reason), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(guard.Fired()) << "the open waited";
+    }
+}
+
+TEST(FileTest, OpeningForReadingTakesARegularFileAlsoThroughALink)
+{
+    TestDir dir;
+    test::WriteBytes(dir / "f", "abc");
+    std::filesystem::create_symlink("f", dir / "link");
+    for (const char* name : {"f", "link"}) {
+        SCOPED_TRACE(name);
+        File file = File::OpenForReading(dir / name);
+        char buffer[4];
+        EXPECT_EQ(file.Read(buffer, sizeof buffer), 3u);
+        EXPECT_EQ(std::string(buffer, 3), "abc");
+        // The descriptor behaves as any other: the open's way of not waiting is gone.
+        EXPECT_EQ(fcntl(file.Descriptor(), F_GETFL) & O_NONBLOCK, 0);
+    }
+}
+
+TEST(FileTest, IdentityOfAPathFollowsLinksAndOpensNothing)
+{
+    TestDir dir;
+    test::WriteBytes(dir / "f", "abc");
+    std::filesystem::create_symlink("f", dir / "link");
+    const FileIdentity opened = File::OpenForReading(dir / "f").Identity();
+    EXPECT_EQ(File::IdentityOf(dir / "f"), opened);
+    EXPECT_EQ(File::IdentityOf(dir / "link"), opened);
+    EXPECT_EQ(opened.size, 3u);
+    EXPECT_EQ(File::IdentityOf(dir / "missing"), std::nullopt);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const test::FifoHangGuard guard(dir / "fifo");
+    EXPECT_TRUE(File::IdentityOf(dir / "fifo").has_value());
+    EXPECT_FALSE(guard.Fired());
 }
 
 TEST(FileTest, ReadsDeliverWhatIsThereAndSeeksRefuseNegativeOffsets)

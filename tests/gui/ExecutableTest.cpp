@@ -39,6 +39,16 @@ Result RunProgram(const QStringList& arguments)
     return result;
 }
 
+/// `folder` in the skeleton of some window below the scratch root, once one has it.
+bool SomeSkeletonHolds(const std::string& folder)
+{
+    std::error_code failed;
+    for (const auto& window : fs::directory_iterator(DefaultScratchRoot(), failed))
+        if (fs::is_directory(window.path() / "skeleton" / folder))
+            return true;
+    return false;
+}
+
 TEST(ExecutableTest, HelpAndVersionAnswerWithoutAWindow)
 {
     const Result help = RunProgram({"--help"});
@@ -87,10 +97,9 @@ TEST(ExecutableTest, EndingOnASignalStillRemovesTheScratchRoot)
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VANTREL_EXPLORER_PATH), {QString::fromStdString(archive)});
     ASSERT_TRUE(process.waitForStarted(10000));
-    const fs::path skeleton = fs::path(DefaultScratchRoot()) / "docs";
-    for (int i = 0; i < 300 && !fs::exists(skeleton); ++i)
+    for (int i = 0; i < 300 && !SomeSkeletonHolds("docs"); ++i)
         process.waitForFinished(50);
-    ASSERT_TRUE(fs::exists(skeleton)) << "the archive was never loaded";
+    ASSERT_TRUE(SomeSkeletonHolds("docs")) << "the archive was never loaded";
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -1,5 +1,6 @@
 // Start-up and the open sequence, driven through the real window.
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -13,8 +14,12 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "ArchiveBuilder.h"
 #include "ExplorerHarness.h"
+#include "FifoHangGuard.h"
+#include "NotRegularFiles.h"
 #include "TestFiles.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/Resource.h"
@@ -52,8 +57,10 @@ protected:
         test::WriteBytes(path, BuildArchive(files));
         return path;
     }
-    /// The scratch root of this test's environment.
-    static std::string Scratch() { return DefaultScratchRoot(); }
+    /// The scratch root of this test's environment, shared by every window.
+    static std::string SharedRoot() { return DefaultScratchRoot(); }
+    /// The skeleton of the running window.
+    static std::string Scratch() { return theApp.m_strScratchRoot; }
     static CVantrelExplorerDoc& Doc() { return static_cast<CVantrelExplorerDoc&>(*theApp.GetDocument()); }
     static QStringList SettingsList()
     {
@@ -63,6 +70,29 @@ protected:
         for (const QString& key : settings.childKeys())
             values.append(key + QLatin1Char('=') + settings.value(key).toString());
         return values;
+    }
+
+    /// Selects the tree's item for `folderPath`, which lists its files, and
+    /// remembers it as the folder of the tree's context menu, as a right-click does.
+    static void ShowFolder(const ExplorerRun& run, const std::string& folderPath)
+    {
+        CLeftView* tree = run.Frame()->GetLeftPane();
+        const QModelIndex item = tree->FindItem(folderPath);
+        ASSERT_TRUE(item.isValid()) << folderPath;
+        tree->setCurrentIndex(item);
+        theApp.m_strContextFolder = folderPath;
+        ASSERT_GT(run.Frame()->GetRightPane()->model()->rowCount(), 0);
+    }
+    /// Catalog and skeleton empty, and so the tree and the list.
+    static void ExpectNothingShown(const ExplorerRun& run)
+    {
+        EXPECT_TRUE(theApp.m_catalog.m_fileList.empty());
+        EXPECT_TRUE(theApp.m_catalog.m_folderList.empty());
+        EXPECT_EQ(theApp.m_catalog.m_nFileCount, 0);
+        EXPECT_TRUE(fs::is_directory(Scratch()));
+        EXPECT_TRUE(test::ListTree(Scratch()).empty());
+        EXPECT_EQ(run.Frame()->GetLeftPane()->model()->rowCount(), 0);
+        EXPECT_EQ(run.Frame()->GetRightPane()->model()->rowCount(), 0);
     }
 
     test::TestDir m_dir;
@@ -81,8 +111,14 @@ TEST_F(OpenSequenceTest, StartWithoutFileShowsAnUntitledDocumentWithEmptyPanes)
     // The list registered itself at the first initial update.
     EXPECT_EQ(Doc().m_pListView, frame->GetRightPane());
     EXPECT_TRUE(theApp.m_catalog.m_fileList.empty());
-    // The scratch root lies in the private runtime directory of the test.
-    EXPECT_EQ(Scratch(), std::string(qgetenv("XDG_RUNTIME_DIR")) + "/Vantrel/");
+    // The scratch root lies in the private runtime directory of the test; the
+    // window's skeleton in a private folder of its own below it.
+    EXPECT_EQ(SharedRoot(), std::string(qgetenv("XDG_RUNTIME_DIR")) + "/Vantrel/");
+    const std::string folder = theApp.m_privateFolder.Path();
+    EXPECT_EQ(fs::path(folder).parent_path().parent_path(), fs::path(SharedRoot()).parent_path());
+    EXPECT_EQ(Scratch(), folder + "skeleton/");
+    EXPECT_TRUE(fs::is_directory(Scratch()));
+    EXPECT_TRUE(test::ListTree(Scratch()).empty());
     EXPECT_EQ(QApplication::focusWidget(), reinterpret_cast<QWidget*>(frame->GetLeftPane()));
 }
 
@@ -96,15 +132,17 @@ TEST_F(OpenSequenceTest, CommandLineFileOpensAndTheExitRemovesTheScratchRoot)
     EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 3u);
     EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
     EXPECT_TRUE(fs::is_directory(Scratch() + "img"));
+    const std::string folder = theApp.m_privateFolder.Path();
     EXPECT_EQ(run.Finish(), 0);
-    EXPECT_FALSE(fs::exists(Scratch()));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(SharedRoot()));
 }
 
 TEST_F(OpenSequenceTest, CommandLineFileThatCannotOpenEndsTheStartAfterTheMessage)
 {
-    // A skeleton left behind by an earlier run that did not end normally.
-    fs::create_directories(Scratch() + "stale");
-    fs::permissions(Scratch(), fs::perms::owner_all, fs::perm_options::replace);
+    // A folder left behind by an earlier run that did not end normally.
+    fs::create_directories(SharedRoot() + "window-stale/skeleton/docs");
+    fs::permissions(SharedRoot(), fs::perms::owner_all, fs::perm_options::replace);
     const std::string missing = m_dir / "missing.snarv";
     std::optional<test::SeenBox> box;
     bool started = true;
@@ -117,7 +155,7 @@ TEST_F(OpenSequenceTest, CommandLineFileThatCannotOpenEndsTheStartAfterTheMessag
     EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
     EXPECT_TRUE(box->text.contains(Q(missing))) << box->text.toStdString();
     EXPECT_EQ(theApp.GetMainWnd(), nullptr);
-    EXPECT_FALSE(fs::exists(Scratch()));
+    EXPECT_FALSE(fs::exists(SharedRoot()));
 }
 
 TEST_F(OpenSequenceTest, PrintSwitchesOpenHiddenPrintNothingAndFail)
@@ -135,7 +173,7 @@ TEST_F(OpenSequenceTest, PrintSwitchesOpenHiddenPrintNothingAndFail)
         EXPECT_FALSE(started);
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(theApp.GetMainWnd(), nullptr);
-        EXPECT_FALSE(fs::exists(Scratch()));
+        EXPECT_FALSE(fs::exists(SharedRoot()));
     }
 }
 
@@ -189,13 +227,11 @@ TEST_F(OpenSequenceTest, CtrlOOpensTheDialogAndCancelChangesNothing)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
 }
 
-TEST_F(OpenSequenceTest, TheSameFileAgainReadsNothingEvenThroughALink)
+TEST_F(OpenSequenceTest, TheSameUnchangedFileAgainReadsNothingEvenThroughALink)
 {
     const std::string archive = Archive("same.snarv", {"docs"});
     ExplorerRun run({Q(archive)});
     QSignalSpy updates(&Doc(), &Document::viewsInitialised);
-    // Changed on disk: a second read would show it.
-    test::WriteBytes(archive, BuildArchive({{"other\\x.txt", "x"}}));
     fs::create_symlink(archive, m_dir / "link.snarv");
     for (const std::string& again : {archive, m_dir.Path().string() + "/./same.snarv", m_dir / "link.snarv"}) {
         SCOPED_TRACE(again);
@@ -203,7 +239,105 @@ TEST_F(OpenSequenceTest, TheSameFileAgainReadsNothingEvenThroughALink)
     }
     EXPECT_EQ(updates.count(), 0);
     EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
-    EXPECT_FALSE(fs::exists(Scratch() + "other"));
+    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+}
+
+TEST_F(OpenSequenceTest, TheSameFileChangedSinceItWasReadIsReadAnew)
+{
+    using Clock = fs::file_time_type::clock;
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& archive, const std::string& changed)> change;
+        std::vector<std::string> folders; // what the tree must show afterwards
+    };
+    // The changed archive has the same size as the first: only its identity tells.
+    const std::vector<Row> rows = {
+        {"rewritten with another size",
+         [](const std::string& archive, const std::string&) {
+             test::WriteBytes(archive, BuildArchive({{"other\\x.txt", "x"}}));
+         },
+         {"other"}},
+        {"rewritten in place with as many bytes, a later modification time",
+         [](const std::string& archive, const std::string& changed) {
+             const auto time = fs::last_write_time(archive);
+             test::WriteBytes(archive, test::ReadBytes(changed));
+             fs::last_write_time(archive, time + std::chrono::seconds(1));
+         },
+         {"othr"}},
+        {"replaced by another file of its size and modification time",
+         [](const std::string& archive, const std::string& changed) {
+             fs::last_write_time(changed, fs::last_write_time(archive));
+             fs::rename(changed, archive);
+         },
+         {"othr"}},
+        {"touched only", [](const std::string& archive, const std::string&) {
+             fs::last_write_time(archive, Clock::now() + std::chrono::hours(1));
+         },
+         {"docs"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string archive = Archive("changing.snarv", {"docs"});
+        const std::string changed = Archive("changed.snarv", {"othr"});
+        ExplorerRun run({Q(archive)});
+        ASSERT_TRUE(fs::is_directory(Scratch() + "docs"));
+        QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+        row.change(archive, changed);
+        EXPECT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);
+        EXPECT_EQ(updates.count(), 1);
+        std::vector<std::string> expected;
+        for (const std::string& folder : row.folders)
+            expected.push_back(folder + "/");
+        EXPECT_EQ(test::ListTree(Scratch()), expected);
+        const auto* tree = run.Frame()->GetLeftPane()->model();
+        ASSERT_EQ(tree->rowCount(), 1);
+        EXPECT_EQ(tree->index(0, 0).data().toString(), Q(row.folders[0]));
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - changing.snarv"));
+    }
+}
+
+TEST_F(OpenSequenceTest, TheSameFileGoneOrNoLongerAFileShowsTheErrorAndChangesNothing)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& archive)> change;
+        QString says;
+    };
+    const std::vector<Row> rows = {
+        {"deleted", [](const std::string& archive) { fs::remove(archive); }, QStringLiteral("No such file")},
+        {"a FIFO in its place",
+         [](const std::string& archive) {
+             fs::remove(archive);
+             ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+         },
+         QStringLiteral("not a regular file")},
+        {"a directory in its place",
+         [](const std::string& archive) {
+             fs::remove(archive);
+             fs::create_directory(archive);
+         },
+         QStringLiteral("Is a directory")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string archive = Archive("going.snarv", {"docs"});
+        ExplorerRun run({Q(archive)});
+        QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+        row.change(archive);
+        const test::FifoHangGuard guard(archive);
+        const auto box = ExpectMessageBox([&] { EXPECT_EQ(theApp.OpenDocumentFile(Q(archive)), nullptr); });
+        EXPECT_FALSE(guard.Fired()) << "the open waited";
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text.contains(Q(archive))) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains(row.says)) << box->text.toStdString();
+        EXPECT_EQ(updates.count(), 0);
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - going.snarv"));
+        EXPECT_EQ(Doc().GetPathName(), Q(archive));
+        EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+        EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+        run.Finish();
+        fs::remove_all(archive);
+    }
 }
 
 TEST_F(OpenSequenceTest, NamesDifferingOnlyInCaseAreDifferentFiles)
@@ -217,46 +351,78 @@ TEST_F(OpenSequenceTest, NamesDifferingOnlyInCaseAreDifferentFiles)
     EXPECT_FALSE(fs::exists(Scratch() + "lower"));
 }
 
-TEST_F(OpenSequenceTest, AZeroByteFileOpensWithoutBeingRead)
+TEST_F(OpenSequenceTest, AZeroByteFileOpensAsAnEmptyArchive)
 {
     const std::string archive = Archive("full.snarv", {"docs"});
     const std::string empty = m_dir / "empty.snarv";
     test::WriteBytes(empty, "");
     ExplorerRun run({Q(archive)});
+    ShowFolder(run, "docs\\");
     QSignalSpy updates(&Doc(), &Document::viewsInitialised);
     ASSERT_NE(theApp.OpenDocumentFile(Q(empty)), nullptr);
     EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - empty.snarv"));
     EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(empty)));
     EXPECT_EQ(updates.count(), 1);
-    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
-    EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+    ExpectNothingShown(run);
     EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(empty)));
 }
 
-TEST_F(OpenSequenceTest, ADamagedArchiveShowsTheErrorAndLeavesAnUntitledDocument)
+TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpacksNothing)
 {
-    const std::string archive = Archive("good.snarv", {"docs"});
-    const std::string damaged = m_dir / "damaged.snarv";
-    // Two entries announced, the directory ends inside the second.
-    test::WriteBytes(damaged, test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1)}) + "\x05");
-    ExplorerRun run({Q(archive)});
-    QSignalSpy updates(&Doc(), &Document::viewsInitialised);
-    Document* result = &Doc();
-    const auto box = ExpectMessageBox([&] { result = theApp.OpenDocumentFile(Q(damaged)); });
-    EXPECT_EQ(result, nullptr);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
-    EXPECT_EQ(box->icon, QMessageBox::Warning);
-    EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
-    EXPECT_EQ(updates.count(), 0);
-    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
-    EXPECT_TRUE(Doc().GetPathName().isEmpty());
-    EXPECT_FALSE(Doc().IsModified());
-    // The reader had emptied the catalog and the skeleton and kept what it read.
-    ASSERT_EQ(theApp.m_catalog.m_fileList.size(), 1u);
-    EXPECT_EQ(theApp.m_catalog.m_fileList[0].strName, "a.txt");
-    EXPECT_FALSE(fs::exists(Scratch() + "docs"));
-    EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+    struct Row {
+        const char* what;
+        std::string bytes;
+        QString says;
+    };
+    const std::vector<Row> rows = {
+        {"too short for the entry count", std::string("\x02\x00", 2), QStringLiteral("too short")},
+        // Two entries announced, the directory ends inside the second.
+        {"the directory ends inside an entry",
+         test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1)}) + "\x05", QStringLiteral("ends inside")},
+        {"an impossible name length", test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1), {1, -5, ""}}),
+         QStringLiteral("impossible name length")},
+        {"a name that runs past the end",
+         test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1), {1, 100, "x"}}),
+         QStringLiteral("runs past the end")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string archive = Archive("good.snarv", {"docs"});
+        const std::string damaged = m_dir / "damaged.snarv";
+        test::WriteBytes(damaged, row.bytes);
+        ExplorerRun run({Q(archive)});
+        // The person looks at a folder's files before opening the damaged archive.
+        ShowFolder(run, "docs\\");
+        QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+        Document* result = &Doc();
+        const auto box = ExpectMessageBox([&] { result = theApp.OpenDocumentFile(Q(damaged)); });
+        EXPECT_EQ(result, nullptr);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->title, QStringLiteral("VantrelExplorer"));
+        EXPECT_EQ(box->icon, QMessageBox::Warning);
+        EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains(row.says)) << box->text.toStdString();
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
+        EXPECT_TRUE(Doc().GetPathName().isEmpty());
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_EQ(updates.count(), 1);
+        ExpectNothingShown(run);
+        EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+
+        // Both commands, on every row the list shows and on the folder the tree
+        // last offered, write nothing and say nothing.
+        test::TestDir target;
+        auto* list = run.Frame()->GetRightPane();
+        list->selectAll();
+        for (const auto& [command, view] : {std::pair<int, View*>{ID_UNSNARV_FILES, list},
+                                            std::pair<int, View*>{ID_UNSNARV_FOLDER, run.Frame()->GetLeftPane()}}) {
+            SCOPED_TRACE(command);
+            CFolderDialog::SetNextResultForTesting(target.Path().string());
+            const auto boxes = test::CollectMessageBoxes([&] { theApp.ExecuteCommand(command, view); });
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+            EXPECT_TRUE(test::ListTree(target.Path()).empty());
+        }
+    }
 }
 
 TEST_F(OpenSequenceTest, AFileThatCannotBeOpenedChangesNothing)
@@ -272,6 +438,46 @@ TEST_F(OpenSequenceTest, AFileThatCannotBeOpenedChangesNothing)
     EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - kept.snarv"));
     EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
     EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+}
+
+TEST_F(OpenSequenceTest, WhatIsNotARegularFileIsRefusedAsAFileThatCannotBeOpened)
+{
+    const std::string archive = Archive("kept.snarv", {"docs"});
+    const test::TestDir specials;
+    for (const test::NotRegularFile& thing : test::MakeNotRegularFiles(specials.Path())) {
+        SCOPED_TRACE(thing.label);
+        {
+            ExplorerRun run({Q(archive)});
+            QSignalSpy updates(&Doc(), &Document::viewsInitialised);
+            const test::FifoHangGuard guard(thing.path);
+            const auto box = ExpectMessageBox([&] { EXPECT_EQ(theApp.OpenDocumentFile(Q(thing.path)), nullptr); });
+            EXPECT_FALSE(guard.Fired()) << "the open waited";
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->icon, QMessageBox::Warning);
+            EXPECT_TRUE(box->text.contains(Q(fs::canonical(thing.path)))) << box->text.toStdString();
+            EXPECT_TRUE(box->text.contains(Q(thing.reason))) << box->text.toStdString();
+            EXPECT_EQ(updates.count(), 0);
+            EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - kept.snarv"));
+            EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
+            EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+            EXPECT_TRUE(fs::is_directory(Scratch() + "docs"));
+            EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+        }
+        {
+            // Named on the command line: the message, and the run ends.
+            const test::FifoHangGuard guard(thing.path);
+            bool started = true;
+            const auto box = ExpectMessageBox([&] {
+                ExplorerRun run({Q(thing.path)});
+                started = run.Started();
+            });
+            EXPECT_FALSE(guard.Fired()) << "the start waited";
+            EXPECT_FALSE(started);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->text.contains(Q(thing.reason))) << box->text.toStdString();
+            EXPECT_FALSE(fs::exists(SharedRoot()));
+        }
+    }
 }
 
 TEST_F(OpenSequenceTest, DroppedFilesOpenOneAfterAnotherAndTheLastThatOpensStays)

@@ -10,6 +10,7 @@
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
+#include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
 
 namespace vantrel::test {
@@ -36,8 +37,10 @@ TEST_P(Load, OpensListsAndUnpacks)
         const fs::path archive = dir.Path() / "big.snarv";
         WriteBigArchive(archive, c);
 
-        // Open: the directory and the skeleton, as the viewer builds its tree from it.
-        const std::string root = dir / "scratch/";
+        // Open: the directory and the skeleton in a window's own folder, as the
+        // viewer builds its tree from it.
+        PrivateScratchFolder window = PrivateScratchFolder::Create(dir / "scratch/");
+        const std::string root = window.SkeletonRoot();
         Catalog catalog;
         {
             File file = File::OpenForReading(archive);
@@ -48,8 +51,8 @@ TEST_P(Load, OpensListsAndUnpacks)
         EXPECT_EQ(catalog.m_folderList.size(), c.folders);
         CreateSkeleton(root, catalog.m_folderList);
         EXPECT_EQ(CountSkeleton(root), c.skeletonDirs);
-        RemoveScratchRoot(root);
-        EXPECT_FALSE(fs::exists(root));
+        window.Remove();
+        EXPECT_FALSE(fs::exists(dir / "scratch"));
 
         // List: one row per entry.
         const ToolResult listing = RunUnsnarv({"-l", "big.snarv"}, dir.Path());

@@ -1,6 +1,7 @@
 // The window under the same faults: the scratch root swapped between two
 // loads, names the file system refuses, two real programs loading at once.
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include <unistd.h>
@@ -99,6 +100,79 @@ TEST_F(WindowFault, ScratchRootSwappedBetweenTwoLoads)
     EXPECT_EQ(test::ReadBytes(outside / "keep" / "file.txt"), "mine");
 }
 
+/// What stands at `path`: a link's target, a file's bytes, or a directory's tree.
+Tree StateOf(const fs::path& path)
+{
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::is_symlink(status))
+        return {{"-> " + fs::read_symlink(path).string(), ""}};
+    if (fs::is_regular_file(status))
+        return {{"file", test::ReadBytes(path)}};
+    return ReadTree(path);
+}
+
+TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
+{
+    struct Case {
+        const char* label;
+        void (*plant)(const fs::path& root, const fs::path& outside);
+        bool usable; // made private and used after all
+    };
+    const Case cases[] = {
+        {"a symbolic link to a directory of the user's",
+         [](const fs::path& r, const fs::path& o) { fs::create_directory_symlink(o, r); }, false},
+        {"a directory of another owner",
+         [](const fs::path& r, const fs::path&) {
+             fs::create_directory(r);
+             fs::create_directory(r / "theirs");
+             ASSERT_EQ(::chown(r.c_str(), 65534, 65534), 0);
+         },
+         false},
+        {"a plain file", [](const fs::path& r, const fs::path&) { test::WriteBytes(r, "theirs"); }, false},
+        {"our own directory open to everyone",
+         [](const fs::path& r, const fs::path&) {
+             fs::create_directory(r);
+             fs::permissions(r, fs::perms::all);
+         },
+         true},
+    };
+    const test::TestDir dir;
+    const std::string archive = dir / "a.snarv";
+    test::WriteBytes(archive, BuildArchive({{"docs\\a.txt", "a"}, {"img\\b.png", "b"}}));
+    const fs::path root = fs::path(DefaultScratchRoot()).parent_path();
+    const fs::path outside = dir.Path() / "outside";
+    fs::create_directories(outside / "keep");
+    test::WriteBytes(outside / "keep" / "file.txt", "mine");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.plant(root, outside);
+        const Tree rootBefore = StateOf(root);
+        const Tree outsideBefore = ReadTree(outside);
+        {
+            test::ExplorerRun run({QString::fromStdString(archive)});
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(CountTreeItems(run.Frame()->GetLeftPane()->model()), 2);
+            const std::string folder = theApp.m_privateFolder.Path();
+            if (c.usable) {
+                EXPECT_EQ(fs::path(folder).parent_path().parent_path(), root);
+                EXPECT_EQ(fs::status(root).permissions(), fs::perms::owner_all);
+            } else {
+                EXPECT_EQ(fs::path(folder).parent_path().parent_path(), fs::path(std::string(qgetenv("TMPDIR"))));
+                EXPECT_EQ(StateOf(root), rootBefore);
+            }
+            EXPECT_EQ(run.Finish(), 0);
+            EXPECT_FALSE(fs::exists(folder));
+        }
+        EXPECT_EQ(ReadTree(outside), outsideBefore);
+        if (!c.usable) {
+            EXPECT_EQ(StateOf(root), rootBefore);
+        }
+        ::lchown(root.c_str(), 0, 0);
+        fs::remove_all(root);
+    }
+    EXPECT_TRUE(test::ListTree(std::string(qgetenv("TMPDIR"))).empty());
+}
+
 TEST_F(WindowFault, NamesTheFileSystemRefusesLeaveTheirFoldersOut)
 {
     ASSERT_TRUE(m_run->Started());
@@ -116,8 +190,8 @@ TEST_F(WindowFault, NamesTheFileSystemRefusesLeaveTheirFoldersOut)
 
 TEST(WindowLoad, TwoProgramsLoadingAtOnceShareTheScratchRoot)
 {
-    // Both load and exit (printing ends the run), which empties and removes the
-    // shared root while the other may be filling it.
+    // Both load and exit (printing ends the run): each exit removes its own
+    // folder, and the root when it is the last, while the other may be starting.
     const test::TestDir dir;
     std::vector<test::StoredFile> files;
     for (int i = 0; i < 500; ++i)
@@ -144,6 +218,97 @@ TEST(WindowLoad, TwoProgramsLoadingAtOnceShareTheScratchRoot)
             EXPECT_EQ(p->exitCode(), 1); // a print run ends as failed, as the framework's does
         }
     }
+    EXPECT_EQ(ReadTree(runtime / "beside"), before);
+}
+
+/// The program started offscreen with `arguments`, in this test's environment.
+void StartProgram(QProcess& process, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
+}
+
+/// Each window folder below `root` with the skeleton it holds.
+std::map<std::string, Tree> SkeletonsBelow(const fs::path& root)
+{
+    std::map<std::string, Tree> skeletons;
+    std::error_code failed;
+    for (const auto& entry : fs::directory_iterator(root, failed))
+        skeletons[entry.path().filename()] = ReadTree(entry.path() / "skeleton");
+    return skeletons;
+}
+
+/// The name of the folder whose skeleton is `skeleton`, or empty.
+std::string FolderHolding(const std::map<std::string, Tree>& skeletons, const Tree& skeleton)
+{
+    for (const auto& [name, tree] : skeletons)
+        if (tree == skeleton)
+            return name;
+    return {};
+}
+
+TEST(WindowLoad, TwoRunningWindowsKeepTheirOwnSkeletonsAndAKilledOnesGoesAtTheNextStart)
+{
+    const test::TestDir dir;
+    std::vector<test::StoredFile> first, second;
+    Tree firstSkeleton, secondSkeleton;
+    for (int i = 0; i < 500; ++i) {
+        first.push_back({"f" + std::to_string(i % 50) + "\\sub\\x" + std::to_string(i), ""});
+        firstSkeleton["f" + std::to_string(i % 50) + "/"] = "";
+        firstSkeleton["f" + std::to_string(i % 50) + "/sub/"] = "";
+        second.push_back({"g" + std::to_string(i % 20) + "\\y", ""});
+        secondSkeleton["g" + std::to_string(i % 20) + "/"] = "";
+    }
+    const std::string firstArchive = dir / "first.snarv";
+    const std::string secondArchive = dir / "second.snarv";
+    test::WriteBytes(firstArchive, BuildArchive(first));
+    test::WriteBytes(secondArchive, BuildArchive(second));
+    const fs::path root = DefaultScratchRoot();
+    const fs::path runtime = std::string(qgetenv("XDG_RUNTIME_DIR"));
+    fs::create_directories(runtime / "beside");
+    test::WriteBytes(runtime / "beside" / "keep.txt", "mine");
+    const Tree before = ReadTree(runtime / "beside");
+
+    QProcess killed, running;
+    StartProgram(killed, {QString::fromStdString(firstArchive)});
+    StartProgram(running, {QString::fromStdString(secondArchive)});
+    std::map<std::string, Tree> skeletons;
+    for (int i = 0; i < 1200; ++i) {
+        skeletons = SkeletonsBelow(root);
+        if (!FolderHolding(skeletons, firstSkeleton).empty() && !FolderHolding(skeletons, secondSkeleton).empty())
+            break;
+        QTest::qWait(50);
+    }
+    // Both loaded at once, and neither emptied the other's skeleton.
+    ASSERT_EQ(skeletons.size(), 2u);
+    const std::string killedFolder = FolderHolding(skeletons, firstSkeleton);
+    const std::string runningFolder = FolderHolding(skeletons, secondSkeleton);
+    ASSERT_FALSE(killedFolder.empty());
+    ASSERT_FALSE(runningFolder.empty());
+
+    // Killed, the first leaves its folder behind ...
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    EXPECT_EQ(SkeletonsBelow(root).count(killedFolder), 1u);
+
+    // ... until the next program starts, which leaves the running one's alone.
+    QProcess next;
+    StartProgram(next, {QStringLiteral("/p"), QString::fromStdString(firstArchive)});
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), 1); // a print run ends as failed
+    skeletons = SkeletonsBelow(root);
+    ASSERT_EQ(skeletons.size(), 1u);
+    EXPECT_EQ(skeletons.begin()->first, runningFolder);
+    EXPECT_EQ(skeletons.begin()->second, secondSkeleton);
+
+    // The last one to end takes the root with its folder.
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(60000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 128 + 15);
+    EXPECT_FALSE(fs::exists(root));
     EXPECT_EQ(ReadTree(runtime / "beside"), before);
 }
 

@@ -1,6 +1,4 @@
-#include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,33 +13,6 @@ namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets or unsets an environment variable until the end of the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(DefaultScratchRootTest, FollowsTheUsersTemporaryDirectory)
 {
@@ -78,17 +49,6 @@ TEST(DefaultScratchRootTest, TouchesNothingOnDisk)
 
 class ScratchRootTest : public ScratchTest {};
 
-TEST_F(ScratchRootTest, RemoveScratchRootRemovesTheRootWithEverythingBelowIt)
-{
-    MakeRoot({"a/b/c/", "a/file", "d/", "e"});
-    RemoveScratchRoot(Root());
-    EXPECT_FALSE(fs::exists(fs::symlink_status(RootPath())));
-    EXPECT_TRUE(fs::is_directory(Dir()));
-
-    RemoveScratchRoot(Root()); // nothing left to remove: no effect
-    EXPECT_TRUE(ListTree(Dir()).empty());
-}
-
 TEST_F(ScratchRootTest, CreatesAMissingRootPrivateWithTheDirectoriesAboveIt)
 {
     const std::string root = Dir() / "missing/deeper/Vantrel/";
@@ -98,18 +58,6 @@ TEST_F(ScratchRootTest, CreatesAMissingRootPrivateWithTheDirectoriesAboveIt)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(st.st_uid, geteuid());
-}
-
-// Every path below `dir` with its type, permissions and owner, links not followed.
-std::vector<std::string> Snapshot(const fs::path& dir)
-{
-    std::vector<std::string> lines;
-    for (const std::string& relative : ListTree(dir)) {
-        struct stat st {};
-        lstat((dir / relative).c_str(), &st);
-        lines.push_back(relative + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid));
-    }
-    return lines;
 }
 
 // A root that the program must not use, and what stands there instead.
@@ -174,8 +122,6 @@ TEST_P(UnusableRootTest, IsLeftUntouchedByEveryOperation)
                  return 1;
              });
          }},
-        {"RemoveScratchRoot", [&] { RemoveScratchRoot(Root()); }},
-        {"RemoveScratchRoot without trailing slash", [&] { RemoveScratchRoot(withoutSlash); }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);

@@ -1,5 +1,6 @@
 #include "ScratchTestSupport.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -27,6 +28,35 @@ void MakeTree(const fs::path& base, const std::vector<std::string>& relativePath
             WriteBytes(base / relative, "x");
         }
     }
+}
+
+std::vector<std::string> Snapshot(const fs::path& dir)
+{
+    std::vector<std::string> lines;
+    for (const std::string& relative : ListTree(dir)) {
+        struct stat st {};
+        lstat((dir / relative).c_str(), &st);
+        lines.push_back(relative + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid));
+    }
+    return lines;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name)
+{
+    if (const char* old = std::getenv(name))
+        m_old = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_old)
+        setenv(m_name, m_old->c_str(), 1);
+    else
+        unsetenv(m_name);
 }
 
 DescriptorLimit::DescriptorLimit(std::size_t limit)

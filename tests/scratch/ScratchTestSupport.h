@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,23 @@ std::size_t OpenDescriptorCount();
 /// Creates each directory of `relativePaths` ("a/b/") below `base`, and each
 /// file (a path without a trailing '/') with the content "x".
 void MakeTree(const std::filesystem::path& base, const std::vector<std::string>& relativePaths);
+
+/// Every path below `dir` (see ListTree) with its type, permissions and owner,
+/// links not followed.
+std::vector<std::string> Snapshot(const std::filesystem::path& dir);
+
+/// Sets or unsets an environment variable until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 /// Lowers the limit of open descriptors for the lifetime of the object.
 class DescriptorLimit {

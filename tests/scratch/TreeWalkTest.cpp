@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScratchTestSupport.h"
+#include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
 
 namespace vantrel::test {
@@ -147,9 +148,11 @@ TEST_F(TreeWalkTest, TwentyFiveThousandLevels)
         folder += "d\\";
 
     DescriptorLimit limit(64);
-    CreateSkeleton(Root(), {"", folder, folder + "leaf\\", "top\\"});
+    PrivateScratchFolder window = PrivateScratchFolder::Create(Root());
+    const std::string skeleton = window.SkeletonRoot();
+    CreateSkeleton(skeleton, {"", folder, folder + "leaf\\", "top\\"});
 
-    const std::vector<Item> items = Walk(Root());
+    const std::vector<Item> items = Walk(skeleton);
     ASSERT_EQ(items.size(), kDepth + 2);
     // One chain d/d/.../d/leaf/, each level the child of the one before, and top/.
     std::size_t chainEnd = 0; // handle of the deepest level so far
@@ -167,7 +170,8 @@ TEST_F(TreeWalkTest, TwentyFiveThousandLevels)
     }
     EXPECT_EQ(depth, kDepth + 1);
 
-    RemoveScratchRoot(Root());
+    // The exit removes it all, and the root with it.
+    window.Remove();
     EXPECT_FALSE(fs::exists(fs::symlink_status(RootPath())));
 }
 

@@ -67,7 +67,8 @@ std::vector<std::string> ListTree(const fs::path& dir)
 {
     std::vector<std::string> names;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-        std::string rel = fs::relative(it->path(), dir).string();
+        // Lexically: fs::relative would resolve a link and name its target instead.
+        std::string rel = it->path().lexically_relative(dir).string();
         if (it->is_directory() && !it->is_symlink())
             rel += '/';
         names.push_back(rel);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+#include "scratch/OwnedFd.h"
+
+namespace vantrel {
+
+/// A running window's own folder below the scratch root, so that two windows
+/// never empty each other's skeleton. It is made like mkdtemp makes a folder
+/// (a fresh random name, mode 0700) and holds:
+///
+///     <scratch root>/window-XXXXXX/            Path(): the window's private folder
+///     <scratch root>/window-XXXXXX/skeleton/   SkeletonRoot(): what the loader fills
+///                                               and the tree walks
+///
+/// Files of the window's own belong beside skeleton/, never inside it, since the
+/// skeleton holds directories only. The folder is locked (flock, on the folder's
+/// own descriptor) for as long as the object lives: a folder below the scratch
+/// root whose lock nobody holds is the leftover of a run that was killed, and
+/// the next window to start removes it.
+///
+/// Where the scratch root cannot be used (another user owns it, it is a link, or
+/// its access cannot be made private), the folder is made in $TMPDIR, else /tmp,
+/// as Vantrel-window-XXXXXX, so that the tree still works.
+///
+/// Everything goes through descriptors and never follows a symbolic link.
+class PrivateScratchFolder {
+public:
+    /// No folder: Path() and SkeletonRoot() are empty.
+    PrivateScratchFolder() = default;
+
+    /// Opens the scratch root (created with mode 0700 when missing, made 0700 when
+    /// it is ours with access for others), removes the leftovers of killed runs
+    /// below it, and makes a fresh locked folder there, or elsewhere as above.
+    /// Holds no folder only when no place at all would take one.
+    static PrivateScratchFolder Create(const std::string& scratchRoot);
+
+    PrivateScratchFolder(PrivateScratchFolder&& other) noexcept;
+    PrivateScratchFolder& operator=(PrivateScratchFolder&& other) noexcept;
+    PrivateScratchFolder(const PrivateScratchFolder&) = delete;
+    PrivateScratchFolder& operator=(const PrivateScratchFolder&) = delete;
+    /// Removes the folder (Remove).
+    ~PrivateScratchFolder();
+
+    /// The private folder, ending with '/'; empty when there is none.
+    const std::string& Path() const { return m_strPath; }
+    /// The skeleton's root inside it, ending with '/'; empty when there is none.
+    std::string SkeletonRoot() const;
+    /// False when the folder had to be made outside the scratch root.
+    bool IsBelowScratchRoot() const { return !m_strScratchRoot.empty(); }
+
+    /// Deletes everything in the folder and the folder itself, releases the lock,
+    /// and removes the scratch root too when this was the last folder in it.
+    /// Whatever resists stays. Afterwards the object holds no folder.
+    void Remove();
+
+private:
+    PrivateScratchFolder(OwnedFd parentFd, OwnedFd folderFd, std::string name, std::string path,
+                         std::string scratchRoot);
+
+    OwnedFd m_parentFd;         ///< the directory that holds the folder
+    OwnedFd m_folderFd;         ///< the folder itself; holds the lock
+    std::string m_strName;      ///< the folder's name in its parent
+    std::string m_strPath;      ///< its whole path, ending with '/'
+    std::string m_strScratchRoot; ///< the scratch root that holds it; empty when elsewhere
+};
+
+} // namespace vantrel

@@ -1,0 +1,297 @@
+// Each window's own folder below the scratch root: how it is made, what it
+// removes at the start, where it goes when the root cannot be used.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ScratchTestSupport.h"
+#include "scratch/PrivateScratchFolder.h"
+#include "scratch/ScratchFolder.h"
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+// The folder's path without its trailing '/', and its name.
+fs::path FolderPath(const PrivateScratchFolder& folder) { return fs::path(folder.Path()).parent_path(); }
+std::string FolderName(const PrivateScratchFolder& folder) { return FolderPath(folder).filename(); }
+
+// A private directory of the user's, mode 0700, holding the skeleton's root of the same mode.
+void ExpectPrivateFolderWithSkeleton(const PrivateScratchFolder& folder)
+{
+    ASSERT_FALSE(folder.Path().empty());
+    EXPECT_TRUE(folder.Path().ends_with('/'));
+    EXPECT_EQ(ModeOf(FolderPath(folder)), S_IFDIR | 0700);
+    EXPECT_EQ(folder.SkeletonRoot(), folder.Path() + "skeleton/");
+    EXPECT_EQ(ModeOf(folder.SkeletonRoot()), S_IFDIR | 0700);
+    EXPECT_EQ(ListTree(folder.Path()), std::vector<std::string>{"skeleton/"});
+}
+
+class PrivateScratchFolderTest : public ScratchTest {};
+
+TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesBothAtTheEnd)
+{
+    const PrivateScratchFolder none;
+    EXPECT_TRUE(none.Path().empty());
+    EXPECT_TRUE(none.SkeletonRoot().empty());
+
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    ExpectPrivateFolderWithSkeleton(folder);
+    EXPECT_TRUE(folder.IsBelowScratchRoot());
+    EXPECT_EQ(FolderPath(folder).parent_path(), RootPath());
+    EXPECT_EQ(ModeOf(RootPath()), S_IFDIR | 0700);
+    const std::string name = FolderName(folder);
+    EXPECT_TRUE(name.starts_with("window-")) << name;
+    EXPECT_EQ(name.size(), std::string("window-").size() + 6);
+
+    // The loader and the tree use the skeleton's root as they used the scratch root.
+    CreateSkeleton(folder.SkeletonRoot(), {"", "a\\b\\"});
+    EXPECT_EQ(ListTree(folder.SkeletonRoot()), (std::vector<std::string>{"a/", "a/b/"}));
+
+    folder.Remove();
+    EXPECT_TRUE(folder.Path().empty());
+    EXPECT_TRUE(ListTree(Dir()).empty());
+    folder.Remove(); // nothing left: no effect
+}
+
+TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowingIt)
+{
+    MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
+    const std::vector<std::string> outside = Snapshot(Dir() / "outside");
+    for (const bool skeletonIsALink : {false, true}) {
+        SCOPED_TRACE(skeletonIsALink ? "the skeleton replaced by a link" : "links inside the skeleton");
+        PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+        const fs::path skeleton = FolderPath(folder) / "skeleton";
+        if (skeletonIsALink) {
+            fs::remove(skeleton);
+            fs::create_directory_symlink(Dir() / "outside", skeleton);
+        } else {
+            fs::create_directory(skeleton / "a");
+            fs::create_directory_symlink(Dir() / "outside", skeleton / "a" / "dirlink");
+            fs::create_symlink(Dir() / "outside" / "keep", skeleton / "filelink");
+        }
+        fs::create_directory_symlink(Dir() / "outside", folder.Path() + "beside");
+        const fs::path path = FolderPath(folder);
+        folder.Remove();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_FALSE(fs::exists(RootPath()));
+        EXPECT_EQ(Snapshot(Dir() / "outside"), outside);
+    }
+}
+
+TEST_F(PrivateScratchFolderTest, TheFolderIsLockedForAsLongAsItLives)
+{
+    const fs::path path = [&] {
+        const PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+        const int fd = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        close(fd);
+        return FolderPath(folder);
+    }();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path))); // the destructor removed it
+}
+
+TEST_F(PrivateScratchFolderTest, TwoWindowsInOneRootNeverTouchEachOther)
+{
+    PrivateScratchFolder first = PrivateScratchFolder::Create(Root());
+    PrivateScratchFolder second = PrivateScratchFolder::Create(Root());
+    ASSERT_NE(first.Path(), second.Path());
+    CreateSkeleton(first.SkeletonRoot(), {"", "mine\\deep\\"});
+    CreateSkeleton(second.SkeletonRoot(), {"", "theirs\\"});
+
+    // A load in one empties its own skeleton only; a third window starting
+    // takes neither for a leftover.
+    EmptyFolder(second.SkeletonRoot());
+    PrivateScratchFolder third = PrivateScratchFolder::Create(Root());
+    EXPECT_EQ(ListTree(first.SkeletonRoot()), (std::vector<std::string>{"mine/", "mine/deep/"}));
+    EXPECT_TRUE(ListTree(second.SkeletonRoot()).empty());
+
+    // Each exit removes its own folder; the root goes with the last one.
+    const std::string firstPath = first.Path();
+    second.Remove();
+    third.Remove();
+    EXPECT_EQ(ListTree(RootPath()),
+              (std::vector<std::string>{FolderName(first) + "/", FolderName(first) + "/skeleton/",
+                                        FolderName(first) + "/skeleton/mine/",
+                                        FolderName(first) + "/skeleton/mine/deep/"}));
+    first.Remove();
+    EXPECT_FALSE(fs::exists(RootPath()));
+}
+
+TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path& root, const fs::path& outside)> make;
+        std::vector<std::string> kept; // what the root holds afterwards beside the new folder
+    };
+    // Held by the "running window" row until the row ends.
+    int heldLock = -1;
+    const std::vector<Row> rows = {
+        {"a killed run's folder with its skeleton",
+         [](const fs::path& root, const fs::path&) {
+             MakeTree(root, {"window-dead01/skeleton/a/b/", "window-dead01/skeleton/a/stray", "window-dead01/note"});
+         },
+         {}},
+        {"a skeleton of the layout before private folders",
+         [](const fs::path& root, const fs::path&) { MakeTree(root, {"docs/img/", "other/"}); }, {}},
+        {"a leftover holding links to outside",
+         [](const fs::path& root, const fs::path& outside) {
+             MakeTree(root, {"window-dead02/skeleton/"});
+             fs::create_directory_symlink(outside, root / "window-dead02/skeleton/dirlink");
+             fs::create_symlink(outside / "keep", root / "window-dead02/filelink");
+         },
+         {}},
+        {"the folder of a window that still runs",
+         [&heldLock](const fs::path& root, const fs::path&) {
+             MakeTree(root, {"window-alive/skeleton/docs/"});
+             heldLock = open((root / "window-alive").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             ASSERT_EQ(flock(heldLock, LOCK_EX | LOCK_NB), 0);
+         },
+         {"window-alive/", "window-alive/skeleton/", "window-alive/skeleton/docs/"}},
+        {"a link to a directory outside",
+         [](const fs::path& root, const fs::path& outside) { fs::create_directory_symlink(outside, root / "link"); },
+         {"link"}},
+        {"a directory of another user",
+         [](const fs::path& root, const fs::path&) {
+             MakeTree(root, {"theirs/skeleton/"});
+             ASSERT_EQ(lchown((root / "theirs").c_str(), 65534, 65534), 0);
+         },
+         {"theirs/", "theirs/skeleton/"}},
+        {"a plain file", [](const fs::path& root, const fs::path&) { WriteBytes(root / "file", "x"); }, {"file"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
+        MakeRoot();
+        row.make(RootPath(), Dir() / "outside");
+        const std::vector<std::string> outside = Snapshot(Dir() / "outside");
+
+        PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+        ASSERT_TRUE(folder.IsBelowScratchRoot());
+        std::vector<std::string> expected = row.kept;
+        expected.push_back(FolderName(folder) + "/");
+        expected.push_back(FolderName(folder) + "/skeleton/");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListTree(RootPath()), expected);
+        EXPECT_EQ(Snapshot(Dir() / "outside"), outside);
+
+        folder.Remove();
+        if (heldLock >= 0)
+            close(heldLock);
+        heldLock = -1;
+        fs::remove_all(RootPath());
+        fs::remove_all(Dir() / "outside");
+    }
+}
+
+TEST_F(PrivateScratchFolderTest, OurOwnRootOpenToOthersIsMadePrivate)
+{
+    for (const mode_t mode : {0710, 0750, 0755, 0702, 0777, 01777, 02700, 0500}) {
+        SCOPED_TRACE(std::to_string(mode));
+        MakeRoot();
+        ASSERT_EQ(chmod(RootPath().c_str(), mode), 0);
+        PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+        EXPECT_TRUE(folder.IsBelowScratchRoot());
+        EXPECT_EQ(ModeOf(RootPath()), S_IFDIR | 0700);
+        ExpectPrivateFolderWithSkeleton(folder);
+        folder.Remove();
+        EXPECT_FALSE(fs::exists(RootPath()));
+    }
+}
+
+// A scratch root that cannot be ours alone, and what stands there instead.
+struct UnusableRoot {
+    const char* name;
+    std::function<void(const fs::path& dir, const fs::path& root)> make;
+};
+
+const UnusableRoot kUnusableRoots[] = {
+    {"LinkToOwnDirectory",
+     [](const fs::path& dir, const fs::path& root) {
+         MakeTree(dir / "target", {"keep", "sub/"});
+         fs::permissions(dir / "target", fs::perms::owner_all, fs::perm_options::replace);
+         fs::create_directory_symlink("target", root);
+     }},
+    {"DanglingLink", [](const fs::path&, const fs::path& root) { fs::create_directory_symlink("elsewhere", root); }},
+    {"OtherOwner",
+     [](const fs::path&, const fs::path& root) {
+         MakeTree(root, {"keep", "window-theirs/skeleton/"});
+         fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+         for (const char* p : {"", "keep", "window-theirs", "window-theirs/skeleton"})
+             ASSERT_EQ(lchown((root / p).c_str(), 65534, 65534), 0);
+     }},
+    {"OtherOwnerOpenToEveryone",
+     [](const fs::path&, const fs::path& root) {
+         fs::create_directory(root);
+         ASSERT_EQ(chmod(root.c_str(), 01777), 0);
+         ASSERT_EQ(lchown(root.c_str(), 65534, 65534), 0);
+     }},
+    {"PlainFile", [](const fs::path&, const fs::path& root) { WriteBytes(root, "keep"); }},
+};
+
+class UnusableScratchRootTest : public ScratchTest, public ::testing::WithParamInterface<UnusableRoot> {};
+
+TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUntouched)
+{
+    MakeTree(Dir(), {"tmp/"});
+    const ScopedEnv tmpdir("TMPDIR", (Dir() / "tmp").c_str());
+    fs::create_directory(Dir() / "box");
+    const fs::path root = Dir() / "box" / "Vantrel";
+    GetParam().make(Dir() / "box", root);
+    const std::vector<std::string> before = Snapshot(Dir() / "box");
+
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(root.string() + "/");
+    EXPECT_FALSE(folder.IsBelowScratchRoot());
+    ExpectPrivateFolderWithSkeleton(folder);
+    EXPECT_EQ(FolderPath(folder).parent_path(), Dir() / "tmp");
+    EXPECT_TRUE(FolderName(folder).starts_with("Vantrel-window-")) << folder.Path();
+    EXPECT_EQ(Snapshot(Dir() / "box"), before);
+
+    // The tree works there as it would below the root.
+    CreateSkeleton(folder.SkeletonRoot(), {"", "docs\\"});
+    EXPECT_EQ(ListTree(folder.SkeletonRoot()), std::vector<std::string>{"docs/"});
+
+    folder.Remove();
+    EXPECT_TRUE(ListTree(Dir() / "tmp").empty());
+    EXPECT_EQ(Snapshot(Dir() / "box"), before);
+    lchown(root.c_str(), 0, 0); // lets the test directory go
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, UnusableScratchRootTest, ::testing::ValuesIn(kUnusableRoots),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrivateScratchFolderTest, ARootWhoseAccessCannotBeMadePrivateGivesAFolderElsewhere)
+{
+    // procfs refuses every change of mode, even to the owner of the directory.
+    const std::string root = "/proc/" + std::to_string(getpid()) + "/";
+    ASSERT_NE(ModeOf(root) & 077, 0u);
+    MakeTree(Dir(), {"tmp/"});
+    const ScopedEnv tmpdir("TMPDIR", (Dir() / "tmp").c_str());
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(root);
+    EXPECT_FALSE(folder.IsBelowScratchRoot());
+    ExpectPrivateFolderWithSkeleton(folder);
+    EXPECT_EQ(FolderPath(folder).parent_path(), Dir() / "tmp");
+    EXPECT_NE(ModeOf(root) & 077, 0u);
+}
+
+} // namespace
+} // namespace vantrel::test
