@@ -50,8 +50,11 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"CP932: x + 0x83 0x5C + .. is one piece", "/out", "", 0, "x\x83\x5C..", "CP932",
          "/out/x\xE3\x82\xBD.."},
         {"CP932: a real backslash before ..", "/out", "\x83\x5C\\..\\", 0, "a", "CP932", no},
-        {"CP932: lead byte hides '/' from the byte check", "/out", "", 0, "\x81/..", "CP932", no},
-        {"CP932: lead byte hides '/' in the folder", "/out", "\x81/..\\", 0, "a", "CP932", no},
+        // A lead byte takes the '/' after it as its trail byte, for the check and
+        // for the decoding alike: one piece, not a ".." piece.
+        {"CP932: lead byte takes the '/' after it", "/out", "", 0, "\x81/..", "CP932", "/out/\xEF\xBF\xBD.."},
+        {"CP932: lead byte takes the '/' after it in the folder", "/out", "\x81/..\\", 0, "a", "CP932",
+         "/out/\xEF\xBF\xBD../a"},
         {"CP1252 bytes become UTF-8", "/out", "\x80\\", 0, "caf\xE9.txt", "CP1252",
          "/out/\xE2\x82\xAC/caf\xC3\xA9.txt"},
         {"auto: UTF-8 stays", "/out", "", 0, "caf\xC3\xA9.txt", "auto", "/out/caf\xC3\xA9.txt"},
