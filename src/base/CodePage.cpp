@@ -22,7 +22,8 @@ std::string Upper(std::string_view name)
     return out;
 }
 
-/// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+} // namespace
+
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
@@ -52,6 +53,8 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
     }
     return length;
 }
+
+namespace {
 
 bool IsValidUtf8(std::string_view s)
 {

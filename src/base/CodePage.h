@@ -104,6 +104,10 @@ private:
     std::shared_ptr<Converter> m_converter; // iconv handles
 };
 
+/// Length of the valid UTF-8 sequence at s[i] (1 to 4), or 0 when none starts
+/// there: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i);
+
 /// The process-wide code page, the stand-in for the system's ANSI code page.
 const CodePage& CurrentCodePage();
 void SetCurrentCodePage(const CodePage& codePage);

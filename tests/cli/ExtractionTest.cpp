@@ -243,6 +243,30 @@ TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
     }
 }
 
+TEST(UnsnarvExtraction, MessagesAndLinesNeverPassControlsOrStrayBytes)
+{
+    // 0x9B alone is a C1 control (CSI) to many terminals; an argv path in
+    // Latin-1 carries such bytes as they are.
+    const TestDir dir;
+    const ToolResult missing = RunUnsnarv({"missing\x9B[31m.snarv", "-d", "out"}, dir.Path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("missing?[31m.snarv"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.find('\x9B'), std::string::npos);
+
+    // The stored name in a warning, and the target in the lines written.
+    const std::string archive = BuildArchive({{"..\\evil\xE2\x80\xAEtxt.exe\x1B", "1"}, {"ok.txt", "2"}});
+    WriteBytes(dir / "x.snarv", archive);
+    const ToolResult run = RunUnsnarv({"x.snarv", "-d", "out\x9B\xE2\x81\xA7"}, dir.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("skipped \"..\\evil?txt.exe?\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "out?" "?/ok.txt\n");
+    EXPECT_EQ(ReadBytes(dir / "out\x9B\xE2\x81\xA7/ok.txt"), "2");
+
+    const ToolResult noFolder = RunUnsnarv({"x.snarv", "d\xC2\x9B\xE2\x80\x8F", "-d", "out"}, dir.Path());
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("holds no folder \"d?" "?\""), std::string::npos) << noFolder.err;
+}
+
 TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)
 {
     const TestDir dir;
