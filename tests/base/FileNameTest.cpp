@@ -93,7 +93,7 @@ TEST(FileNameTest, DifferentPiecesNeverGiveOneName)
         {"CP932", with({"\x87\x90", "\x81\xE0", "\x83\x5C", "\x83"})},
         {"CP936", with({"\xA2\xE3", "\x80"})},
         {"CP949", with({"\xA2\xE8", "\xB0\xA1", "\xC9"})},
-        {"CP950", with({"\xA2\xCC", "\xA4\x5C", "\xF9"})},
+        {"CP950", with({"\xA2\xCC", "\xA4\x51", "\xA4\x5C", "\xF9"})},
         {"ISO-8859-5", with({"\xA0"})},
     };
     for (const Page& p : pages) {
