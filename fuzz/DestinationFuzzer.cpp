@@ -1,16 +1,23 @@
 // Arbitrary stored names and folders through the splitting and destination
-// rules: a destination, when there is one, never leaves the chosen directory.
+// rules in every page the fuzzers cover: a destination, when there is one, never
+// leaves the chosen directory, and two stored names that the file system would
+// take for different paths never get one destination.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "FuzzPages.h"
+#include "base/MultiByte.h"
 #include "catalog/StoredName.h"
 #include "unpack/Destination.h"
 #include "unpack/FolderSelection.h"
 
 namespace {
+
+using namespace vantrel;
 
 void Check(bool condition)
 {
@@ -26,22 +33,44 @@ bool StaysBelow(const std::string& destination, const std::string& target)
     return !relative.empty() && *relative.begin() != "..";
 }
 
+/// The pieces of a stored path that name something on disk: empty ones go, as
+/// "a//b" is "a/b" to the file system.
+std::vector<std::string_view> NamedPieces(std::string_view stored, const CodePage& page)
+{
+    std::vector<std::string_view> named;
+    for (std::string_view piece : SplitPathPieces(stored, page))
+        if (!piece.empty())
+            named.push_back(piece);
+    return named;
+}
+
+/// Two stored paths with one destination must be the same pieces; under auto a
+/// piece read as UTF-8 and one read as CP1252 may read alike.
+void CheckApart(std::string_view a, std::string_view b, const CodePage& page)
+{
+    const std::vector<std::string_view> piecesA = NamedPieces(a, page);
+    const std::vector<std::string_view> piecesB = NamedPieces(b, page);
+    Check(piecesA.size() == piecesB.size());
+    for (std::size_t i = 0; i < piecesA.size(); ++i)
+        if (piecesA[i] != piecesB[i])
+            Check(page.IsAuto() && fuzz::IsUtf8(piecesA[i]) != fuzz::IsUtf8(piecesB[i]));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace vantrel;
     if (size < 2)
         return 0;
-    static const CodePage pages[] = {CodePage::Auto(), CodePage::FromName("UTF-8"), CodePage::FromName("CP932"),
-                                     CodePage::FromName("CP936"), CodePage::FromName("CP950"),
-                                     CodePage::FromName("CP1252")};
-    const CodePage& page = pages[data[0] % 6];
-    // The rest is a stored name and a right-clicked folder, split at the first 0xFF.
+    const CodePage& page = fuzz::PickPage(data[0]);
+    // The rest is a stored name, 0xFF, a right-clicked folder, 0xFF, another stored name.
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t cut = rest.find('\xFF');
     const std::string_view stored = rest.substr(0, cut);
-    const std::string_view context = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    std::string_view context = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    const std::size_t secondCut = context.find('\xFF');
+    const std::string_view other = secondCut == std::string_view::npos ? std::string_view{} : context.substr(secondCut + 1);
+    context = context.substr(0, secondCut);
 
     const StoredNameParts parts = SplitStoredName(stored, page);
     if (parts.folder)
@@ -57,10 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(folder.substr(0, context.size()) == context);
 
     for (std::size_t cutAt : {std::size_t{0}, prefix}) {
-        if (const auto destination = DestinationFor(target, folder, cutAt, parts.name, page))
+        if (const auto destination = DestinationFor(target, folder, cutAt, parts.name, page)) {
             Check(StaysBelow(*destination, target));
+            Check(fuzz::IsUtf8(*destination) && destination->find('\0') == std::string::npos);
+        }
         if (const auto directory = DestinationDirFor(target, folder, cutAt, page))
             Check(StaysBelow(*directory + "x", target));
     }
+
+    // The whole stored paths of both names, below the target.
+    const StoredNameParts otherParts = SplitStoredName(other, page);
+    const auto first = DestinationFor(target, folder, 0, parts.name, page);
+    const auto second = DestinationFor(target, otherParts.folder.value_or(""), 0, otherParts.name, page);
+    if (first && second &&
+        std::filesystem::path(*first).lexically_normal() == std::filesystem::path(*second).lexically_normal())
+        CheckApart(stored, other, page);
     return 0;
 }

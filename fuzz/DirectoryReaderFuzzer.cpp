@@ -1,10 +1,17 @@
 // Arbitrary bytes as an archive: the reader must either load them or throw a
-// FormatError, and whatever it loaded must keep the catalog's invariants.
+// FormatError, and whatever it loaded must keep the catalog's invariants. Every
+// stored name it read is then decoded and made a file name in the page the input
+// picked: valid UTF-8 both, with exactly the separators and ".." pieces that the
+// searches found in the bytes, and file names that are plain names.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "FuzzInput.h"
+#include "FuzzPages.h"
 #include "base/Error.h"
+#include "base/MultiByte.h"
 #include "catalog/DirectoryReader.h"
 
 namespace {
@@ -15,6 +22,28 @@ void Check(bool condition)
         std::abort();
 }
 
+std::size_t Separators(std::string_view utf8)
+{
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return c == '\\' || c == '/'; }));
+}
+
+void CheckReadable(const std::string& stored, const vantrel::CodePage& page)
+{
+    using namespace vantrel;
+    const std::string shown = page.ToUtf8(stored);
+    Check(fuzz::IsUtf8(shown));
+    Check(shown.find('\0') == std::string::npos);
+    const std::vector<std::string_view> pieces = SplitPathPieces(stored, page);
+    Check(Separators(shown) + 1 == pieces.size());
+    for (std::string_view piece : pieces) {
+        Check((page.ToUtf8(piece) == "..") == (piece == ".."));
+        const std::string name = page.ToFileName(piece);
+        Check(fuzz::IsUtf8(name));
+        Check(name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos);
+        Check(name != "." && name != ".." && name.empty() == piece.empty());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -23,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::InMemoryFile input(data, size);
     // The first byte picks the code page and the stream's buffer size, so both
     // single- and double-byte splitting and odd refills get exercised.
-    static const CodePage pages[] = {CodePage::Auto(), CodePage::FromName("CP932"), CodePage::FromName("CP950")};
-    const CodePage& page = pages[size ? data[0] % 3 : 0];
+    const CodePage& page = fuzz::PickPage(size ? data[0] : 0);
     const std::size_t bufferSize = size ? 1 + data[size - 1] % 64 : 4096;
 
     Catalog catalog;
@@ -47,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // Nothing was read beyond the file: every name byte came from the input.
         Check(r.strName.size() <= size);
+        const std::string* folder = catalog.FolderPathOf(r);
+        CheckReadable(folder ? *folder + r.strName : r.strName, page);
     }
     Check(catalog.m_fileList.size() <= size / 9 + 1);
     return 0;

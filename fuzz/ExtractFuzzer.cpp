@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "FuzzPages.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -121,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The first byte (the count's low byte) picks the code page, the last one
     // whether the whole archive or one of its folders is extracted.
-    static const CodePage pages[] = {CodePage::Auto(), CodePage::FromName("CP932"), CodePage::FromName("CP950")};
-    const CodePage& page = pages[size ? data[0] % 3 : 0];
+    const CodePage& page = fuzz::PickPage(size ? data[0] : 0);
     const unsigned folderChoice = size ? data[size - 1] : 0;
 
     Catalog catalog;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ArchiveBuilder.h"
+#include "FuzzPages.h"
 
 using vantrel::test::BuildArchive;
 using vantrel::test::BuildRawArchive;
@@ -38,21 +39,37 @@ std::vector<std::string> ArchiveSeeds()
         BuildArchive({{std::string(40, 'd') + "\\" + std::string(40, 'e') + "\\f\\g\\h.bin", "deep"},
                       {std::string(300, 'n'), "long"}}),
         BuildRawArchive(2, {RawEntryFor("x\\ok.txt", 2), RawEntryFor("x\\cut.txt", 50)}, "okcut"),
+        // The entry count's low byte picks the page (FuzzPages.h): one entry is
+        // UTF-8, four CP949, whose decoder steps over A2 E8 and calls it invalid.
+        BuildArchive({{"d\xFF\\a\xFE", "1"}}),
+        BuildArchive({{"\xA2\xE8\\\xA2\xE8", "1"}, {"\xA2\xE8x", "2"}, {"a\\\xA2\xE8", "3"}, {"%A2%E8x", "4"}}),
     };
 }
 
 } // namespace
 
-/// A code page selector, a stored name, 0xFF, and a right-clicked folder.
+/// A code page selector (an index into FuzzPages.h), a stored name, 0xFF, a
+/// right-clicked folder, 0xFF, and a second stored name.
 std::vector<std::string> NameSeeds()
 {
+    using vantrel::fuzz::PageIndex;
+    const auto in = [](std::string_view page) { return std::string(1, static_cast<char>(PageIndex(page))); };
     return {
-        std::string("\x00") + "docs\\img\\logo.png\xFF" + "docs\\",
-        std::string("\x00") + "art\\maps\\town\\inn\\x.txt\xFF" + "art\\maps\\town\\",
-        std::string("\x02") + "\x83\x5C\\..\\x\xFF" + "\x83\x5C\\",
-        std::string("\x02") + "a\\\x81/..\\x\xFF" + "a\\",
-        std::string("\x01") + "town\\../../x.txt\xFF" + "town\\",
-        std::string("\x00") + "\\readme.txt",
+        in("auto") + "docs\\img\\logo.png\xFF" + "docs\\",
+        in("auto") + "art\\maps\\town\\inn\\x.txt\xFF" + "art\\maps\\town\\",
+        in("CP932") + "\x83\x5C\\..\\x\xFF" + "\x83\x5C\\",
+        in("CP932") + "a\\\x81/..\\x\xFF" + "a\\",
+        in("UTF-8") + "town\\../../x.txt\xFF" + "town\\",
+        in("auto") + "\\readme.txt",
+        // Pairs that would have met on disk: bytes that do not decode, the hex
+        // text itself, a character with two codes, a dot piece.
+        in("UTF-8") + "d\\a\xFE\xFF" + "d\\\xFF" + "d\\a\xFD",
+        in("UTF-8") + "d\\a%FE\xFF\xFF" + "d\\a\xFE",
+        in("CP932") + "d\\\x87\x90\xFF\xFF" + "d\\\x81\xE0",
+        in("CP949") + "d\\\xA2\xE8x\xFF\xFF" + "d\\\xA2\xE8y",
+        in("CP1252") + "a\\.\\b\xFF\xFF" + "a\\b",
+        in("auto") + "caf\xC3\xA9\xFF\xFF" + "caf\xE9",
+        in("KOI8-R") + "\xC1\\\xC2\xFF\xFF" + "\xC1/\xC2",
     };
 }
 

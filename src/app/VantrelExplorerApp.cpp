@@ -90,7 +90,10 @@ bool CVantrelExplorerApp::InitInstance()
         return false;
     try {
         // -O wins for this run; otherwise the encoding chosen in an earlier run.
-        SetCurrentCodePage(cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage());
+        // A page that is not offered gives way to Automatic (main() has said so).
+        const CodePage codePage =
+            cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage();
+        SetCurrentCodePage(codePage.IsOffered() ? codePage : CodePage::Auto());
     } catch (const std::invalid_argument&) {
         return false;
     }
@@ -123,15 +126,15 @@ CodePage CVantrelExplorerApp::SavedCodePage() const
 {
     const QString saved = GetProfileString(kSettingsSection, kNameEncodingEntry, QStringLiteral("auto"));
     try {
-        return CodePage::FromName(saved.toStdString());
+        return CodePage::OfferedFromName(saved.toStdString());
     } catch (const std::invalid_argument&) {
-        return CodePage::Auto(); // a setting that no longer names a code page
+        return CodePage::Auto(); // a setting that no longer names a code page that is offered
     }
 }
 
 void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
 {
-    SetCurrentCodePage(CodePage::FromName(codePage));
+    SetCurrentCodePage(CodePage::OfferedFromName(codePage));
     WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
     ReloadDocument();
 }

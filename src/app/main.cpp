@@ -48,7 +48,10 @@ int main(int argc, char** argv)
         return Fail(early.m_strError);
     if (early.m_strCodePage) {
         try {
-            vantrel::CodePage::FromName(*early.m_strCodePage);
+            vantrel::CodePage::OfferedFromName(*early.m_strCodePage);
+        } catch (const vantrel::CodePageNotOffered& refused) {
+            // The window still opens; the run reads names as Automatic (InitInstance).
+            std::fprintf(stderr, "%s: %s; names are read as Automatic\n", kProgram, refused.what());
         } catch (const std::invalid_argument&) {
             return Fail(QStringLiteral("unknown code page '%1'").arg(QString::fromStdString(*early.m_strCodePage)));
         }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <mutex>
-#include <stdexcept>
+#include <vector>
 
 #include <iconv.h>
 
@@ -22,7 +22,8 @@ std::string Upper(std::string_view name)
     return out;
 }
 
-/// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+} // namespace
+
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
@@ -53,6 +54,8 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
     return length;
 }
 
+namespace {
+
 bool IsValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {
@@ -64,12 +67,79 @@ bool IsValidUtf8(std::string_view s)
     return true;
 }
 
+bool IsPrintableAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+}
+
+bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+/// What a file name may never hold: separators of either kind, and NUL.
+bool HoldsSeparatorOrNul(std::string_view utf8)
+{
+    return utf8.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+}
+
+/// A file name built character by character: decoded text, and bytes written in
+/// hex. The '%' of the text are remembered, so that the ones that stand before
+/// two hex digits can be told from the escapes when the name is finished.
+class FileNameBuilder {
+public:
+    void Text(std::string_view utf8)
+    {
+        for (const char c : utf8) {
+            if (c == '%')
+                m_literalPercents.push_back(m_text.size());
+            m_text.push_back(c);
+        }
+    }
+
+    void Hex(std::string_view bytes)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            m_text.push_back('%');
+            m_text.push_back(kHex[b >> 4]);
+            m_text.push_back(kHex[b & 0xF]);
+        }
+    }
+
+    std::string Finish()
+    {
+        std::string name;
+        name.reserve(m_text.size() + 2 * m_literalPercents.size());
+        std::size_t from = 0;
+        for (const std::size_t at : m_literalPercents) {
+            name.append(m_text, from, at + 1 - from);
+            // An escape always starts with '%', never with a hex digit, so what
+            // follows in the finished text decides alone.
+            if (at + 2 < m_text.size() && IsUpperHexDigit(m_text[at + 1]) && IsUpperHexDigit(m_text[at + 2]))
+                name.append("25");
+            from = at + 1;
+        }
+        name.append(m_text, from);
+        if (name == "." || name == "..")
+            return name == "." ? "%2E" : "%2E%2E";
+        return name;
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_literalPercents;
+};
+
 } // namespace
 
-/// An iconv handle from one code page to UTF-8. iconv handles keep shift state
-/// and are not thread-safe, so each conversion takes the lock.
+/// The two iconv handles between one code page and UTF-8. iconv handles keep
+/// shift state and are not thread-safe, so each conversion takes the lock.
 struct CodePage::Converter {
-    explicit Converter(const std::string& from) : handle(iconv_open("UTF-8", from.c_str()))
+    enum class Result { Done, Invalid, Incomplete };
+
+    explicit Converter(const std::string& page)
+        : decoder(iconv_open("UTF-8", page.c_str())), encoder(iconv_open(page.c_str(), "UTF-8"))
     {
         if (!Ok())
             return;
@@ -78,53 +148,106 @@ struct CodePage::Converter {
         std::string ascii;
         for (char c = 0x20; c < 0x7F; ++c)
             ascii.push_back(c);
-        asciiIdentity = Convert(ascii) == ascii;
+        std::string shown;
+        asciiIdentity = Decode(ascii, shown) == Result::Done && shown == ascii;
     }
     ~Converter()
     {
-        if (handle != reinterpret_cast<iconv_t>(-1))
-            iconv_close(handle);
+        for (iconv_t handle : {decoder, encoder})
+            if (handle != kNone)
+                iconv_close(handle);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    bool Ok() const { return handle != reinterpret_cast<iconv_t>(-1); }
+    bool Ok() const { return decoder != kNone && encoder != kNone; }
 
-    std::string Convert(std::string_view bytes)
+    /// Appends all of `bytes` decoded to `out` and gives Done; otherwise leaves
+    /// `out` as it was.
+    Result Decode(std::string_view bytes, std::string& out) { return Run(decoder, bytes, out); }
+
+    /// Appends all of `utf8` encoded in the page to `out`, as Decode.
+    Result Encode(std::string_view utf8, std::string& out) { return Run(encoder, utf8, out); }
+
+    /// The bytes 0x01..0x7F stand for themselves as single bytes: each decodes to
+    /// itself, also beside any other byte that decodes. With `leadTable` the lead
+    /// bytes are known and only these bytes are asked about; otherwise every byte
+    /// must be a character of its own (a byte that only begins a sequence makes it
+    /// a multibyte page) that is not one of them.
+    bool AsciiStandsForItself(bool leadTable)
     {
-        std::lock_guard lock(mutex);
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
         std::string out;
-        out.reserve(bytes.size() * 3 / 2 + 8);
-        char buffer[1024];
-        char* in = const_cast<char*>(bytes.data());
-        std::size_t inLeft = bytes.size();
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            std::size_t outLeft = sizeof buffer;
-            const std::size_t rc = iconv(handle, &in, &inLeft, &outPtr, &outLeft);
-            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-            if (rc != static_cast<std::size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            // An undecodable or incomplete sequence: show one replacement
-            // character for its first byte and go on with the next.
-            out += kReplacement;
-            ++in;
-            --inLeft;
-            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        for (int b = 0x01; b < 0x80; ++b) {
+            out.clear();
+            if (Decode(std::string(1, static_cast<char>(b)), out) != Result::Done ||
+                out != std::string(1, static_cast<char>(b)))
+                return false;
         }
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        iconv(handle, nullptr, nullptr, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        return out;
+        for (int b = 0x01; b < (leadTable ? 0x80 : 0x100); ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            std::string alone;
+            const Result result = Decode(byte, alone);
+            if (result == Result::Incomplete)
+                return false;
+            if (result == Result::Invalid)
+                continue; // shown as undecodable on its own, never joined with what follows
+            if (alone.empty() || (b >= 0x80 && static_cast<unsigned char>(alone[0]) < 0x80))
+                return false;
+            // b 01 b 02 ... b 7F: each ASCII byte after and before b.
+            std::string chain, expected;
+            for (int a = 0x01; a < 0x80; ++a) {
+                chain += byte + static_cast<char>(a);
+                expected += alone + static_cast<char>(a);
+            }
+            out.clear();
+            if (Decode(chain, out) != Result::Done || out != expected)
+                return false;
+        }
+        return true;
     }
 
-    iconv_t handle;
-    std::mutex mutex;
     bool asciiIdentity = false;
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+    Result Run(iconv_t handle, std::string_view bytes, std::string& out)
+    {
+        std::lock_guard lock(mutex);
+        const std::size_t start = out.size();
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        char buffer[1024];
+        for (;;) {
+            char* outPtr = buffer;
+            std::size_t outLeft = sizeof buffer;
+            // Once all input is taken, a call without input ends the shift state.
+            const bool ending = inLeft == 0;
+            const std::size_t rc = ending ? iconv(handle, nullptr, nullptr, &outPtr, &outLeft)
+                                          : iconv(handle, &in, &inLeft, &outPtr, &outLeft);
+            const bool progressed = outPtr != buffer;
+            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+            if (rc != static_cast<std::size_t>(-1)) {
+                if (ending)
+                    return Result::Done;
+                continue;
+            }
+            if (errno == E2BIG && progressed)
+                continue;
+            // The whole conversion is dropped, wherever iconv left its input
+            // pointer: glibc's CP949 decoder steps over "\xA2\xE8" and still calls
+            // it invalid, so the pointer cannot say where the bad bytes began, and
+            // stepping on from it could run past the end of the name.
+            const Result result = errno == EINVAL ? Result::Incomplete : Result::Invalid;
+            out.resize(start);
+            return result;
+        }
+    }
+
+    iconv_t decoder;
+    iconv_t encoder;
+    std::mutex mutex;
 };
 
 CodePage::CodePage(Kind kind, std::string name, unsigned char leadLow1, unsigned char leadHigh1,
@@ -139,6 +262,7 @@ CodePage CodePage::Auto()
     static const CodePage autoPage = [] {
         CodePage page(Kind::Auto, "auto", 1, 0, 1, 0);
         page.m_converter = std::make_shared<Converter>("CP1252");
+        page.m_offered = true;
         return page;
     }();
     return autoPage;
@@ -177,7 +301,20 @@ CodePage CodePage::FromName(std::string_view name)
     if (!converter->Ok())
         throw std::invalid_argument("unknown code page \"" + std::string(name) + "\"");
     CodePage page(kind, iconvName, low1, high1, low2, high2);
+    page.m_offered = page.IsUtf8() || converter->AsciiStandsForItself(kind == Kind::DoubleByte);
     page.m_converter = std::move(converter);
+    return page;
+}
+
+CodePage CodePage::OfferedFromName(std::string_view name)
+{
+    CodePage page = FromName(name);
+    if (!page.IsOffered())
+        throw CodePageNotOffered(
+            "code page \"" + std::string(name) +
+            "\" cannot be used for stored names: in it the bytes 0x01..0x7F do not all stand for "
+            "themselves, so the '\\', '/' and '.' of a name could not be told (use auto, UTF-8, CP932, "
+            "CP936, CP949, CP950 or a single-byte page such as CP1252 or ISO-8859-15)");
     return page;
 }
 
@@ -186,14 +323,36 @@ bool CodePage::IsLeadByte(unsigned char byte) const
     return (byte >= m_leadLow1 && byte <= m_leadHigh1) || (byte >= m_leadLow2 && byte <= m_leadHigh2);
 }
 
+std::size_t CodePage::UnitLengthAt(std::string_view s, std::size_t i) const
+{
+    return IsDoubleByte() ? CharLengthAt(s, i) : 1;
+}
+
+std::string CodePage::DecodeByUnits(std::string_view bytes) const
+{
+    std::string out;
+    if (m_converter->Decode(bytes, out) == Converter::Result::Done)
+        return out;
+    // Something does not decode: character by character, each one that does
+    // not becoming one replacement character.
+    out.reserve(bytes.size() * 3 / 2 + 8);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = UnitLengthAt(bytes, i);
+        if (m_converter->Decode(bytes.substr(i, n), out) != Converter::Result::Done)
+            out += kReplacement;
+        i += n;
+    }
+    return out;
+}
+
 std::string CodePage::ToUtf8(std::string_view bytes) const
 {
     if (m_kind == Kind::Auto) {
         if (IsValidUtf8(bytes))
             return std::string(bytes);
-        return m_converter->Convert(bytes);
+        return DecodeByUnits(bytes);
     }
-    if (m_name == "UTF-8") {
+    if (IsUtf8()) {
         // Valid sequences stay; each stray byte shows as one replacement character.
         std::string out;
         out.reserve(bytes.size());
@@ -209,12 +368,53 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
         }
         return out;
     }
-    const bool printableAscii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
-    if (printableAscii && m_converter->asciiIdentity)
+    if (m_converter->asciiIdentity && IsPrintableAscii(bytes))
         return std::string(bytes);
-    return m_converter->Convert(bytes);
+    return DecodeByUnits(bytes);
+}
+
+std::string CodePage::ToFileName(std::string_view piece) const
+{
+    FileNameBuilder name;
+    // Printable ASCII stands for itself in every offered page; most names are that.
+    const bool asUtf8 = IsUtf8() || (IsAuto() && IsValidUtf8(piece)) ||
+                        (m_converter->asciiIdentity && IsPrintableAscii(piece));
+    if (asUtf8) {
+        for (std::size_t i = 0; i < piece.size();) {
+            const std::size_t n = Utf8SequenceAt(piece, i);
+            if (n == 0 || HoldsSeparatorOrNul(piece.substr(i, n)))
+                name.Hex(piece.substr(i, n == 0 ? 1 : n));
+            else
+                name.Text(piece.substr(i, n));
+            i += n == 0 ? 1 : n;
+        }
+        return name.Finish();
+    }
+
+    using Result = Converter::Result;
+    // A character is written as itself only where it reads back to the same
+    // bytes: CP932 has two codes for some characters (0x8790 and 0x81E0 are
+    // both U+2252), and the second one must not become the first one's file.
+    const auto readsBack = [&](std::string_view bytes, const std::string& utf8) {
+        std::string back;
+        return m_converter->Encode(utf8, back) == Result::Done && back == bytes && !HoldsSeparatorOrNul(utf8);
+    };
+    std::string whole;
+    if (m_converter->Decode(piece, whole) == Result::Done && readsBack(piece, whole)) {
+        name.Text(whole);
+        return name.Finish();
+    }
+    for (std::size_t i = 0; i < piece.size();) {
+        const std::size_t n = UnitLengthAt(piece, i);
+        const std::string_view unit = piece.substr(i, n);
+        std::string utf8;
+        if (m_converter->Decode(unit, utf8) == Result::Done && readsBack(unit, utf8))
+            name.Text(utf8);
+        else
+            name.Hex(unit);
+        i += n;
+    }
+    return name.Finish();
 }
 
 } // namespace vantrel

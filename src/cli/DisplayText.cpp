@@ -1,25 +1,59 @@
 #include "cli/DisplayText.h"
 
+#include <cstdint>
+
+#include "base/CodePage.h"
 #include "cli/OutputBuffer.h"
 
 namespace vantrel {
+
+namespace {
+
+/// The code point of the valid sequence of `length` bytes at `s`.
+std::uint32_t CodePointOf(const char* s, std::size_t length)
+{
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::uint32_t cp = length == 2 ? b0 & 0x1F : length == 3 ? b0 & 0x0F : b0 & 0x07;
+    for (std::size_t k = 1; k < length; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+    return cp;
+}
+
+/// C1 controls, which terminals read as the start of escape sequences, and the
+/// controls of bidirectional text, which make a name read in another order
+/// than its bytes ("txt.exe" shown as "exe.txt").
+bool IsHidden(std::uint32_t cp)
+{
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+} // namespace
 
 std::string ForTerminal(std::string_view utf8)
 {
     std::string shown;
     shown.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
+    for (std::size_t i = 0; i < utf8.size();) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown.push_back('?');
-        } else if (byte == 0xC2 && i + 1 < utf8.size()
-                   && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
-                   && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-            shown.push_back('?'); // U+0080..U+009F
+        if (byte < 0x80) {
+            shown.push_back(byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte));
             ++i;
-        } else {
-            shown.push_back(static_cast<char>(byte));
+            continue;
         }
+        // A byte that is no part of UTF-8 (a path from the command line in
+        // another encoding: 0x9B alone is a C1 control to many terminals).
+        const std::size_t n = Utf8SequenceAt(utf8, i);
+        if (n == 0) {
+            shown.push_back('?');
+            ++i;
+            continue;
+        }
+        if (IsHidden(CodePointOf(utf8.data() + i, n)))
+            shown.push_back('?');
+        else
+            shown.append(utf8.substr(i, n));
+        i += n;
     }
     return shown;
 }

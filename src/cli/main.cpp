@@ -145,9 +145,10 @@ int main(int argc, char** argv)
 
         std::optional<CodePage> codePage;
         try {
-            codePage = CodePage::FromName(line.codePage);
-        } catch (const std::invalid_argument&) {
-            console.Complain("unknown code page \"" + line.codePage + "\"");
+            codePage = CodePage::OfferedFromName(line.codePage);
+        } catch (const std::invalid_argument& refused) {
+            // Unknown, or a page whose bytes 0x01..0x7F are not all themselves.
+            console.Complain(refused.what());
             return kExitError;
         }
         SetCurrentCodePage(*codePage);

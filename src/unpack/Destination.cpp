@@ -17,32 +17,61 @@ std::string TargetWithSeparator(std::string_view targetDir)
     return out;
 }
 
-/// The part of `folderPath` below the unpacked folder, as a UTF-8 path with '/'.
-std::string RelativeDir(std::string_view folderPath, std::size_t prefixLength, const CodePage& codePage)
+bool IsPrintableAscii(std::string_view bytes)
 {
-    const std::string_view relative = folderPath.substr(std::min(prefixLength, folderPath.size()));
-    return codePage.ToUtf8(BackslashesToSlashes(relative, codePage));
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
 }
 
-/// The check once more on what reaches the file system: a byte that does not
-/// decode becomes U+FFFD, so a lead byte could have hidden a following '/' from
-/// the check on the stored bytes ("\x81/.." is one piece in CP932, two after decoding).
-bool DecodedHasParentPiece(std::string_view utf8)
+/// The check on a piece of a stored path. Its bytes must not be "..", and what
+/// they decode to must still be the one piece that the bytes showed: a decoder
+/// can make a '/' or a NUL of bytes that hold none ("+AC8-" is a '/' in UTF-7).
+/// The programs offer only pages in which that cannot happen; the check holds
+/// whatever page reaches it.
+bool PassesPiece(std::string_view piece, const CodePage& codePage)
 {
-    static const CodePage kSingleByte = CodePage::Auto();
-    return HasParentPiece(utf8, kSingleByte);
+    if (piece == "..")
+        return false;
+    if (codePage.IsOffered() && IsPrintableAscii(piece))
+        return true;
+    const std::string shown = codePage.ToUtf8(piece);
+    return shown.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos && shown != "..";
 }
 
-/// Target, relative folder part and name, once both checks have passed.
+bool Passes(std::string_view storedPath, const CodePage& codePage)
+{
+    for (std::string_view piece : SplitPathPieces(storedPath, codePage))
+        if (!PassesPiece(piece, codePage))
+            return false;
+    return true;
+}
+
+/// A path that has passed the check, piece by piece as file names.
+std::string OnDisk(std::string_view storedPath, const CodePage& codePage)
+{
+    std::string out;
+    bool first = true;
+    for (std::string_view piece : SplitPathPieces(storedPath, codePage)) {
+        if (!first)
+            out.push_back('/');
+        first = false;
+        out += codePage.ToFileName(piece);
+    }
+    return out;
+}
+
+/// Target, relative folder part and name, once the folder path and the name have passed.
 std::optional<std::string> Build(std::string_view targetDir, std::string_view folderPath,
                                  std::size_t prefixLength, std::string_view name, const CodePage& codePage)
 {
-    if (HasParentPiece(folderPath, codePage) || HasParentPiece(name, codePage))
+    if (!Passes(folderPath, codePage) || !Passes(name, codePage))
         return std::nullopt;
-    const std::string below = RelativeDir(folderPath, prefixLength, codePage) + codePage.ToUtf8(name);
-    if (DecodedHasParentPiece(below))
-        return std::nullopt;
-    return TargetWithSeparator(targetDir) + below;
+    // The folder path ends with a separator, so the name's characters start
+    // afresh after it, as they do in the stored name.
+    std::string below(folderPath.substr(std::min(prefixLength, folderPath.size())));
+    below.append(name);
+    return TargetWithSeparator(targetDir) + OnDisk(below, codePage);
 }
 
 } // namespace
@@ -58,6 +87,13 @@ std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::st
                                              std::size_t prefixLength, const CodePage& codePage)
 {
     return Build(targetDir, folderPath, prefixLength, {}, codePage);
+}
+
+std::optional<std::string> StoredPathOnDisk(std::string_view storedPath, const CodePage& codePage)
+{
+    if (!Passes(storedPath, codePage))
+        return std::nullopt;
+    return OnDisk(storedPath, codePage);
 }
 
 } // namespace vantrel

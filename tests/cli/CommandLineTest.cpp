@@ -37,6 +37,14 @@ TEST(UnsnarvCommandLine, AnswersAndRefusals)
         {{"x.snarv", "-d"}, 2, "", "option -d needs a value"},
         {{"-l", "x.snarv", "--code-page"}, 2, "", "needs a value"},
         {{"-l", "-O", "no-such-page", "x.snarv"}, 2, "", "unknown code page \"no-such-page\""},
+        // Pages in which '\\', '/' or '.' may be something else, or a letter joins what follows.
+        {{"-l", "-O", "UTF-7", "x.snarv"}, 2, "", "code page \"UTF-7\" cannot be used for stored names"},
+        {{"-O", "GB18030", "x.snarv", "-d", "out"}, 2, "", "code page \"GB18030\" cannot be used"},
+        {{"-l", "--code-page=EUC-JP", "x.snarv"}, 2, "", "code page \"EUC-JP\" cannot be used"},
+        {{"-l", "-OUTF-16", "x.snarv"}, 2, "", "code page \"UTF-16\" cannot be used"},
+        {{"-l", "-O", "CP1258", "x.snarv"}, 2, "", "code page \"CP1258\" cannot be used"},
+        {{"-l", "-O", "ISO-8859-15", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
+        {{"-l", "-O", "KOI8-R", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
     };
     const TestDir dir;
     WriteBytes(dir / "x.snarv", BuildArchive({{"a.txt", "abc"}}));
@@ -46,6 +54,7 @@ TEST(UnsnarvCommandLine, AnswersAndRefusals)
             label += " [" + arg + "]";
         SCOPED_TRACE(label);
         const ToolResult result = RunUnsnarv(c.args, dir.Path());
+        EXPECT_FALSE(std::filesystem::exists(dir / "out")); // a refused page writes nothing
         EXPECT_EQ(result.status, c.status);
         EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;

@@ -147,6 +147,34 @@ TEST(UnsnarvExtraction, CodePageDecidesFoldersAndFileNames)
     EXPECT_EQ(single.out, (Tree{{"\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/.txt", "s"}}));
 }
 
+TEST(UnsnarvExtraction, BytesThatDoNotDecodeAreWrittenInHexAndShownDecoded)
+{
+    // Three names that would all have been "a\xEF\xBF\xBD" on disk, and the hex text itself.
+    const std::string archive = BuildArchive({{"d\\a\xFF", "1"}, {"d\\a\xFE", "2"}, {"d\\a%FF", "3"},
+                                              {"d\\a\xC3", "4"}, {"d\\.", "5"}});
+    const Extraction run(archive, {"-O", "UTF-8", "-d", "out"});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.out, (Tree{{"d/", ""}, {"d/a%FF", "1"}, {"d/a%FE", "2"}, {"d/a%25FF", "3"}, {"d/a%C3", "4"},
+                             {"d/%2E", "5"}}));
+    // The lines show the names as written.
+    EXPECT_EQ(run.result.out, "out/d/a%FF\nout/d/a%FE\nout/d/a%25FF\nout/d/a%C3\nout/d/%2E\n");
+
+    // The listing shows them decoded for reading.
+    const ToolResult listing = RunUnsnarv({"-l", "-O", "UTF-8", "x.snarv"}, run.dir.Path());
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    for (const char* shown : {"  d\\a\xEF\xBF\xBD\n", "  d\\a%FF\n", "  d\\.\n"})
+        EXPECT_NE(listing.out.find(shown), std::string::npos) << shown << "\n" << listing.out;
+
+    // CP932: a lead byte keeps its trail byte, '/' included, and the second
+    // code of a character with two codes is not the first one's file.
+    const std::string cp932 =
+        BuildArchive({{"d\\\x81/x", "1"}, {"d\\\x87\x90", "2"}, {"d\\\x81\xE0", "3"}, {"d\\\xA0", "4"}});
+    const Extraction japanese(cp932, {"-O", "CP932", "-d", "out"});
+    EXPECT_EQ(japanese.result.status, 0) << japanese.result.err;
+    EXPECT_EQ(japanese.out, (Tree{{"d/", ""}, {"d/%81%2Fx", "1"}, {"d/%87%90", "2"}, {"d/\xE2\x89\x92", "3"},
+                                  {"d/%A0", "4"}}));
+}
+
 TEST(UnsnarvExtraction, EntriesLeadingOutsideAreSkipped)
 {
     const std::string archive = BuildArchive({
@@ -213,6 +241,30 @@ TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
         EXPECT_NE(run.result.err.find(c.errNames), std::string::npos) << run.result.err;
         EXPECT_EQ(run.result.out, c.expected.count("a.txt") ? "out/a.txt\n" : "");
     }
+}
+
+TEST(UnsnarvExtraction, MessagesAndLinesNeverPassControlsOrStrayBytes)
+{
+    // 0x9B alone is a C1 control (CSI) to many terminals; an argv path in
+    // Latin-1 carries such bytes as they are.
+    const TestDir dir;
+    const ToolResult missing = RunUnsnarv({"missing\x9B[31m.snarv", "-d", "out"}, dir.Path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("missing?[31m.snarv"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.find('\x9B'), std::string::npos);
+
+    // The stored name in a warning, and the target in the lines written.
+    const std::string archive = BuildArchive({{"..\\evil\xE2\x80\xAEtxt.exe\x1B", "1"}, {"ok.txt", "2"}});
+    WriteBytes(dir / "x.snarv", archive);
+    const ToolResult run = RunUnsnarv({"x.snarv", "-d", "out\x9B\xE2\x81\xA7"}, dir.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("skipped \"..\\evil?txt.exe?\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "out?" "?/ok.txt\n");
+    EXPECT_EQ(ReadBytes(dir / "out\x9B\xE2\x81\xA7/ok.txt"), "2");
+
+    const ToolResult noFolder = RunUnsnarv({"x.snarv", "d\xC2\x9B\xE2\x80\x8F", "-d", "out"}, dir.Path());
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("holds no folder \"d?" "?\""), std::string::npos) << noFolder.err;
 }
 
 TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)

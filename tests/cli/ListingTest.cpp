@@ -131,6 +131,27 @@ TEST(UnsnarvListing, ControlCharactersAreEscapedInJsonAndHiddenInTheTable)
     EXPECT_NE(table.out.find("  d\"q\\n\"a??????.txt\n"), std::string::npos) << table.out;
 }
 
+TEST(UnsnarvListing, BidirectionalControlsAreHiddenInTheTable)
+{
+    // "\xE2\x80\xAE" (U+202E) would show "evil\u202Etxt.exe" as "evilexe.txt".
+    const char* const controls[] = {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xD8\x9C", "\xE2\x80\xAA", "\xE2\x80\xAB",
+                                    "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
+                                    "\xE2\x81\xA8", "\xE2\x81\xA9"};
+    for (const char* control : controls) {
+        SCOPED_TRACE(testing::PrintToString(std::string(control)));
+        const TestDir dir;
+        const std::string name = std::string("f") + control + "d\\evil" + control + "txt.exe";
+        const ToolResult table = ListIn(dir, BuildArchive({{name, "x"}}), {"-l"});
+        EXPECT_EQ(table.status, 0) << table.err;
+        EXPECT_NE(table.out.find("  f?d\\evil?txt.exe\n"), std::string::npos) << table.out;
+        EXPECT_EQ(table.out.find(control), std::string::npos) << table.out;
+    }
+    // Their neighbours in the code space are ordinary characters.
+    const TestDir dir;
+    const ToolResult table = ListIn(dir, BuildArchive({{"\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xA5\xD8\x9B", "x"}}), {"-l"});
+    EXPECT_NE(table.out.find("  \xE2\x80\x90\xE2\x80\xAF\xE2\x81\xA5\xD8\x9B\n"), std::string::npos) << table.out;
+}
+
 TEST(UnsnarvListing, CodePagesDecideSplitAndDisplay)
 {
     // 0x83 0x5C is one character in CP932 (U+30BD); as single bytes, 0x5C is a backslash.

@@ -70,6 +70,25 @@ TEST(ExecutableTest, ABadCommandLineIsRefused)
     }
 }
 
+TEST(ExecutableTest, APageThatIsNotOfferedIsNamedAtTheStartAndAutomaticIsUsed)
+{
+    test::TestDir dir;
+    const std::string archive = dir / "print.snarv";
+    test::WriteBytes(archive, test::BuildArchive({{"docs\\a.txt", "a"}}));
+    for (const char* page : {"UTF-7", "GB18030", "ISO-2022-JP"}) {
+        SCOPED_TRACE(page);
+        // Printing opens the archive and ends: the start went on past the page.
+        const Result run = RunProgram({"-O", page, "/p", QString::fromStdString(archive)});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_EQ(run.err, QStringLiteral("vantrel-explorer: code page \"%1\" cannot be used for stored names: in it "
+                                          "the bytes 0x01..0x7F do not all stand for themselves, so the '\\', '/' "
+                                          "and '.' of a name could not be told (use auto, UTF-8, CP932, CP936, "
+                                          "CP949, CP950 or a single-byte page such as CP1252 or ISO-8859-15); "
+                                          "names are read as Automatic\n")
+                               .arg(QLatin1String(page)));
+    }
+}
+
 TEST(ExecutableTest, PrintingOpensTheArchiveEndsAsFailedAndRemovesTheScratchRoot)
 {
     test::TestDir dir;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,50 @@ TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
     ASSERT_TRUE(again.Started());
     EXPECT_EQ(CurrentCodePage().Name(), "CP932"); // -O changed nothing that is kept
     again.Finish();
+}
+
+TEST_F(NameEncodingTest, EveryEntryOfTheMenuIsAnOfferedPage)
+{
+    Open({{kFolder + kName, "x"}});
+    QMenu* menu = m_run->Frame()->findChild<QMenu*>("nameEncodingMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    for (QAction* action : menu->actions()) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_TRUE(CodePage::FromName(action->data().toString().toStdString()).IsOffered());
+    }
+}
+
+TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
+{
+    // Given with -O, and remembered from a run of a version that still took it.
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        const char* remembered;
+    };
+    const Case cases[] = {
+        {"-O UTF-7", {"-O", "UTF-7"}, "CP932"},
+        {"--codepage=GB18030", {"--codepage=GB18030"}, "CP932"},
+        {"-OEUC-JP", {"-OEUC-JP"}, "auto"},
+        {"a remembered UTF-7", {}, "UTF-7"},
+        {"a remembered CP1258", {}, "CP1258"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"))
+            .setValue(QStringLiteral("Settings/NameEncoding"), QString::fromLatin1(c.remembered));
+        SetCurrentCodePage(CodePage::FromName("CP950"));
+        const std::string archive = m_dir / "refused.snarv";
+        test::WriteBytes(archive, test::BuildArchive({{kFolder + kName, "x"}}));
+        test::ExplorerRun run(c.arguments + QStringList{QString::fromStdString(archive)});
+        ASSERT_TRUE(run.Started());
+        EXPECT_TRUE(CurrentCodePage().IsAuto());
+        // Read byte by byte, as Automatic reads it: the trail byte splits the folder.
+        EXPECT_FALSE(run.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
+        EXPECT_TRUE(run.Frame()->GetLeftPane()->FindItem("\x95\\").isValid());
+        run.Finish();
+    }
 }
 
 } // namespace

@@ -46,8 +46,26 @@ bool HasDotDot(std::string_view s)
     return std::find(pieces.begin(), pieces.end(), "..") != pieces.end();
 }
 
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+/// A piece of decodable text as its file: a '%' before two upper-case hex
+/// digits is written "%25" (so that it is not read as a byte written in hex),
+/// and a piece that is a dot is written "%2E".
+std::string FileNameOf(const std::string& piece)
+{
+    if (piece == ".")
+        return "%2E";
+    std::string name;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        name.push_back(piece[i]);
+        if (piece[i] == '%' && i + 2 < piece.size() && IsUpperHex(piece[i + 1]) && IsUpperHex(piece[i + 2]))
+            name += "25";
+    }
+    return name;
+}
+
 /// The path below the target where `relativeFolder` + `name` lands, or none when
-/// the record is skipped. Empty and "." pieces vanish on disk.
+/// the record is skipped. Empty pieces vanish on disk.
 std::optional<std::string> Landing(const std::string& fullFolder, const std::string& relativeFolder,
                                    const std::string& name, Names names)
 {
@@ -57,9 +75,9 @@ std::optional<std::string> Landing(const std::string& fullFolder, const std::str
     std::replace(folder.begin(), folder.end(), '\\', '/');
     std::string path;
     for (const std::string& piece : PiecesAt(ToDisk(folder, names) + ToDisk(name, names), "/")) {
-        if (piece.empty() || piece == ".")
+        if (piece.empty())
             continue;
-        path += (path.empty() ? "" : "/") + piece;
+        path += (path.empty() ? "" : "/") + FileNameOf(piece);
     }
     return path;
 }
@@ -204,15 +222,15 @@ private:
 
     // Keeps the table free of what ends an extraction early (the fault tests
     // cover those): a file where another needs a directory, a name the file
-    // system refuses, and a name that is no file name of its own ("", ".", or
-    // one with a '/', whose directory nobody creates).
+    // system refuses, and a name that is no file name of its own ("", or one
+    // with a '/', whose directory nobody creates; "." is written as "%2E").
     void TryAdd(std::vector<StoredFile>& table, const std::string& stored)
     {
         const std::optional<std::string> path = WholeLanding(stored, m_names);
         if (path) {
             const Split split = SplitName(stored);
             const std::string name = split.folder ? split.name : split.name.substr(1);
-            if (name.empty() || name == "." || name.find('/') != std::string::npos)
+            if (name.empty() || name.find('/') != std::string::npos)
                 return;
             if (path->empty() || path->size() > kPathRoom || m_dirs.count(*path))
                 return;

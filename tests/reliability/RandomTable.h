@@ -19,7 +19,8 @@ namespace vantrel::test {
 
 /// How stored bytes become names on disk: Latin-1 maps every byte 1..255 to
 /// one character, so its UTF-8 form is known without a converter; in the
-/// default page, names that are valid UTF-8 stay as they are.
+/// default page, names that are valid UTF-8 stay as they are. On disk, a '%'
+/// before two upper-case hex digits becomes "%25" and a "." piece "%2E".
 enum class Names { Latin1, Utf8 };
 
 /// A table with empty files, deep paths, names of 255 bytes and stored names

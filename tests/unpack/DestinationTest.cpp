@@ -32,7 +32,8 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"empty target is the current directory", "", "", 0, "a.txt", "auto", "./a.txt"},
         {"dots that are no parent piece", "/out", "", 0, "...", "auto", "/out/..."},
         {"dots in a longer piece", "/out", "..x\\", 0, "x..", "auto", "/out/..x/x.."},
-        {"single dot stays", "/out", "", 0, ".", "auto", "/out/."},
+        {"a name that is a dot is no name for the target itself", "/out", "", 0, ".", "auto", "/out/%2E"},
+        {"a folder that is a dot", "/out", "a\\.\\", 0, "b", "auto", "/out/a/%2E/b"},
 
         {"name is ..", "/out", "", 0, "..", "auto", no},
         {"name ../x.txt", "/out", "", 0, "../x.txt", "auto", no},
@@ -50,12 +51,36 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"CP932: x + 0x83 0x5C + .. is one piece", "/out", "", 0, "x\x83\x5C..", "CP932",
          "/out/x\xE3\x82\xBD.."},
         {"CP932: a real backslash before ..", "/out", "\x83\x5C\\..\\", 0, "a", "CP932", no},
-        {"CP932: lead byte hides '/' from the byte check", "/out", "", 0, "\x81/..", "CP932", no},
-        {"CP932: lead byte hides '/' in the folder", "/out", "\x81/..\\", 0, "a", "CP932", no},
+        // A lead byte takes the '/' after it as its trail byte, for the check and
+        // for the decoding alike: one piece, not a ".." piece.
+        {"CP932: lead byte takes the '/' after it", "/out", "", 0, "\x81/..", "CP932", "/out/%81%2F.."},
+        {"CP932: lead byte takes the '/' after it in the folder", "/out", "\x81/..\\", 0, "a", "CP932",
+         "/out/%81%2F../a"},
         {"CP1252 bytes become UTF-8", "/out", "\x80\\", 0, "caf\xE9.txt", "CP1252",
          "/out/\xE2\x82\xAC/caf\xC3\xA9.txt"},
         {"auto: UTF-8 stays", "/out", "", 0, "caf\xC3\xA9.txt", "auto", "/out/caf\xC3\xA9.txt"},
         {"auto: not UTF-8 is read as CP1252", "/out", "", 0, "caf\xE9.txt", "auto", "/out/caf\xC3\xA9.txt"},
+
+        // Bytes that do not decode are written in hex, each its own, never one
+        // shared replacement character.
+        {"UTF-8: a stray byte", "/out", "", 0, "a\xFF", "UTF-8", "/out/a%FF"},
+        {"UTF-8: another stray byte", "/out", "", 0, "a\xFE", "UTF-8", "/out/a%FE"},
+        {"UTF-8: the hex text itself", "/out", "", 0, "a%FF", "UTF-8", "/out/a%25FF"},
+        {"UTF-8: stray bytes in the folder", "/out", "d\xFF\\", 0, "a", "UTF-8", "/out/d%FF/a"},
+        {"auto: a byte CP1252 leaves undefined", "/out", "", 0, "x\x81", "auto", "/out/x%81"},
+        {"CP932: lone lead byte", "/out", "", 0, "x\x83", "CP932", "/out/x%83"},
+        {"CP932: the second code of U+2252", "/out", "", 0, "\x87\x90.txt", "CP932", "/out/%87%90.txt"},
+        {"CP932: the first code of U+2252", "/out", "", 0, "\x81\xE0.txt", "CP932", "/out/\xE2\x89\x92.txt"},
+        {"CP949: A2 E8 does not swallow what follows", "/out", "", 0, "\xA2\xE8x", "CP949", "/out/%A2%E8x"},
+
+        // What a page that is not offered decodes to still meets the check:
+        // UTF-7 makes a '/', a '\\', a NUL and ".." of bytes that hold none.
+        {"UTF-7: a decoded '/'", "/out", "", 0, "a+AC8-b", "UTF-7", no},
+        {"UTF-7: a decoded '\\'", "/out", "", 0, "a+AFw-b", "UTF-7", no},
+        {"UTF-7: a decoded NUL", "/out", "", 0, "a+AAA-b", "UTF-7", no},
+        {"UTF-7: a decoded NUL in the folder", "/out", "d+AAA-\\", 0, "b", "UTF-7", no},
+        {"UTF-7: a decoded '/' above the unpacked folder", "/out", "x+AC8-y\\town\\", 8, "b", "UTF-7", no},
+        {"UTF-7: decoded ..", "/out", "+AC4ALg-\\", 0, "a", "UTF-7", no},
     };
     for (const DestinationCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,6 +91,30 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
             const std::string dir = c.expected->substr(0, c.expected->rfind('/') + 1);
             EXPECT_EQ(DestinationDirFor(c.target, c.folder, c.prefix, page), dir);
         }
+    }
+}
+
+TEST(DestinationTest, StoredPathOnDiskConvertsEveryPieceOrRefusesThePath)
+{
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string page;
+        std::optional<std::string> onDisk;
+    };
+    const Case cases[] = {
+        {"folders and a name", "docs\\img\\logo.png", "auto", "docs/img/logo.png"},
+        {"'/' separates as '\\' does", "a/b\\c", "auto", "a/b/c"},
+        {"a folder path ends with '/'", "docs\\", "auto", "docs/"},
+        {"empty pieces stay empty", "a\\\\b", "auto", "a//b"},
+        {"every piece converted", "caf\xE9\\.\\\xFF", "UTF-8", "caf%E9/%2E/%FF"},
+        {"CP932 trail byte 0x5C is no separator", "\x83\x5C\\\x83\x5C", "CP932", "\xE3\x82\xBD/\xE3\x82\xBD"},
+        {"a .. piece", "a\\..\\b", "auto", std::nullopt},
+        {"a decoded NUL", "a\\x+AAA-", "UTF-7", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StoredPathOnDisk(c.stored, CodePage::FromName(c.page)), c.onDisk);
     }
 }
 
