@@ -418,7 +418,7 @@ TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpac
                                             std::pair<int, View*>{ID_UNSNARV_FOLDER, run.Frame()->GetLeftPane()}}) {
             SCOPED_TRACE(command);
             CFolderDialog::SetNextResultForTesting(target.Path().string());
-            const auto boxes = test::CollectMessageBoxes([&] { theApp.ExecuteCommand(command, view); });
+            const auto boxes = test::CollectMessageBoxes([&, command = command, view = view] { theApp.ExecuteCommand(command, view); });
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
             EXPECT_TRUE(test::ListTree(target.Path()).empty());
         }
