@@ -38,6 +38,9 @@ std::vector<std::string> ArchiveSeeds()
         BuildArchive({{std::string(40, 'd') + "\\" + std::string(40, 'e') + "\\f\\g\\h.bin", "deep"},
                       {std::string(300, 'n'), "long"}}),
         BuildRawArchive(2, {RawEntryFor("x\\ok.txt", 2), RawEntryFor("x\\cut.txt", 50)}, "okcut"),
+        // Different stored names for one file, the same name twice, folder entries.
+        BuildArchive({{"x y", "1"}, {"\\x y", "2"}, {".\\x y", "3"}, {"d\\a", "4"}, {"d/a", "5"}, {"d\\\\a", "6"},
+                      {"d\\a", "7"}, {"d\\", ""}, {"e\\f\\", ""}, {"\\", ""}}, "\x04"),
     };
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QFile>
 #include <QMessageBox>
@@ -10,12 +11,12 @@
 #include "app/FileListView.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
+#include "framework/QuitOnSignal.h"
 #include "framework/WaitCursor.h"
-#include "unpack/Destination.h"
-#include "unpack/DestinationFolder.h"
-#include "unpack/FolderSelection.h"
-#include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackFolder.h"
+#include "unpack/UnpackRun.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
 
@@ -24,6 +25,10 @@ namespace vantrel {
 namespace {
 
 constexpr int kColumnPosition = 3;
+
+// The box after a command names this many of the entries it left out, and
+// counts the rest, so that a hostile archive cannot make it taller than the screen.
+constexpr std::size_t kSkipsNamed = 10;
 
 QWidget* MainWindow() { return theApp.GetMainWnd(); }
 
@@ -52,9 +57,6 @@ std::string ArchivePath(const Document& document)
     return QFile::encodeName(document.GetPathName()).toStdString();
 }
 
-/// A stored name as the user reads it, for messages.
-std::string Readable(const std::string& bytes) { return CurrentCodePage().ToUtf8(bytes); }
-
 /// The "Position" text as a number: leading blanks and a sign allowed, stopping
 /// at the first character that is no digit.
 std::int32_t PositionFrom(const QString& text)
@@ -62,6 +64,60 @@ std::int32_t PositionFrom(const QString& text)
     const QByteArray bytes = text.toLatin1();
     return static_cast<std::int32_t>(std::strtoll(bytes.constData(), nullptr, 10));
 }
+
+/// The window's side of an unpack: the progress window with its Cancel, the
+/// end of the run when the program is asked to end (the file being written is
+/// finished first), and the entries left out, which one box lists at the end.
+class WindowReport : public UnpackObserver {
+public:
+    void Begin(std::size_t entries) override { m_progress.emplace(MainWindow(), static_cast<int>(entries)); }
+    bool Continue() override { return !(m_progress && m_progress->Cancelled()) && !QuitOnSignal::Requested(); }
+    void EntryDone() override
+    {
+        if (m_progress)
+            m_progress->Step();
+    }
+    void Skipped(const SkippedEntry& skipped) override
+    {
+        if (m_named.size() < kSkipsNamed)
+            m_named.push_back(DescribeSkip(skipped));
+        ++m_skipped;
+    }
+
+    /// Runs the unpack `work`; then, also when it failed, one box lists what it
+    /// left out, before an error goes on to the framework's error box.
+    template <typename Work>
+    void Run(Work&& work)
+    {
+        try {
+            work();
+        } catch (...) {
+            ShowSkipped();
+            throw;
+        }
+        ShowSkipped();
+    }
+
+private:
+    void ShowSkipped()
+    {
+        m_progress.reset();
+        // A program that is ending shows nothing more.
+        if (m_skipped == 0 || QuitOnSignal::Requested())
+            return;
+        QString text = m_skipped == 1 ? QStringLiteral("1 file was not unsnarved:")
+                                      : QStringLiteral("%1 files were not unsnarved:").arg(m_skipped);
+        for (const std::string& line : m_named)
+            text += QLatin1Char('\n') + QString::fromStdString(line);
+        if (m_skipped > m_named.size())
+            text += QStringLiteral("\nand %1 more.").arg(m_skipped - m_named.size());
+        ShowMessageBox(MainWindow(), QMessageBox::Warning, text);
+    }
+
+    std::optional<UnpackProgress> m_progress;
+    std::vector<std::string> m_named;
+    std::size_t m_skipped = 0;
+};
 
 } // namespace
 
@@ -75,24 +131,23 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
         return;
 
     WaitCursor wait;
-    UnpackProgress progress(MainWindow(), count);
-    const std::string archive = ArchivePath(*this);
-    int item = -1;
-    for (int k = 0; k < count && !progress.Cancelled(); ++k) {
-        item = list->GetNextSelectedItem(item);
-        if (item < 0)
-            break;
-        const std::string name = list->GetItemName(item);
-        // All files land directly in the target; a name that climbs out is skipped.
-        const std::optional<std::string> destination = DestinationFor(*target, "", 0, name);
-        if (destination) {
-            const StoredRange range{theApp.m_catalog.m_nDataStart,
-                                    PositionFrom(list->GetItemText(item, kColumnPosition)),
-                                    list->GetItemData(item)};
-            CopyStoredFile(archive, range, *destination, Readable(name));
+    WindowReport report;
+    report.Run([&] {
+        report.Begin(static_cast<std::size_t>(count));
+        // All files land directly in the target.
+        UnpackRun run({ArchivePath(*this), theApp.m_catalog.m_archiveIdentity}, *target, CurrentCodePage(), report);
+        int item = -1;
+        for (int k = 0; k < count && report.Continue(); ++k) {
+            item = list->GetNextSelectedItem(item);
+            if (item < 0)
+                break;
+            const std::string name = list->GetItemName(item);
+            run.UnpackEntry("", 0, name, name,
+                            {theApp.m_catalog.m_nDataStart, PositionFrom(list->GetItemText(item, kColumnPosition)),
+                             list->GetItemData(item)});
+            report.EntryDone();
         }
-        progress.Step();
-    }
+    });
 }
 
 void CVantrelExplorerDoc::OnUnsnarvFolder()
@@ -102,33 +157,11 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
         return;
 
     WaitCursor wait;
-    const Catalog& catalog = theApp.m_catalog;
-    const std::string& context = theApp.m_strContextFolder;
-    const std::size_t prefix = PrefixLength(context);
-    int total = 0;
-    for (const FileRecord& record : catalog.m_fileList)
-        if (const std::string* folder = catalog.FolderPathOf(record); folder && IsInFolder(*folder, context))
-            ++total;
-
-    UnpackProgress progress(MainWindow(), total);
-    const std::string archive = ArchivePath(*this);
-    DestinationFolder folderOfFile;
-    for (const FileRecord& record : catalog.m_fileList) {
-        if (progress.Cancelled())
-            break;
-        const std::string* folder = catalog.FolderPathOf(record);
-        if (!folder || !IsInFolder(*folder, context))
-            continue; // no folder, or another one
-        const std::optional<std::string> destination = DestinationFor(*target, *folder, prefix, record.strName);
-        if (destination) {
-            // Directories are made only where a file needs them; a folder's files
-            // follow one another, so its directory is made and opened once for them.
-            folderOfFile.Enter(*DestinationDirFor(*target, *folder, prefix));
-            folderOfFile.Copy(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, *destination,
-                              Readable(*folder + record.strName));
-        }
-        progress.Step();
-    }
+    WindowReport report;
+    report.Run([&] {
+        UnpackFolder(ArchivePath(*this), theApp.m_catalog, theApp.m_strContextFolder, *target, CurrentCodePage(),
+                     report);
+    });
 }
 
 } // namespace vantrel
