@@ -1,6 +1,7 @@
 // The two unpack commands of the document: "Unsnarv files to..." from the file
 // list and "Unsnarv folder to..." from the folder tree.
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,14 +136,16 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     report.Run([&] {
         report.Begin(static_cast<std::size_t>(count));
         // All files land directly in the target.
-        UnpackRun run({ArchivePath(*this), theApp.m_catalog.m_archiveIdentity}, *target, CurrentCodePage(), report);
+        UnpackRun run({ArchivePath(*this), theApp.m_catalog.m_archiveIdentity}, *target, 0, CurrentCodePage(),
+                      report);
+        std::deque<std::string> names; // the run remembers the names it wrote
         int item = -1;
         for (int k = 0; k < count && report.Continue(); ++k) {
             item = list->GetNextSelectedItem(item);
             if (item < 0)
                 break;
-            const std::string name = list->GetItemName(item);
-            run.UnpackEntry("", 0, name, name,
+            const std::string& name = names.emplace_back(list->GetItemName(item));
+            run.UnpackEntry({"", name},
                             {theApp.m_catalog.m_nDataStart, PositionFrom(list->GetItemText(item, kColumnPosition)),
                              list->GetItemData(item)});
             report.EntryDone();

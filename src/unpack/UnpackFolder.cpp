@@ -23,21 +23,18 @@ UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog
         std::count_if(catalog.m_fileList.begin(), catalog.m_fileList.end(), takes));
     observer.Begin(entries);
 
-    UnpackRun run({archivePath, catalog.m_archiveIdentity}, targetDir, codePage, observer);
-    std::string storedName;
+    UnpackRun run({archivePath, catalog.m_archiveIdentity}, targetDir, prefixLength, codePage, observer);
+    run.Reserve(entries);
     for (const FileRecord& record : catalog.m_fileList) {
         if (!takes(record))
             continue;
         if (!observer.Continue())
             break;
         const std::string* folderPath = catalog.FolderPathOf(record);
-        const std::string_view folderText = folderPath ? std::string_view(*folderPath) : std::string_view{};
-        std::string_view name = record.strName;
-        if (!folderPath)
-            name.remove_prefix(1); // \readme.txt lands at the top as readme.txt
-        storedName.assign(folderText).append(record.strName);
-        run.UnpackEntry(folderText, prefixLength, name, storedName,
-                        {catalog.m_nDataStart, record.nPosition, record.nSize});
+        // \readme.txt lands at the top as readme.txt.
+        const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, record.strName,
+                                folderPath ? 0u : 1u};
+        run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();
     }
     UnpackCounts counts = run.Counts();

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "base/CodePage.h"
 #include "unpack/DestinationFolder.h"
+#include "unpack/StoredEntry.h"
 #include "unpack/StoredFileCopy.h"
 #include "unpack/UnpackObserver.h"
+#include "unpack/WrittenFiles.h"
 
 namespace vantrel {
 
@@ -35,31 +36,34 @@ struct UnpackCounts {
 /// Errors end the unpack at that entry as exceptions; what was written stays.
 class UnpackRun {
 public:
-    /// `targetDir` is a file-system path (UTF-8), "" for the current directory.
-    /// The code page and the observer must outlive the run.
-    UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage, UnpackObserver& observer);
+    /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
+    /// an entry's folder path lands below it from `prefixLength` on. The code
+    /// page and the observer must outlive the run.
+    UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength, const CodePage& codePage,
+              UnpackObserver& observer);
 
-    /// Unpacks one entry: the part of `folderPath` from `prefixLength` on and
-    /// `name` say where it goes below the target (DestinationFor), `range` where
-    /// its bytes are. `storedName` is the whole stored name, which tells entries
-    /// apart and names them in messages.
-    void UnpackEntry(std::string_view folderPath, std::size_t prefixLength, std::string_view name,
-                     std::string_view storedName, const StoredRange& range);
+    /// Unpacks one entry: its folder path and name say where it goes below the
+    /// target (DestinationFor), `range` where its bytes are. The entry's views
+    /// must stay valid until the run ends.
+    void UnpackEntry(const StoredEntry& entry, const StoredRange& range);
+
+    /// Room to remember `entries` written files, when their number is known.
+    void Reserve(std::size_t entries) { m_written.Reserve(entries); }
 
     const UnpackCounts& Counts() const { return m_counts; }
 
 private:
-    void Skip(SkipReason reason, std::string_view storedName, const std::string& destination = {},
-              std::string_view other = {});
+    std::optional<std::string> DestinationOf(const StoredEntry& entry) const;
+    void Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination = {},
+              const StoredEntry* other = nullptr);
 
     LoadedArchive m_archive;
     std::string m_targetDir;
+    std::size_t m_prefixLength;
     const CodePage& m_codePage;
     UnpackObserver& m_observer;
     DestinationFolder m_folder;
-    /// Destination written (its path without doubled '/' or "." pieces, so that
-    /// two spellings of one file are one key) -> the stored name written there.
-    std::unordered_map<std::string, std::string> m_written;
+    WrittenFiles m_written;
     UnpackCounts m_counts;
 };
 

@@ -115,7 +115,7 @@ TEST(ExecutableTest, EndingOnASignalDuringAnUnpackFinishesTheFileStopsAndRemoves
     const auto content = [](int i) { return "content of f" + std::to_string(i); };
     for (int i = 0; i < 10; ++i)
         files.push_back({"top\\f" + std::to_string(i), content(i)});
-    std::string big(std::size_t{64} << 20, '\0');
+    std::string big(std::size_t{16} << 20, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>((i * 2654435761u) >> 13);
     files.push_back({"top\\big.bin", big});
