@@ -126,6 +126,29 @@ TEST_F(UnpackCommandsTest, TheBoxOfSkippedFilesNamesTenAndCountsTheRest)
     EXPECT_EQ(lines.back(), "and 15 more.");
 }
 
+TEST_F(UnpackCommandsTest, OneBoxListsWhatWasSkippedBeforeTheErrorThatEndedTheCommand)
+{
+    Open({{"d\\..\\up.txt", "up"},
+          {"d\\a.txt", "a"},
+          {"d\\./a.txt", "other a"},
+          {"d\\taken", "refused"},
+          {"d\\zlast.txt", "last"}});
+    const std::string out = Target("out");
+    std::filesystem::create_directories(out + "/d/taken");
+    const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].text, QString::fromStdString(
+                                 "2 files were not unsnarved:\n"
+                                 "\"d\\..\\up.txt\": its path leads outside the target directory\n"
+                                 "\"d\\./a.txt\": \"d\\a.txt\" was written to \"" + out + "/d/./a.txt\" already"));
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[1].text.contains(QString::fromStdString(out + "/d/taken"))) << boxes[1].text.toStdString();
+    EXPECT_TRUE(boxes[1].text.contains("Is a directory")) << boxes[1].text.toStdString();
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"d/", "d/a.txt", "d/taken/"}));
+    EXPECT_EQ(ReadBytes(out + "/d/a.txt"), "a");
+}
+
 TEST_F(UnpackCommandsTest, CancelSaysNothingAndAChoiceThatIsNoFolderSaysSo)
 {
     Open({{"d\\a.txt", "a"}});
