@@ -15,7 +15,7 @@ namespace vantrel {
 
 /// What one unpack did.
 struct UnpackCounts {
-    std::size_t entries = 0; ///< entries the unpack took (Begin's count), also any not reached
+    std::size_t entries = 0; ///< UnpackFolder: the records it took (Begin's count), also any not reached
     std::size_t written = 0; ///< stored files written
     std::size_t folders = 0; ///< folder entries made
     std::size_t skipped = 0; ///< entries left out, each reported to the observer

@@ -46,7 +46,7 @@ struct HostileCase {
     Standing (*outside)(const Scene& scene);       ///< what stands beside it (victim, archive) afterwards
 };
 
-/// The table. Every case but the two controls (a directory at the name, a
+/// The table. Every case but the three controls (a directory at the name, a
 /// linked directory on the way, the same stored name twice) failed before
 /// files were created new and checked against the archive.
 const std::vector<HostileCase>& HostileCases();
