@@ -159,7 +159,11 @@ town\ and its subfolders land in DIR/town/.
       --version          show the version and exit
 
 Entries whose name or folder would lead outside DIR (a ".." piece) are skipped
-with a warning. Existing files are replaced.
+with a warning, and so are an entry whose destination is the archive itself and
+one whose destination another stored name was written to in the same run.
+Existing files are replaced: whatever stands at a file's name (a file, a link,
+a FIFO, a device) is removed first, never written through; a directory there is
+an error. An entry whose name ends with a backslash makes its folder.
 
 File names are the stored names converted to UTF-8, piece by piece. Bytes that
 do not decode in the code page are written as '%' and two upper-case hex digits

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 namespace vantrel::test {
@@ -258,20 +259,33 @@ private:
     std::set<std::string> m_dirs;
 };
 
-template <typename Where>
-Expected ExpectedTree(const std::vector<StoredFile>& table, Where where)
+/// `where` says where a record lands (none: not considered; an empty landing:
+/// skipped); `key` is what tells two records apart, their stored name. A
+/// landing that another key was written to before is skipped; the same key
+/// again replaces what it wrote.
+template <typename Where, typename Key>
+Expected ExpectedTree(const std::vector<StoredFile>& table, Where where, Key key)
 {
     Expected expected;
+    std::map<std::string, std::string> writtenBy;
     for (const StoredFile& file : table) {
         if (const std::optional<std::optional<std::string>> landing = where(file)) {
-            if (*landing)
-                AddFile(expected.tree, **landing, file.content);
-            else
+            if (!*landing) {
                 ++expected.skipped;
+                continue;
+            }
+            const auto [at, first] = writtenBy.emplace(**landing, key(file));
+            if (!first && at->second != key(file)) {
+                ++expected.skipped;
+                continue;
+            }
+            AddFile(expected.tree, **landing, file.content);
         }
     }
     return expected;
 }
+
+std::string StoredNameOf(const StoredFile& file) { return file.storedName; }
 
 } // namespace
 
@@ -294,7 +308,7 @@ Expected ExpectWhole(const std::vector<StoredFile>& table, Names names)
 {
     return ExpectedTree(table, [&](const StoredFile& file) {
         return std::optional<std::optional<std::string>>(WholeLanding(file.storedName, names));
-    });
+    }, StoredNameOf);
 }
 
 Expected ExpectFolder(const std::vector<StoredFile>& table, const std::string& context, Names names)
@@ -304,7 +318,7 @@ Expected ExpectFolder(const std::vector<StoredFile>& table, const std::string& c
         if (!split.folder || !split.folder->starts_with(context))
             return std::nullopt; // not considered at all
         return FolderLanding(split, context, names);
-    });
+    }, StoredNameOf);
 }
 
 Expected ExpectFlat(const std::vector<StoredFile>& table, const std::vector<std::size_t>& chosen, Names names)
@@ -315,7 +329,7 @@ Expected ExpectFlat(const std::vector<StoredFile>& table, const std::vector<std:
     return ExpectedTree(rows, [&](const StoredFile& file) {
         // The folder plays no part: only a ".." in the name keeps a row from being written.
         return std::optional<std::optional<std::string>>(Landing("", "", SplitName(file.storedName).name, names));
-    });
+    }, [](const StoredFile& file) { return SplitName(file.storedName).name; }); // rows know their names only
 }
 
 std::set<std::string> ExpectSkeleton(const std::vector<StoredFile>& table)
