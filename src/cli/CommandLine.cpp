@@ -168,9 +168,10 @@ an error. An entry whose name ends with a backslash makes its folder.
 File names are the stored names converted to UTF-8, piece by piece. Bytes that
 do not decode in the code page are written as '%' and two upper-case hex digits
 (caf%E9.txt), as is every byte of a character that does not read back to the
-same bytes; a '%' before two such digits is written %25, and a name that is a
-dot %2E. Two different stored names never get one file name this way, except
-that under auto a UTF-8 name and a CP1252 name can read alike. The lines
+same bytes; a '%' before two such digits is written %25, and a file name that
+is a dot %2E (a folder that is a dot is the folder itself). Two different
+stored names that still meet at one file are reported, and only the first is
+written; under auto a UTF-8 name and a CP1252 name can read alike. The lines
 printed show the names as written; -l shows them decoded, with U+FFFD for such
 bytes.
 

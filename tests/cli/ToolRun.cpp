@@ -16,10 +16,11 @@ namespace vantrel::test {
 ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                       std::optional<std::chrono::seconds> limit)
 {
-    return RunTool(UNSNARV_PATH, args, workDir);
+    return RunTool(UNSNARV_PATH, args, workDir, limit);
 }
 
-ToolResult RunTool(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& workDir)
+ToolResult RunTool(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                   std::optional<std::chrono::seconds> limit)
 {
     const TestDir capture;
     const std::string outPath = capture / "stdout";

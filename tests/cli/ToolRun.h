@@ -24,9 +24,10 @@ ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesyste
                       std::optional<std::chrono::seconds> limit = std::nullopt);
 
 /// Runs `program` with `args` in the directory `workDir`, standard input empty,
-/// and waits for it.
+/// and waits for it (at most `limit`, when given).
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& workDir);
+                   const std::filesystem::path& workDir,
+                   std::optional<std::chrono::seconds> limit = std::nullopt);
 
 /// Waits for the started child `pid` (at most `limit`, then kills it) and
 /// collects what it wrote to the two files.

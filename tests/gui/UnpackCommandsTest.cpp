@@ -349,7 +349,11 @@ TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
     const std::string home = qgetenv("HOME").toStdString();
     std::filesystem::create_directories(home + "/maps");
     EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
-    EXPECT_TRUE(UnsnarvFolder("maps\\", home + "/maps").empty());
+    // The name that climbs out is left out and said so; the three others are the count.
+    const std::vector<SeenBox> skipped = UnsnarvFolder("maps\\", home + "/maps");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(skipped[0].text.contains("up.txt")) << skipped[0].text.toStdString();
     EXPECT_EQ(m_run->Frame()->StatusText(), "3 files unsnarved to ~/maps");
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == "Ready"; }, 30000))
         << m_run->Frame()->StatusText().toStdString();

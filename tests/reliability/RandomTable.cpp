@@ -51,7 +51,7 @@ bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 
 /// A piece of decodable text as its file: a '%' before two upper-case hex
 /// digits is written "%25" (so that it is not read as a byte written in hex),
-/// and a piece that is a dot is written "%2E".
+/// and a file name that is a dot is written "%2E".
 std::string FileNameOf(const std::string& piece)
 {
     if (piece == ".")
@@ -66,7 +66,7 @@ std::string FileNameOf(const std::string& piece)
 }
 
 /// The path below the target where `relativeFolder` + `name` lands, or none when
-/// the record is skipped. Empty pieces vanish on disk.
+/// the record is skipped. Empty pieces and "." folders vanish on disk.
 std::optional<std::string> Landing(const std::string& fullFolder, const std::string& relativeFolder,
                                    const std::string& name, Names names)
 {
@@ -75,10 +75,12 @@ std::optional<std::string> Landing(const std::string& fullFolder, const std::str
     std::string folder = relativeFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
     std::string path;
-    for (const std::string& piece : PiecesAt(ToDisk(folder, names) + ToDisk(name, names), "/")) {
-        if (piece.empty())
+    const std::vector<std::string> pieces = PiecesAt(ToDisk(folder, names) + ToDisk(name, names), "/");
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        // A "." folder is the folder itself, as the file system reads it.
+        if (pieces[k].empty() || (pieces[k] == "." && k + 1 < pieces.size()))
             continue;
-        path += (path.empty() ? "" : "/") + FileNameOf(piece);
+        path += (path.empty() ? "" : "/") + FileNameOf(pieces[k]);
     }
     return path;
 }
@@ -224,7 +226,7 @@ private:
     // Keeps the table free of what ends an extraction early (the fault tests
     // cover those): a file where another needs a directory, a name the file
     // system refuses, and a name that is no file name of its own ("", or one
-    // with a '/', whose directory nobody creates; "." is written as "%2E").
+    // with a '/', whose directory nobody creates; a file name "." is written as "%2E").
     void TryAdd(std::vector<StoredFile>& table, const std::string& stored)
     {
         const std::optional<std::string> path = WholeLanding(stored, m_names);

@@ -69,14 +69,14 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
              fs::rename(a.string() + ".new", a);
          },
          kChanged},
-        // Root reads any file, whatever its mode; a directory in the archive's
-        // place opens, but is another file.
+        // An archive is opened only as a regular file, so a directory in its
+        // place is refused by the open itself.
         {"a directory in its place",
          [](const fs::path& a, std::size_t) {
              fs::remove(a);
              fs::create_directory(a);
          },
-         kChanged},
+         "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -90,8 +90,9 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
          [](const std::string& archive, const std::string&) { fs::remove(archive); }, "No such file"},
         {"replaced by a shorter file, file command", Command::Files, replace, changed},
         {"shortened in place, folder command", Command::Folder, shorten, changed},
-        {"a directory in its place, file command", Command::Files, makeDirectory, changed},
-        {"a directory in its place, folder command", Command::Folder, makeDirectory, changed},
+        // An archive is opened only as a regular file, so a directory is refused by the open.
+        {"a directory in its place, file command", Command::Files, makeDirectory, "Is a directory"},
+        {"a directory in its place, folder command", Command::Folder, makeDirectory, "Is a directory"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -222,26 +222,31 @@ TEST_F(StoredFileCopyTest, AnArchiveThatChangedSinceItWasLoadedStopsBeforeTheDes
     struct Case {
         const char* label;
         void (*change)(const std::string& archive);
+        const char* says; ///< the end of the message; none: it has changed
     };
     const Case cases[] = {
-        {"shortened in place", [](const std::string& a) { fs::resize_file(a, fs::file_size(a) - 1); }},
+        {"shortened in place", [](const std::string& a) { fs::resize_file(a, fs::file_size(a) - 1); }, nullptr},
         {"rewritten in place, same size, later time",
          [](const std::string& a) {
              const std::string bytes = ReadBytes(a);
              WriteBytes(a, bytes);
              fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(5));
-         }},
+         },
+         nullptr},
         {"replaced by a copy of itself",
          [](const std::string& a) {
              const std::string bytes = ReadBytes(a);
              WriteBytes(a + ".new", bytes);
              fs::rename(a + ".new", a);
-         }},
+         },
+         nullptr},
         {"a directory in its place",
          [](const std::string& a) {
              fs::remove(a);
              fs::create_directory(a);
-         }},
+         },
+         // refused by the open, which takes only a regular file
+         ": Is a directory."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -252,8 +257,12 @@ TEST_F(StoredFileCopyTest, AnArchiveThatChangedSinceItWasLoadedStopsBeforeTheDes
         c.change(m_archive);
         const auto e = ExpectFailure<FileError>(m_ranges[0], m_archive);
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->GetCause(), FileError::Cause::Changed);
-        EXPECT_EQ(std::string(e->what()), "\"" + m_archive + "\" has changed since it was opened; open it again.");
+        if (c.says) {
+            EXPECT_EQ(std::string(e->what()), "Could not open \"" + m_archive + "\"" + c.says);
+        } else {
+            EXPECT_EQ(e->GetCause(), FileError::Cause::Changed);
+            EXPECT_EQ(std::string(e->what()), "\"" + m_archive + "\" has changed since it was opened; open it again.");
+        }
         EXPECT_EQ(ReadBytes(m_out), "the user's file");
     }
 }
