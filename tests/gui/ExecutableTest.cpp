@@ -158,6 +158,10 @@ TEST(ExecutableTest, EndingOnASignalDuringAnUnpackFinishesTheFileStopsAndRemoves
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNPACK_DRIVER_PATH));
+    // Under AddressSanitizer the preloaded driver comes before its runtime, which
+    // it refuses unless told that this order is meant.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     env.insert(QStringLiteral("VANTREL_DRIVE_FOLDER"), QStringLiteral("top"));
     env.insert(QStringLiteral("VANTREL_DRIVE_TARGET"), QString::fromStdString(out.string()));
     process.setProcessEnvironment(env);
