@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <QAbstractItemModel>
+
 namespace vantrel::bench {
 
 bool LivesBelow(const std::filesystem::path& home)
@@ -22,6 +24,22 @@ bool LivesBelow(const std::filesystem::path& home)
     setenv("TMPDIR", (home / "tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return false;
+}
+
+QModelIndex TreeItemOf(const QAbstractItemModel& tree, const std::string& folderPath)
+{
+    QModelIndex item;
+    for (std::size_t start = 0; start < folderPath.size();) {
+        const std::size_t end = folderPath.find('\\', start);
+        const QString name = QString::fromStdString(folderPath.substr(start, end - start));
+        const QModelIndexList found =
+            tree.match(tree.index(0, 0, item), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty() || end == std::string::npos)
+            return {};
+        item = found.first();
+        start = end + 1;
+    }
+    return item;
 }
 
 void StartAgain(char** argv) { execv("/proc/self/exe", argv); }

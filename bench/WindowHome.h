@@ -1,6 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+
+#include <QModelIndex>
+
+class QAbstractItemModel;
 
 namespace vantrel::bench {
 
@@ -11,6 +16,11 @@ namespace vantrel::bench {
 /// lives below `home`, else sets the environment and returns false, and the
 /// caller starts itself again (StartAgain).
 bool LivesBelow(const std::filesystem::path& home);
+
+/// The folder tree's item of `folderPath` (set000\part000\; names of plain
+/// ASCII, as the benchmark archives have them), found as a person finds it:
+/// name by name, down from the top. Invalid when there is none.
+QModelIndex TreeItemOf(const QAbstractItemModel& tree, const std::string& folderPath);
 
 /// Runs this program again with the same arguments and the environment that
 /// LivesBelow set; returns only when that fails.

@@ -17,11 +17,11 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "WindowHome.h"
 #include "app/VantrelExplorerApp.h"
 #include "unpackui/FolderDialog.h"
-#include "views/LeftView.h"
 #include "views/MainFrame.h"
 
 namespace {
@@ -65,9 +65,10 @@ int main(int argc, char** argv)
     if (!vantrel::theApp.OpenDocumentFile(archive))
         return Fail("the archive did not open");
     QCoreApplication::processEvents();
-    auto* frame = static_cast<vantrel::CMainFrame*>(vantrel::theApp.GetMainWnd());
-    vantrel::CLeftView* tree = frame->GetLeftPane();
-    const QModelIndex item = tree->FindItem(folder);
+    auto* tree = vantrel::theApp.GetMainWnd()->findChild<QTreeView*>(QStringLiteral("folderTree"));
+    if (!tree)
+        return Fail("the window has no folder tree");
+    const QModelIndex item = vantrel::bench::TreeItemOf(*tree->model(), folder);
     if (!item.isValid())
         return Fail("the tree has no item for " + folder);
     tree->setFocus();
