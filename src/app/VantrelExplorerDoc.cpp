@@ -2,6 +2,7 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
+#include "base/CodePage.h"
 #include "catalog/DirectoryReader.h"
 #include "scratch/ScratchFolder.h"
 
@@ -16,7 +17,10 @@ CVantrelExplorerDoc::~CVantrelExplorerDoc() = default;
 
 void CVantrelExplorerDoc::Serialize(LoadStream& stream)
 {
-    ReadDirectory(stream, theApp.m_catalog);
+    // Under Automatic the reader chooses the page from the archive's names; the
+    // skeleton, the views and the unpack commands then read the names in it.
+    ReadDirectory(stream, theApp.m_catalog, theApp.NameEncoding());
+    SetCurrentCodePage(theApp.m_catalog.m_codePage);
     CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
 }
 
@@ -24,6 +28,7 @@ void CVantrelExplorerDoc::DeleteContents()
 {
     EmptyFolder(theApp.m_strScratchRoot);
     theApp.m_catalog.Clear();
+    SetCurrentCodePage(theApp.NameEncoding());
 }
 
 bool CVantrelExplorerDoc::OnCommand(int id)

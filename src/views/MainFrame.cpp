@@ -21,6 +21,7 @@
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
+#include "base/CodePageDetector.h"
 #include "framework/ErrorGuard.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"
@@ -229,9 +230,18 @@ void CMainFrame::AddNameEncodingMenu(QMenu* viewMenu)
 
 void CMainFrame::UpdateNameEncodingMenu()
 {
-    const QString current = QString::fromStdString(CurrentCodePage().Name());
-    for (QAction* action : m_pEncodingGroup->actions())
+    const CodePage& chosen = theApp.NameEncoding();
+    const QString current = QString::fromStdString(chosen.Name());
+    for (QAction* action : m_pEncodingGroup->actions()) {
         action->setChecked(action->data().toString() == current);
+        if (action->data().toString() != QLatin1String("auto"))
+            continue;
+        // Automatic says what it chose for the archive that is open.
+        QString text = QString::fromUtf8(NameEncodings().front().menuText);
+        if (const CodePage& read = theApp.m_catalog.m_codePage; chosen.IsAuto() && !read.IsAuto())
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(DescribeCodePage(read)));
+        action->setText(text);
+    }
 }
 
 void CMainFrame::OnMenuShown(bool shown)
