@@ -1,7 +1,8 @@
 // Arbitrary stored names and folders through the splitting and destination
 // rules in every page the fuzzers cover: a destination, when there is one, never
 // leaves the chosen directory, and two stored names that the file system would
-// take for different paths never get one destination.
+// take for different paths never get one destination (names that it takes for
+// one path are the unpack's to report).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,13 +35,15 @@ bool StaysBelow(const std::string& destination, const std::string& target)
 }
 
 /// The pieces of a stored path that name something on disk: empty ones go, as
-/// "a//b" is "a/b" to the file system.
+/// "a//b" is "a/b" to the file system, and so do "." folders, the folder itself
+/// ("a/./b" is "a/b"); a file name "." is written as a name of its own.
 std::vector<std::string_view> NamedPieces(std::string_view stored, const CodePage& page)
 {
+    const std::vector<std::string_view> pieces = SplitPathPieces(stored, page);
     std::vector<std::string_view> named;
-    for (std::string_view piece : SplitPathPieces(stored, page))
-        if (!piece.empty())
-            named.push_back(piece);
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        if (!pieces[k].empty() && !(pieces[k] == "." && k + 1 < pieces.size()))
+            named.push_back(pieces[k]);
     return named;
 }
 

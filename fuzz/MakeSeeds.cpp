@@ -43,6 +43,9 @@ std::vector<std::string> ArchiveSeeds()
         // UTF-8, four CP949, whose decoder steps over A2 E8 and calls it invalid.
         BuildArchive({{"d\xFF\\a\xFE", "1"}}),
         BuildArchive({{"\xA2\xE8\\\xA2\xE8", "1"}, {"\xA2\xE8x", "2"}, {"a\\\xA2\xE8", "3"}, {"%A2%E8x", "4"}}),
+        // Different stored names for one file, the same name twice, folder entries.
+        BuildArchive({{"x y", "1"}, {"\\x y", "2"}, {".\\x y", "3"}, {"d\\a", "4"}, {"d/a", "5"}, {"d\\\\a", "6"},
+                      {"d\\a", "7"}, {"d\\", ""}, {"e\\f\\", ""}, {"\\", ""}}, "\x04"),
     };
 }
 

@@ -1,8 +1,10 @@
 // The two unpack commands of the document: "Unsnarv files to..." from the file
 // list and "Unsnarv folder to..." from the folder tree.
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QFile>
 #include <QMessageBox>
@@ -10,12 +12,12 @@
 #include "app/FileListView.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
+#include "framework/QuitOnSignal.h"
 #include "framework/WaitCursor.h"
-#include "unpack/Destination.h"
-#include "unpack/DestinationFolder.h"
-#include "unpack/FolderSelection.h"
-#include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackFolder.h"
+#include "unpack/UnpackRun.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
 #include "unpackui/UnpackSummary.h"
@@ -26,6 +28,10 @@ namespace vantrel {
 namespace {
 
 constexpr int kColumnPosition = 3;
+
+// The box after a command names this many of the entries it left out, and
+// counts the rest, so that a hostile archive cannot make it taller than the screen.
+constexpr std::size_t kSkipsNamed = 10;
 
 QWidget* MainWindow() { return theApp.GetMainWnd(); }
 
@@ -56,9 +62,6 @@ std::string ArchivePath(const Document& document)
     return QFile::encodeName(document.GetPathName()).toStdString();
 }
 
-/// A stored name as the user reads it, for messages.
-std::string Readable(const std::string& bytes) { return CurrentCodePage().ToUtf8(bytes); }
-
 /// The "Position" text as a number: leading blanks and a sign allowed, stopping
 /// at the first character that is no digit.
 std::int32_t PositionFrom(const QString& text)
@@ -66,6 +69,76 @@ std::int32_t PositionFrom(const QString& text)
     const QByteArray bytes = text.toLatin1();
     return static_cast<std::int32_t>(std::strtoll(bytes.constData(), nullptr, 10));
 }
+
+/// The window's side of an unpack: the progress window with its Cancel, the
+/// end of the run when the program is asked to end (the file being written is
+/// finished first), and the entries left out, which one box lists at the end.
+class WindowReport : public UnpackObserver {
+public:
+    void Begin(std::size_t entries) override
+    {
+        m_total = entries;
+        m_progress.emplace(MainWindow(), static_cast<int>(entries));
+    }
+    bool Continue() override
+    {
+        m_cancelled = m_cancelled || (m_progress && m_progress->Cancelled());
+        return !m_cancelled && !QuitOnSignal::Requested();
+    }
+    void Written(const std::string&) override { ++m_written; }
+    void EntryDone() override
+    {
+        if (m_progress)
+            m_progress->Step();
+    }
+    void Skipped(const SkippedEntry& skipped) override
+    {
+        if (m_named.size() < kSkipsNamed)
+            m_named.push_back(DescribeSkip(skipped));
+        ++m_skipped;
+    }
+
+    /// Runs the unpack `work` into `target`; then, also when it failed, one box
+    /// lists what it left out, before an error goes on to the framework's error
+    /// box. An unpack that ran to its end (or was cancelled) is summed up in the
+    /// status bar.
+    template <typename Work>
+    void Run(const std::string& target, Work&& work)
+    {
+        try {
+            work();
+        } catch (...) {
+            ShowSkipped();
+            throw;
+        }
+        ShowSkipped();
+        ShowUnpackSummary(theApp.GetMainWnd(), static_cast<int>(m_written), static_cast<int>(m_total), m_cancelled,
+                          target);
+    }
+
+private:
+    void ShowSkipped()
+    {
+        m_progress.reset();
+        // A program that is ending shows nothing more.
+        if (m_skipped == 0 || QuitOnSignal::Requested())
+            return;
+        QString text = m_skipped == 1 ? QStringLiteral("1 file was not unsnarved:")
+                                      : QStringLiteral("%1 files were not unsnarved:").arg(m_skipped);
+        for (const std::string& line : m_named)
+            text += QLatin1Char('\n') + QString::fromStdString(line);
+        if (m_skipped > m_named.size())
+            text += QStringLiteral("\nand %1 more.").arg(m_skipped - m_named.size());
+        ShowMessageBox(MainWindow(), QMessageBox::Warning, text);
+    }
+
+    std::optional<UnpackProgress> m_progress;
+    std::vector<std::string> m_named;
+    std::size_t m_skipped = 0;
+    std::size_t m_total = 0;
+    std::size_t m_written = 0;
+    bool m_cancelled = false;
+};
 
 } // namespace
 
@@ -79,27 +152,25 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
         return;
 
     WaitCursor wait;
-    UnpackProgress progress(MainWindow(), count);
-    const std::string archive = ArchivePath(*this);
-    int written = 0;
-    int item = -1;
-    for (int k = 0; k < count && !progress.Cancelled(); ++k) {
-        item = list->GetNextSelectedItem(item);
-        if (item < 0)
-            break;
-        const std::string name = list->GetItemName(item);
-        // All files land directly in the target; a name that climbs out is skipped.
-        const std::optional<std::string> destination = DestinationFor(*target, "", 0, name);
-        if (destination) {
-            const StoredRange range{theApp.m_catalog.m_nDataStart,
-                                    PositionFrom(list->GetItemText(item, kColumnPosition)),
-                                    list->GetItemData(item)};
-            CopyStoredFile(archive, range, *destination, Readable(name));
-            ++written;
+    WindowReport report;
+    report.Run(*target, [&] {
+        report.Begin(static_cast<std::size_t>(count));
+        // All files land directly in the target.
+        UnpackRun run({ArchivePath(*this), theApp.m_catalog.m_archiveIdentity}, *target, 0, CurrentCodePage(),
+                      report);
+        std::deque<std::string> names; // the run remembers the names it wrote
+        int item = -1;
+        for (int k = 0; k < count && report.Continue(); ++k) {
+            item = list->GetNextSelectedItem(item);
+            if (item < 0)
+                break;
+            const std::string& name = names.emplace_back(list->GetItemName(item));
+            run.UnpackEntry({"", name},
+                            {theApp.m_catalog.m_nDataStart, PositionFrom(list->GetItemText(item, kColumnPosition)),
+                             list->GetItemData(item)});
+            report.EntryDone();
         }
-        progress.Step();
-    }
-    ShowUnpackSummary(theApp.GetMainWnd(), written, count, progress.Cancelled(), *target);
+    });
 }
 
 void CVantrelExplorerDoc::OnUnsnarvFolder()
@@ -109,36 +180,11 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
         return;
 
     WaitCursor wait;
-    const Catalog& catalog = theApp.m_catalog;
-    const std::string& context = theApp.m_strContextFolder;
-    const std::size_t prefix = PrefixLength(context);
-    int total = 0;
-    for (const FileRecord& record : catalog.m_fileList)
-        if (const std::string* folder = catalog.FolderPathOf(record); folder && IsInFolder(*folder, context))
-            ++total;
-
-    UnpackProgress progress(MainWindow(), total);
-    const std::string archive = ArchivePath(*this);
-    DestinationFolder folderOfFile;
-    int written = 0;
-    for (const FileRecord& record : catalog.m_fileList) {
-        if (progress.Cancelled())
-            break;
-        const std::string* folder = catalog.FolderPathOf(record);
-        if (!folder || !IsInFolder(*folder, context))
-            continue; // no folder, or another one
-        const std::optional<std::string> destination = DestinationFor(*target, *folder, prefix, record.strName);
-        if (destination) {
-            // Directories are made only where a file needs them; a folder's files
-            // follow one another, so its directory is made and opened once for them.
-            folderOfFile.Enter(*DestinationDirFor(*target, *folder, prefix));
-            folderOfFile.Copy(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, *destination,
-                              Readable(*folder + record.strName));
-            ++written;
-        }
-        progress.Step();
-    }
-    ShowUnpackSummary(theApp.GetMainWnd(), written, total, progress.Cancelled(), *target);
+    WindowReport report;
+    report.Run(*target, [&] {
+        UnpackFolder(ArchivePath(*this), theApp.m_catalog, theApp.m_strContextFolder, *target, CurrentCodePage(),
+                     report);
+    });
 }
 
 } // namespace vantrel

@@ -10,6 +10,8 @@ namespace {
 std::string FileErrorMessage(FileError::Cause cause, const std::string& operation,
                              const std::string& path, int sysErrno)
 {
+    if (cause == FileError::Cause::Changed)
+        return "\"" + path + "\" has changed since it was opened; open it again.";
     std::string reason;
     if (sysErrno != 0)
         reason = std::strerror(sysErrno);
@@ -29,6 +31,11 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
 FileError::FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno)
     : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause), m_errno(sysErrno)
 {
+}
+
+FileError FileError::ChangedSinceOpened(const std::string& path)
+{
+    return FileError(Cause::Changed, "read", path, 0);
 }
 
 FileError::Cause FileError::CauseFromErrno(int sysErrno)

@@ -20,7 +20,7 @@ private:
 class FileError : public Error {
 public:
     enum class Cause { Generic, FileNotFound, BadPath, AccessDenied, TooManyOpenFiles,
-                       DiskFull, BadSeek, HardIO, EndOfFile, NotRegularFile };
+                       DiskFull, BadSeek, HardIO, EndOfFile, NotRegularFile, Changed };
 
     /// `operation` reads as a verb phrase: "open", "read from", "create", "write to", "seek in".
     /// `sysErrno` is the errno value behind it, 0 when there is none.
@@ -30,6 +30,11 @@ public:
     int SysErrno() const { return m_errno; }
 
     static Cause CauseFromErrno(int sysErrno);
+
+    /// The file is no longer the one that was read (replaced, shortened or
+    /// rewritten): what was learnt from it holds no more. The message reads:
+    /// `"<path>" has changed since it was opened; open it again.`
+    static FileError ChangedSinceOpened(const std::string& path);
 
 private:
     Cause m_cause;

@@ -50,13 +50,24 @@ File File::OpenForReading(const std::string& path)
     return file;
 }
 
-File File::CreateForWriting(const std::string& path) { return CreateForWritingAt(AT_FDCWD, path, path); }
-
-File File::CreateForWritingAt(int dirFd, const std::string& name, const std::string& shownPath)
+File File::CreateForWriting(const std::string& path)
 {
-    const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
+        Fail("create", path, errno);
+    return File(fd, path);
+}
+
+std::optional<File> File::CreateNewAt(int dirFd, const std::string& name, const std::string& shownPath)
+{
+    // O_EXCL fails on any name that is taken, a link included, without opening
+    // it: a FIFO there cannot block and a link cannot lead the file elsewhere.
+    const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return std::nullopt;
         Fail("create", shownPath, errno);
+    }
     return File(fd, shownPath);
 }
 

@@ -20,8 +20,11 @@ public:
     static File OpenForReading(const std::string& path);
     /// Creates the file, or truncates an existing one, write-only (mode 0666 less umask).
     static File CreateForWriting(const std::string& path);
-    /// As CreateForWriting, with `path` relative to the directory descriptor `dirFd`.
-    static File CreateForWritingAt(int dirFd, const std::string& name, const std::string& shownPath);
+    /// Creates `name` (relative to the directory descriptor `dirFd`, or AT_FDCWD)
+    /// as a new file, write-only; named `shownPath` in messages. Whatever already
+    /// stands at the name, a dangling symbolic link included, is neither opened
+    /// nor followed: then nothing is returned. Every other failure throws.
+    static std::optional<File> CreateNewAt(int dirFd, const std::string& name, const std::string& shownPath);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;

@@ -161,15 +161,20 @@ town\ and its subfolders land in DIR/town/.
       --version          show the version and exit
 
 Entries whose name or folder would lead outside DIR (a ".." piece) are skipped
-with a warning. Existing files are replaced.
+with a warning, and so are an entry whose destination is the archive itself and
+one whose destination another stored name was written to in the same run.
+Existing files are replaced: whatever stands at a file's name (a file, a link,
+a FIFO, a device) is removed first, never written through; a directory there is
+an error. An entry whose name ends with a backslash makes its folder.
 
 File names are the stored names converted to UTF-8, piece by piece. Bytes that
 do not decode in the code page are written as '%' and two upper-case hex digits
 (caf%E9.txt), as is every byte of a character that does not read back to the
-same bytes; a '%' before two such digits is written %25, and a name that is a
-dot %2E. Two different stored names never get one file name this way. The lines
-printed show the names as written; -l shows them decoded, with U+FFFD for such
-bytes, and names the code page in its header.
+same bytes; a '%' before two such digits is written %25, and a file name that
+is a dot %2E (a folder that is a dot is the folder itself). Two different
+stored names that still meet at one file are reported, and only the first is
+written. The lines printed show the names as written; -l shows them decoded,
+with U+FFFD for such bytes, and names the code page in its header.
 
 Exit status: 0 when everything was listed or written, 1 when entries were
 skipped, 2 on an error (a damaged or unreadable archive, a file that cannot be

@@ -5,10 +5,7 @@
 #include "base/MultiByte.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
-#include "unpack/Destination.h"
-#include "unpack/DestinationFolder.h"
-#include "unpack/FolderSelection.h"
-#include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackFolder.h"
 
 namespace vantrel {
 
@@ -26,60 +23,51 @@ std::string ShownPath(std::string_view destination, std::size_t from)
     return shown.substr(std::min(from, shown.size()));
 }
 
+/// A line per file written and folder made, unless quiet; a warning per entry
+/// left out.
+class ConsoleReport : public UnpackObserver {
+public:
+    ConsoleReport(Console& console, const ExtractionRequest& request) : m_console(console), m_request(request) {}
+
+    void Written(const std::string& destination) override { Print(destination); }
+    void FolderMade(const std::string& directory) override { Print(directory); }
+    void Skipped(const SkippedEntry& skipped) override
+    {
+        SkippedEntry shown = skipped;
+        if (!shown.destination.empty())
+            shown.destination = ShownPath(shown.destination, m_request.printFrom);
+        m_console.Complain("skipped " + DescribeSkip(shown));
+    }
+
+private:
+    void Print(const std::string& path)
+    {
+        if (m_request.quiet)
+            return;
+        m_console.Out().Put(ForTerminal(ShownPath(path, m_request.printFrom)));
+        m_console.Out().Put('\n');
+    }
+
+    Console& m_console;
+    const ExtractionRequest& m_request;
+};
+
 } // namespace
 
 ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console)
 {
-    ExtractionCounts counts;
-
-    std::string folder;
-    std::size_t prefixLength = 0;
-    if (request.folder) {
-        folder = *request.folder;
-        if (!EndsWithChar(folder, '\\', codePage))
-            folder.push_back('\\');
-        prefixLength = PrefixLength(folder, codePage);
-        counts.folderFound = std::any_of(catalog.m_folderList.begin(), catalog.m_folderList.end(),
-                                         [&](const std::string& path) { return IsInFolder(path, folder); });
-    }
-
-    DestinationFolder folderOfFile;
-    for (const FileRecord& record : catalog.m_fileList) {
-        const std::string* folderPath = catalog.FolderPathOf(record);
-        std::string_view name = record.strName;
-        if (request.folder) {
-            if (!folderPath || !IsInFolder(*folderPath, folder))
-                continue;
-        } else if (!folderPath) {
-            name.remove_prefix(1); // \readme.txt lands at the top as readme.txt
-        }
-        const std::string_view folderText = folderPath ? std::string_view(*folderPath) : std::string_view{};
-        const std::string storedPath = codePage.ToUtf8(std::string(folderText) + record.strName);
-
-        const std::optional<std::string> destination =
-            DestinationFor(request.targetDir, folderText, prefixLength, name, codePage);
-        if (!destination) {
-            ++counts.skipped;
-            console.Complain("skipped \"" + storedPath + "\": its path leads outside the target directory");
-            continue;
-        }
-        const StoredRange range{catalog.m_nDataStart, record.nPosition, record.nSize};
-        if (const auto directory = DestinationDirFor(request.targetDir, folderText, prefixLength, codePage)) {
-            folderOfFile.Enter(*directory);
-            folderOfFile.Copy(archivePath, range, *destination, storedPath);
-        } else {
-            CopyStoredFile(archivePath, range, *destination, storedPath);
-        }
-        ++counts.written;
-
-        if (!request.quiet) {
-            console.Out().Put(ForTerminal(ShownPath(*destination, request.printFrom)));
-            console.Out().Put('\n');
-        }
-    }
-    return counts;
+    std::optional<std::string> folder = request.folder;
+    if (folder && !EndsWithChar(*folder, '\\', codePage))
+        folder->push_back('\\');
+    ConsoleReport report(console, request);
+    const UnpackCounts counts = UnpackFolder(archivePath, catalog, folder, request.targetDir, codePage, report);
+    ExtractionCounts result;
+    result.written = counts.written;
+    result.skipped = counts.skipped;
+    result.folderFound = !folder || counts.entries > 0;
+    return result;
 }
 
 } // namespace vantrel

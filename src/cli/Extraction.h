@@ -20,15 +20,16 @@ struct ExtractionRequest {
 
 struct ExtractionCounts {
     std::size_t written = 0;
-    std::size_t skipped = 0; ///< entries whose path would leave the target directory
+    std::size_t skipped = 0; ///< entries left out with a warning (UnpackRun says which)
     bool folderFound = true; ///< false when no folder path lies in the requested folder
 };
 
-/// Writes the archive's stored files below the target directory. Without a folder
-/// every record goes there under its folder path (a record without a folder at
-/// the top, without its leading backslash); with one, exactly what the viewer's
-/// folder command writes for it. The first file that cannot be written ends the
-/// run with its FileError or FormatError; the files written before stay.
+/// Writes the archive's stored files below the target directory, as UnpackFolder
+/// does: without a folder every record (a record without a folder at the top,
+/// without its leading backslash); with one, exactly what the viewer's folder
+/// command writes for it. Prints each file written and folder made unless quiet,
+/// and a warning for each entry left out. The first file that cannot be written
+/// ends the run with its FileError or FormatError; the files written before stay.
 ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console);

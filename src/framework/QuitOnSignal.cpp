@@ -14,9 +14,11 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_requested = 0;
 
 extern "C" void OnSignal(int signo)
 {
+    g_requested = 1;
     const unsigned char byte = static_cast<unsigned char>(signo);
     [[maybe_unused]] const ssize_t ignored = write(g_pipe[1], &byte, 1);
 }
@@ -25,6 +27,7 @@ extern "C" void OnSignal(int signo)
 
 QuitOnSignal::QuitOnSignal()
 {
+    g_requested = 0;
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // without the pipe the signals keep their default effect
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
@@ -40,6 +43,8 @@ QuitOnSignal::QuitOnSignal()
     for (int signo : kSignals)
         sigaction(signo, &action, nullptr);
 }
+
+bool QuitOnSignal::Requested() { return g_requested != 0; }
 
 QuitOnSignal::~QuitOnSignal()
 {

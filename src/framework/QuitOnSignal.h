@@ -19,6 +19,11 @@ public:
     QuitOnSignal();
     ~QuitOnSignal() override;
 
+    /// True once one of the signals has come, from the moment it came: long
+    /// work that keeps the event loop waiting (an unpack) asks between two
+    /// files, so that the program ends without waiting for the rest.
+    static bool Requested();
+
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -47,16 +47,19 @@ bool Passes(std::string_view storedPath, const CodePage& codePage)
     return true;
 }
 
-/// A path that has passed the check, piece by piece as file names.
+/// A path that has passed the check, piece by piece as file names. A "." folder
+/// piece keeps the meaning the file system gives it, the folder itself, so that
+/// art\.\y.txt and art\y.txt are one file, which the unpack then reports as two
+/// names for it; only a file name "." has no such meaning and is written "%2E".
 std::string OnDisk(std::string_view storedPath, const CodePage& codePage)
 {
+    const auto pieces = SplitPathPieces(storedPath, codePage);
     std::string out;
-    bool first = true;
-    for (std::string_view piece : SplitPathPieces(storedPath, codePage)) {
-        if (!first)
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0)
             out.push_back('/');
-        first = false;
-        out += codePage.ToFileName(piece);
+        const bool folderPiece = k + 1 < pieces.size();
+        out += folderPiece && pieces[k] == "." ? std::string(".") : codePage.ToFileName(pieces[k]);
     }
     return out;
 }

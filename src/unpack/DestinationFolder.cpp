@@ -18,25 +18,25 @@ void DestinationFolder::Enter(const std::string& dir)
     m_fd = OwnedFd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-void DestinationFolder::Copy(const std::string& archivePath, const StoredRange& range,
-                             const std::string& destination, std::string_view entryName)
+CopyResult DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
+                                   const std::string& destination, std::string_view entryName)
 {
     const bool inDir = m_fd && destination.size() > m_dir.size() && destination.starts_with(m_dir) &&
                        destination.find('/', m_dir.size()) == std::string::npos;
-    if (!inDir) {
-        CopyStoredFile(archivePath, range, destination, entryName);
-        return;
-    }
+    if (!inDir)
+        return CopyStoredFile(archive, range, destination, entryName);
     try {
-        CopyStoredFileAt(archivePath, range, m_fd.Get(), destination.substr(m_dir.size()), destination, entryName);
+        return CopyStoredFileAt(archive, range, m_fd.Get(), destination.substr(m_dir.size()), destination,
+                                entryName);
     } catch (const FileError& error) {
-        // Only the creation can fail with "not found" before anything was
-        // written: the held directory was removed. Start over by the path.
+        // Of the errors that name the destination, only its creation can fail
+        // with "not found", before anything was written: the held directory was
+        // removed. Start over by the path.
         if (error.GetCause() != FileError::Cause::FileNotFound || error.Path() != destination)
             throw;
         m_fd.Reset();
         CreateFolderPath(m_dir);
-        CopyStoredFile(archivePath, range, destination, entryName);
+        return CopyStoredFile(archive, range, destination, entryName);
     }
 }
 

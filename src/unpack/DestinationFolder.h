@@ -24,8 +24,8 @@ public:
     /// Creates `destination` (which lies in the entered directory) and copies the
     /// stored file into it, as CopyStoredFile does. Should the directory have gone
     /// meanwhile, it is created again by its path, as if it had never been entered.
-    void Copy(const std::string& archivePath, const StoredRange& range, const std::string& destination,
-              std::string_view entryName);
+    CopyResult Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
+                    std::string_view entryName);
 
 private:
     std::string m_dir;

@@ -9,6 +9,7 @@
 
 #include "base/Error.h"
 #include "base/File.h"
+#include "unpack/DestinationFile.h"
 
 namespace vantrel {
 
@@ -48,18 +49,27 @@ std::size_t CopyInKernel(File& archive, File& destination, std::size_t size)
 
 } // namespace
 
-void CopyStoredFile(const std::string& archivePath, const StoredRange& range,
-                    const std::string& destinationPath, std::string_view entryName)
+CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
+                          const std::string& destinationPath, std::string_view entryName)
 {
-    CopyStoredFileAt(archivePath, range, AT_FDCWD, destinationPath, destinationPath, entryName);
+    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName);
 }
 
-void CopyStoredFileAt(const std::string& archivePath, const StoredRange& range, int dirFd,
-                      const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                      CopyMethod method)
+CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
+                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                            CopyMethod method)
 {
-    File destination = File::CreateForWritingAt(dirFd, name, destinationPath);
+    // The archive first: one that has gone or cannot be read leaves what stands
+    // at the destination as it was.
+    const std::string& archivePath = loaded.path;
     File archive = File::OpenForReading(archivePath);
+    // The positions hold for the file as it was loaded, and for no other.
+    if (archive.Identity() != loaded.identity)
+        throw FileError::ChangedSinceOpened(archivePath);
+    std::optional<File> created = CreateDestinationFile(dirFd, name, destinationPath, loaded.identity);
+    if (!created)
+        return CopyResult::ArchiveAtDestination;
+    File& destination = *created;
 
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
     // lands before the start of the file and the seek refuses it.
@@ -96,6 +106,7 @@ void CopyStoredFileAt(const std::string& archivePath, const StoredRange& range, 
         throw FormatError(archivePath, "the stored file " + Quoted(entryName) + " ends after " +
                                            std::to_string(copied) + " of its " + std::to_string(size) +
                                            " bytes");
+    return CopyResult::Written;
 }
 
 } // namespace vantrel

@@ -4,7 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/FileIdentity.h"
+
 namespace vantrel {
+
+/// The archive that an unpack reads: its path, and the file it was when its
+/// directory was read (Catalog::m_archiveIdentity), to which the positions belong.
+struct LoadedArchive {
+    std::string path;
+    FileIdentity identity;
+};
 
 /// What to copy: `nSize` bytes at m_nDataStart + nPosition of the archive.
 struct StoredRange {
@@ -13,19 +22,29 @@ struct StoredRange {
     std::int32_t size = 0;
 };
 
-/// Writes one stored file out of the archive. First creates (or truncates) the
-/// destination, then opens the archive anew, moves to dataStart + position (formed in
-/// 32-bit wrapping arithmetic; a negative result fails as a file error naming the
-/// archive, leaving the destination empty), and copies `size` bytes, in the kernel
-/// where it can and else through a bounded buffer, so an untrusted size never
-/// decides how much memory is taken.
+/// What became of a stored file that was to be copied.
+enum class CopyResult {
+    Written,              ///< the destination holds it
+    ArchiveAtDestination, ///< the archive itself stands at the destination: nothing was touched
+};
+
+/// Writes one stored file out of the archive. First opens the archive anew and
+/// checks that it is still the file that was loaded: otherwise throws the
+/// FileError FileError::ChangedSinceOpened(archive path) and touches nothing. Then
+/// creates the destination as a new file, replacing what stands at its name
+/// (CreateDestinationFile: never through a link, never the archive itself, never
+/// a directory); moves to dataStart + position (formed in 32-bit wrapping
+/// arithmetic; a negative result fails as a file error naming the archive, leaving
+/// the destination empty), and copies `size` bytes, in the kernel where it can and
+/// else through a bounded buffer, so an untrusted size never decides how much
+/// memory is taken. An archive that cannot be opened leaves the destination as it was.
 /// A negative size, or an archive that ends before `size` bytes were read, keeps
 /// exactly the bytes that were read in the destination and then throws a
 /// FormatError naming the archive and `entryName` (the entry as messages show it).
 /// Write errors, and a failing close of the destination, throw a FileError naming
 /// the destination. Both files are closed on every path out.
-void CopyStoredFile(const std::string& archivePath, const StoredRange& range,
-                    const std::string& destinationPath, std::string_view entryName);
+CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
+                          const std::string& destinationPath, std::string_view entryName);
 
 /// How the bytes travel: through the kernel where it can copy between the two
 /// files, else (and for the rest, where it stops) through the bounded buffer;
@@ -35,8 +54,8 @@ enum class CopyMethod { Kernel, Buffer };
 /// As CopyStoredFile, with the destination `name` relative to the directory
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
 /// `destinationPath` in messages.
-void CopyStoredFileAt(const std::string& archivePath, const StoredRange& range, int dirFd,
-                      const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                      CopyMethod method = CopyMethod::Kernel);
+CopyResult CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
+                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                            CopyMethod method = CopyMethod::Kernel);
 
 } // namespace vantrel

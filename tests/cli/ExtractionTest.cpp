@@ -216,6 +216,35 @@ TEST(UnsnarvExtraction, EntriesLeadingOutsideAreSkipped)
     }
 }
 
+TEST(UnsnarvExtraction, AStoredNameEndingWithABackslashMakesItsFolderAndIsPrinted)
+{
+    const std::string archive = BuildArchive({{"d\\", ""}, {"d\\e\\", ""}, {"d\\a.txt", "a"}, {"f\\", ""}});
+    const Extraction whole(archive, {"-d", "out"});
+    EXPECT_EQ(whole.result.status, 0) << whole.result.err;
+    EXPECT_EQ(whole.result.err, "");
+    EXPECT_EQ(whole.out, (Tree{{"d/", ""}, {"d/e/", ""}, {"d/a.txt", "a"}, {"f/", ""}}));
+    EXPECT_EQ(whole.result.out, "out/d/\nout/d/e/\nout/d/a.txt\nout/f/\n");
+
+    const Extraction folder(archive, {"d\\e", "-d", "out"});
+    EXPECT_EQ(folder.result.status, 0) << folder.result.err;
+    EXPECT_EQ(folder.out, (Tree{{"e/", ""}}));
+}
+
+TEST(UnsnarvExtraction, TwoStoredNamesForOneFileWriteTheFirstAndNameBoth)
+{
+    // Four spellings of out/x y: the first is written, the others skipped; the
+    // same stored name again replaces, as always.
+    const std::string archive =
+        BuildArchive({{"x y", "1"}, {"\\x y", "2"}, {".\\x y", "3"}, {"x y", "4"}, {"d\\\\b", "5"}, {"d\\b", "6"}});
+    const Extraction run(archive, {"-d", "out"});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.out, (Tree{{"x y", "4"}, {"d/", ""}, {"d/b", "5"}}));
+    EXPECT_EQ(run.result.err, "unsnarv: skipped \"\\x y\": \"x y\" was written to \"out/x y\" already\n"
+                              "unsnarv: skipped \".\\x y\": \"x y\" was written to \"out/./x y\" already\n"
+                              "unsnarv: skipped \"d\\b\": \"d\\\\b\" was written to \"out/d/b\" already\n");
+    EXPECT_EQ(run.result.out, "out/x y\nout/x y\nout/d/b\n");
+}
+
 TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
 {
     const RawEntry a = RawEntryFor("a.txt", 3);

@@ -1,7 +1,9 @@
 #include "ToolRun.h"
 
+#include <csignal>
 #include <spawn.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <fcntl.h>
 
@@ -11,12 +13,14 @@ extern char** environ;
 
 namespace vantrel::test {
 
-ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir)
+ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                      std::optional<std::chrono::seconds> limit)
 {
-    return RunTool(UNSNARV_PATH, args, workDir);
+    return RunTool(UNSNARV_PATH, args, workDir, limit);
 }
 
-ToolResult RunTool(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& workDir)
+ToolResult RunTool(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                   std::optional<std::chrono::seconds> limit)
 {
     const TestDir capture;
     const std::string outPath = capture / "stdout";
@@ -42,15 +46,29 @@ ToolResult RunTool(const std::string& path, const std::vector<std::string>& args
     if (error != 0)
         throw std::runtime_error("cannot start " + program);
 
-    return WaitForTool(pid, outPath, errPath);
+    return WaitForTool(pid, outPath, errPath, limit);
 }
 
-ToolResult WaitForTool(pid_t pid, const std::string& outPath, const std::string& errPath)
+ToolResult WaitForTool(pid_t pid, const std::string& outPath, const std::string& errPath,
+                       std::optional<std::chrono::seconds> limit)
 {
-    int wait = 0;
-    if (waitpid(pid, &wait, 0) != pid)
-        throw std::runtime_error("lost the child " + std::to_string(pid));
     ToolResult result;
+    int wait = 0;
+    if (limit) {
+        const auto deadline = std::chrono::steady_clock::now() + *limit;
+        pid_t got = 0;
+        while ((got = waitpid(pid, &wait, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (got == 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            got = waitpid(pid, &wait, 0);
+        }
+        if (got != pid)
+            throw std::runtime_error("lost the child " + std::to_string(pid));
+    } else if (waitpid(pid, &wait, 0) != pid) {
+        throw std::runtime_error("lost the child " + std::to_string(pid));
+    }
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
     result.out = ReadBytes(outPath);
     result.err = ReadBytes(errPath);

@@ -1,5 +1,11 @@
 // The real program, started as a separate process.
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <algorithm>
+#include <map>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -124,6 +130,71 @@ TEST(ExecutableTest, EndingOnASignalStillRemovesTheScratchRoot)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 128 + 15);
     EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
+}
+
+TEST(ExecutableTest, EndingOnASignalDuringAnUnpackFinishesTheFileStopsAndRemovesTheScratchRoot)
+{
+    // A person starts "Unsnarv folder to..." on a folder of twenty thousand
+    // files and then logs out: the session sends SIGTERM while a large file is
+    // being written. The program finishes that file, writes no more and ends
+    // as when its window is closed.
+    test::TestDir dir;
+    std::vector<test::StoredFile> files;
+    const auto content = [](int i) { return "content of f" + std::to_string(i); };
+    for (int i = 0; i < 10; ++i)
+        files.push_back({"top\\f" + std::to_string(i), content(i)});
+    std::string big(std::size_t{16} << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    files.push_back({"top\\big.bin", big});
+    for (int i = 10; i < 20010; ++i)
+        files.push_back({"top\\sub" + std::to_string(i % 20) + "\\f" + std::to_string(i), content(i)});
+    const std::string archive = dir / "many.snarv";
+    test::WriteBytes(archive, test::BuildArchive(files));
+    const fs::path out = dir.Path() / "out";
+    fs::create_directory(out);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNPACK_DRIVER_PATH));
+    // Under AddressSanitizer the preloaded driver comes before its runtime, which
+    // it refuses unless told that this order is meant.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    env.insert(QStringLiteral("VANTREL_DRIVE_FOLDER"), QStringLiteral("top"));
+    env.insert(QStringLiteral("VANTREL_DRIVE_TARGET"), QString::fromStdString(out.string()));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), {QString::fromStdString(archive)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const fs::path bigOut = out / "top" / "big.bin";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(bigOut) && process.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(bigOut)) << "the unpack never began: " << process.readAllStandardError().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + 15);
+    EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
+
+    // Every file there is whole, the large one included, and the rest was never begun.
+    std::map<fs::path, std::string> expected;
+    for (const test::StoredFile& file : files) {
+        std::string path = file.storedName;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        expected[out / path] = file.content;
+    }
+    std::size_t written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        if (entry.is_directory())
+            continue;
+        ASSERT_EQ(expected.count(entry.path()), 1u) << entry.path();
+        ASSERT_EQ(test::ReadBytes(entry.path()), expected[entry.path()]) << entry.path();
+        ++written;
+    }
+    EXPECT_GE(written, 11u);
+    EXPECT_LT(written, files.size());
 }
 
 } // namespace

@@ -83,20 +83,75 @@ TEST_F(UnpackCommandsTest, FilesCommandWritesTheSelectedRowsFlatInListOrder)
     EXPECT_TRUE(ListTree(m_dir / "none").empty());
 }
 
-TEST_F(UnpackCommandsTest, NamesAndFoldersThatClimbOutAreSkippedTheRestIsWritten)
+TEST_F(UnpackCommandsTest, NamesAndFoldersThatClimbOutAreSkippedTheRestIsWrittenAndOneBoxSaysWhich)
 {
     Open({{"town\\ok.txt", "ok"},
           {"town\\..\\..\\x\\evil.txt", "evil"},
           {"town\\../../up.txt", "up"},
           {"town\\sub/../../../side.txt", "side"}});
     const std::string out = Target("nest/out");
-    EXPECT_TRUE(UnsnarvFolder("town\\", out).empty());
+    std::vector<SeenBox> boxes = UnsnarvFolder("town\\", out);
     EXPECT_EQ(ListTree(m_dir / "nest"), (std::vector<std::string>{"out/", "out/town/", "out/town/ok.txt"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "VantrelExplorer");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].text, "3 files were not unsnarved:\n"
+                             "\"town\\..\\..\\x\\evil.txt\": its path leads outside the target directory\n"
+                             "\"town\\../../up.txt\": its path leads outside the target directory\n"
+                             "\"town\\sub/../../../side.txt\": its path leads outside the target directory");
 
     Select("town\\");
     ASSERT_EQ(List()->model()->rowCount(), 3);
-    EXPECT_TRUE(UnsnarvFiles({0, 1, 2}, out).empty());
+    boxes = UnsnarvFiles({0, 1, 2}, out);
     EXPECT_EQ(ListTree(m_dir / "nest"), (std::vector<std::string>{"out/", "out/ok.txt", "out/town/", "out/town/ok.txt"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith("2 files were not unsnarved:\n")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("\"../../up.txt\": its path leads outside")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("\"sub/../../../side.txt\": its path leads outside"))
+        << boxes[0].text.toStdString();
+}
+
+TEST_F(UnpackCommandsTest, TheBoxOfSkippedFilesNamesTenAndCountsTheRest)
+{
+    std::vector<test::StoredFile> files;
+    for (int i = 0; i < 25; ++i)
+        files.push_back({"d\\..\\up" + std::to_string(100 + i), "x"});
+    files.push_back({"d\\ok.txt", "ok"});
+    Open(files);
+    const std::string out = Target("out");
+    const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"d/", "d/ok.txt"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    const QStringList lines = boxes[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 12) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines.front(), "25 files were not unsnarved:");
+    EXPECT_EQ(lines[1], "\"d\\..\\up100\": its path leads outside the target directory");
+    EXPECT_EQ(lines[10], "\"d\\..\\up109\": its path leads outside the target directory");
+    EXPECT_EQ(lines.back(), "and 15 more.");
+}
+
+TEST_F(UnpackCommandsTest, OneBoxListsWhatWasSkippedBeforeTheErrorThatEndedTheCommand)
+{
+    Open({{"d\\..\\up.txt", "up"},
+          {"d\\a.txt", "a"},
+          {"d\\./a.txt", "other a"},
+          {"d\\taken", "refused"},
+          {"d\\zlast.txt", "last"}});
+    const std::string out = Target("out");
+    std::filesystem::create_directories(out + "/d/taken");
+    const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].text, QString::fromStdString(
+                                 "2 files were not unsnarved:\n"
+                                 "\"d\\..\\up.txt\": its path leads outside the target directory\n"
+                                 "\"d\\./a.txt\": \"d\\a.txt\" was written to \"" + out + "/d/./a.txt\" already"));
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[1].text.contains(QString::fromStdString(out + "/d/taken"))) << boxes[1].text.toStdString();
+    EXPECT_TRUE(boxes[1].text.contains("Is a directory")) << boxes[1].text.toStdString();
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"d/", "d/a.txt", "d/taken/"}));
+    EXPECT_EQ(ReadBytes(out + "/d/a.txt"), "a");
 }
 
 TEST_F(UnpackCommandsTest, CancelSaysNothingAndAChoiceThatIsNoFolderSaysSo)
@@ -117,27 +172,30 @@ TEST_F(UnpackCommandsTest, CancelSaysNothingAndAChoiceThatIsNoFolderSaysSo)
     EXPECT_EQ(ListTree(m_dir.Path()).size(), 1u); // the archive alone
 }
 
-TEST_F(UnpackCommandsTest, AMissingArchiveLeavesTheEmptyDestinationAndSaysWhichFile)
+TEST_F(UnpackCommandsTest, AMissingArchiveWritesNothingKeepsTheUsersFileAndSaysWhichFile)
 {
     Open({{"d\\a.txt", "a"}, {"d\\b.txt", "b"}});
     Select("d\\");
     fs::remove(LastArchive());
     const std::string out = Target("out");
+    test::WriteBytes(out + "/a.txt", "the user's");
     const std::vector<SeenBox> boxes = UnsnarvFiles({0, 1}, out);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "VantrelExplorer");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(LastArchive()))) << boxes[0].text.toStdString();
-    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"a.txt"})); // created, then the archive failed
-    EXPECT_EQ(ReadBytes(out + "/a.txt"), "");
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(ReadBytes(out + "/a.txt"), "the user's");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(UnpackCommandsTest, AShortenedArchiveWritesExactlyTheBytesThereAndSaysSo)
+TEST_F(UnpackCommandsTest, AShortArchiveWritesExactlyTheBytesThereAndSaysSo)
 {
-    Open({{"d\\first.txt", "first"}, {"d\\second.txt", "0123456789"}, {"d\\third.txt", "third"}});
+    // The directory is whole; the data area ends 11 bytes early: "third" and "456789" are missing.
+    const std::string bytes =
+        test::BuildArchive({{"d\\first.txt", "first"}, {"d\\second.txt", "0123456789"}, {"d\\third.txt", "third"}});
+    OpenBytes(bytes.substr(0, bytes.size() - 5 - 6));
     const std::string archive = LastArchive();
-    fs::resize_file(archive, fs::file_size(archive) - 5 - 6); // cuts "third" and "456789"
     const std::string out = Target("out");
     const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
     ASSERT_EQ(boxes.size(), 1u);
@@ -291,7 +349,11 @@ TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
     const std::string home = qgetenv("HOME").toStdString();
     std::filesystem::create_directories(home + "/maps");
     EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
-    EXPECT_TRUE(UnsnarvFolder("maps\\", home + "/maps").empty());
+    // The name that climbs out is left out and said so; the three others are the count.
+    const std::vector<SeenBox> skipped = UnsnarvFolder("maps\\", home + "/maps");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(skipped[0].text.contains("up.txt")) << skipped[0].text.toStdString();
     EXPECT_EQ(m_run->Frame()->StatusText(), "3 files unsnarved to ~/maps");
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == "Ready"; }, 30000))
         << m_run->Frame()->StatusText().toStdString();

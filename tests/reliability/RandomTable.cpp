@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 namespace vantrel::test {
@@ -50,7 +51,7 @@ bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 
 /// A piece of decodable text as its file: a '%' before two upper-case hex
 /// digits is written "%25" (so that it is not read as a byte written in hex),
-/// and a piece that is a dot is written "%2E".
+/// and a file name that is a dot is written "%2E".
 std::string FileNameOf(const std::string& piece)
 {
     if (piece == ".")
@@ -65,7 +66,7 @@ std::string FileNameOf(const std::string& piece)
 }
 
 /// The path below the target where `relativeFolder` + `name` lands, or none when
-/// the record is skipped. Empty pieces vanish on disk.
+/// the record is skipped. Empty pieces and "." folders vanish on disk.
 std::optional<std::string> Landing(const std::string& fullFolder, const std::string& relativeFolder,
                                    const std::string& name, Names names)
 {
@@ -74,10 +75,12 @@ std::optional<std::string> Landing(const std::string& fullFolder, const std::str
     std::string folder = relativeFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
     std::string path;
-    for (const std::string& piece : PiecesAt(ToDisk(folder, names) + ToDisk(name, names), "/")) {
-        if (piece.empty())
+    const std::vector<std::string> pieces = PiecesAt(ToDisk(folder, names) + ToDisk(name, names), "/");
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        // A "." folder is the folder itself, as the file system reads it.
+        if (pieces[k].empty() || (pieces[k] == "." && k + 1 < pieces.size()))
             continue;
-        path += (path.empty() ? "" : "/") + FileNameOf(piece);
+        path += (path.empty() ? "" : "/") + FileNameOf(pieces[k]);
     }
     return path;
 }
@@ -223,7 +226,7 @@ private:
     // Keeps the table free of what ends an extraction early (the fault tests
     // cover those): a file where another needs a directory, a name the file
     // system refuses, and a name that is no file name of its own ("", or one
-    // with a '/', whose directory nobody creates; "." is written as "%2E").
+    // with a '/', whose directory nobody creates; a file name "." is written as "%2E").
     void TryAdd(std::vector<StoredFile>& table, const std::string& stored)
     {
         const std::optional<std::string> path = WholeLanding(stored, m_names);
@@ -258,20 +261,33 @@ private:
     std::set<std::string> m_dirs;
 };
 
-template <typename Where>
-Expected ExpectedTree(const std::vector<StoredFile>& table, Where where)
+/// `where` says where a record lands (none: not considered; an empty landing:
+/// skipped); `key` is what tells two records apart, their stored name. A
+/// landing that another key was written to before is skipped; the same key
+/// again replaces what it wrote.
+template <typename Where, typename Key>
+Expected ExpectedTree(const std::vector<StoredFile>& table, Where where, Key key)
 {
     Expected expected;
+    std::map<std::string, std::string> writtenBy;
     for (const StoredFile& file : table) {
         if (const std::optional<std::optional<std::string>> landing = where(file)) {
-            if (*landing)
-                AddFile(expected.tree, **landing, file.content);
-            else
+            if (!*landing) {
                 ++expected.skipped;
+                continue;
+            }
+            const auto [at, first] = writtenBy.emplace(**landing, key(file));
+            if (!first && at->second != key(file)) {
+                ++expected.skipped;
+                continue;
+            }
+            AddFile(expected.tree, **landing, file.content);
         }
     }
     return expected;
 }
+
+std::string StoredNameOf(const StoredFile& file) { return file.storedName; }
 
 } // namespace
 
@@ -294,7 +310,7 @@ Expected ExpectWhole(const std::vector<StoredFile>& table, Names names)
 {
     return ExpectedTree(table, [&](const StoredFile& file) {
         return std::optional<std::optional<std::string>>(WholeLanding(file.storedName, names));
-    });
+    }, StoredNameOf);
 }
 
 Expected ExpectFolder(const std::vector<StoredFile>& table, const std::string& context, Names names)
@@ -304,7 +320,7 @@ Expected ExpectFolder(const std::vector<StoredFile>& table, const std::string& c
         if (!split.folder || !split.folder->starts_with(context))
             return std::nullopt; // not considered at all
         return FolderLanding(split, context, names);
-    });
+    }, StoredNameOf);
 }
 
 Expected ExpectFlat(const std::vector<StoredFile>& table, const std::vector<std::size_t>& chosen, Names names)
@@ -315,7 +331,7 @@ Expected ExpectFlat(const std::vector<StoredFile>& table, const std::vector<std:
     return ExpectedTree(rows, [&](const StoredFile& file) {
         // The folder plays no part: only a ".." in the name keeps a row from being written.
         return std::optional<std::optional<std::string>>(Landing("", "", SplitName(file.storedName).name, names));
-    });
+    }, [](const StoredFile& file) { return SplitName(file.storedName).name; }); // rows know their names only
 }
 
 std::set<std::string> ExpectSkeleton(const std::vector<StoredFile>& table)

@@ -3,7 +3,9 @@
 // Random tables of (stored name, bytes) for round trips, and what extracting
 // them must write, derived from the rules alone (split at the last backslash,
 // ".." pieces skipped, the folder part above the chosen folder cut off, the
-// last of equal names wins), without calling the code under test.
+// last of equal stored names wins, and of different stored names that land on
+// one file the first is written and the later ones skipped), without calling
+// the code under test.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

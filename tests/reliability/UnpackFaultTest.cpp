@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ArchiveBuilder.h"
@@ -46,21 +47,36 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
     struct Case {
         const char* label;
         void (*change)(const fs::path& archive, std::size_t dataStart);
-        Tree expected;
         const char* inMessage;
     };
+    // The archive is opened and checked before anything is written: whatever
+    // happened to it, nothing is written and the user's file at the first
+    // destination keeps its content.
+    const char* const kChanged = "has changed since it was opened; open it again.";
     const Case cases[] = {
-        {"deleted", [](const fs::path& a, std::size_t) { fs::remove(a); }, {{"a.txt", ""}}, "No such file"},
+        {"deleted", [](const fs::path& a, std::size_t) { fs::remove(a); }, "No such file"},
         {"cut inside the second file", [](const fs::path& a, std::size_t d) { fs::resize_file(a, d + 150); },
-         {{"a.txt", kA}, {"d/", ""}, {"d/b.txt", kB.substr(0, 50)}}, "b.txt"},
-        // Root reads any file, whatever its mode; a directory in the archive's
-        // place opens but cannot be read, by anyone.
+         kChanged},
+        {"rewritten with the same bytes later",
+         [](const fs::path& a, std::size_t) {
+             WriteBytes(a, ThreeFiles());
+             fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(3));
+         },
+         kChanged},
+        {"replaced by another file of the same size",
+         [](const fs::path& a, std::size_t) {
+             WriteBytes(a.string() + ".new", ThreeFiles());
+             fs::rename(a.string() + ".new", a);
+         },
+         kChanged},
+        // An archive is opened only as a regular file, so a directory in its
+        // place is refused by the open itself.
         {"a directory in its place",
          [](const fs::path& a, std::size_t) {
              fs::remove(a);
              fs::create_directory(a);
          },
-         {{"a.txt", ""}}, "Is a directory"},
+         "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -75,6 +91,8 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
         }
         ASSERT_EQ(static_cast<std::size_t>(catalog.m_nDataStart), dataStart);
         c.change(archive, dataStart);
+        fs::create_directory(dir.Path() / "out");
+        WriteBytes(dir.Path() / "out" / "a.txt", "the user's");
 
         ExtractionRequest request;
         request.targetDir = dir / "out";
@@ -89,7 +107,7 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
             EXPECT_NE(message.find(archive), std::string::npos) << message;
             EXPECT_NE(message.find(c.inMessage), std::string::npos) << message;
         }
-        EXPECT_EQ(ReadTree(dir.Path() / "out"), c.expected);
+        EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"a.txt", "the user's"}}));
     }
 }
 

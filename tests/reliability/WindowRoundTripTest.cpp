@@ -43,6 +43,17 @@ protected:
         return paths;
     }
 
+    /// No box when nothing was skipped, else one that counts what was.
+    static void ExpectSkipBox(const std::vector<test::SeenBox>& boxes, std::size_t skipped)
+    {
+        ASSERT_EQ(boxes.size(), skipped ? 1u : 0u);
+        if (skipped) {
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+            const QString count = skipped == 1 ? QStringLiteral("1 file was not unsnarved:")
+                                               : QStringLiteral("%1 files were not unsnarved:").arg(skipped);
+            EXPECT_TRUE(boxes[0].text.startsWith(count)) << boxes[0].text.toStdString();
+        }
+    }
     /// The target holds exactly `expected`; beside it are only the archives.
     void CheckWritten(const std::string& out, const test::Tree& expected)
     {
@@ -75,9 +86,10 @@ void WindowRoundTrip::RoundTrip(Names names, const char* codePage, int tables)
             const std::string context = folders[random() % folders.size()];
             SCOPED_TRACE("folder " + context);
             const std::string out = Target("out");
-            EXPECT_TRUE(UnsnarvFolder(context, out).empty());
+            const test::Expected expected = test::ExpectFolder(table, context, names);
+            ExpectSkipBox(UnsnarvFolder(context, out), expected.skipped);
             EXPECT_EQ(theApp.m_strContextFolder, context);
-            CheckWritten(out, test::ExpectFolder(table, context, names).tree);
+            CheckWritten(out, expected.tree);
         }
 
         // The rows of a folder that holds files, by their file numbers (the table's indices).
@@ -112,8 +124,9 @@ void WindowRoundTrip::RoundTrip(Names names, const char* codePage, int tables)
         }
         std::sort(chosen.begin(), chosen.end()); // equal names keep the archive's order in the list
         const std::string out = Target("out");
-        EXPECT_TRUE(UnsnarvFiles(rows, out).empty());
-        CheckWritten(out, test::ExpectFlat(table, chosen, names).tree);
+        const test::Expected expected = test::ExpectFlat(table, chosen, names);
+        ExpectSkipBox(UnsnarvFiles(rows, out), expected.skipped);
+        CheckWritten(out, expected.tree);
 
         EXPECT_EQ(ReadTree(scratch), scratchBefore);
     }

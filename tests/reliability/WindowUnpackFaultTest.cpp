@@ -59,23 +59,27 @@ protected:
 
 TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
 {
-    // Complements UnpackCommandsTest, which deletes the archive under the file
-    // command and shortens it in place under the folder command.
+    // The archive is opened and checked before any file is written: whatever
+    // happened to it, nothing is written, the user's file at the first
+    // destination keeps its content, and one box says why. Complements
+    // UnpackCommandsTest, which deletes the archive under the file command.
     const std::vector<StoredFile> files = {
         {"d\\first.txt", "first"}, {"d\\second.txt", "0123456789"}, {"d\\third.txt", "third"}};
     const std::string bytes = test::BuildArchive(files);
+    const QString changed = QStringLiteral("has changed since it was opened; open it again.");
     struct Case {
         const char* label;
         Command command;
         void (*fault)(const std::string& archive, const std::string& bytes);
-        const char* says;      // in the box beside the archive's path
-        test::Tree (*written)(Command command);
+        QString says; // in the box beside the archive's path
     };
-    const auto nothingRead = [](Command c) { return test::Tree{{Landing(c, "first.txt"), ""}}; };
     const auto replace = [](const std::string& archive, const std::string& bytes) {
         // Another file, 11 bytes shorter, renamed into its place: "third" and "456789" are gone.
         test::WriteBytes(archive + ".new", bytes.substr(0, bytes.size() - 11));
         fs::rename(archive + ".new", archive);
+    };
+    const auto shorten = [](const std::string& archive, const std::string& bytes) {
+        fs::resize_file(archive, bytes.size() - 11);
     };
     const auto makeDirectory = [](const std::string& archive, const std::string&) {
         fs::remove(archive);
@@ -83,14 +87,12 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
     };
     const Case cases[] = {
         {"deleted, folder command", Command::Folder,
-         [](const std::string& archive, const std::string&) { fs::remove(archive); }, "No such file", nothingRead},
-        {"replaced by a shorter file, file command", Command::Files, replace, "second.txt",
-         [](Command c) {
-             return test::Tree{{Landing(c, "first.txt"), "first"}, {Landing(c, "second.txt"), "0123"}};
-         }},
-        {"a directory in its place, file command", Command::Files, makeDirectory, "Is a directory", nothingRead},
-        {"a directory in its place, folder command", Command::Folder, makeDirectory, "Is a directory",
-         nothingRead},
+         [](const std::string& archive, const std::string&) { fs::remove(archive); }, "No such file"},
+        {"replaced by a shorter file, file command", Command::Files, replace, changed},
+        {"shortened in place, folder command", Command::Folder, shorten, changed},
+        // An archive is opened only as a regular file, so a directory is refused by the open.
+        {"a directory in its place, file command", Command::Files, makeDirectory, "Is a directory"},
+        {"a directory in its place, folder command", Command::Folder, makeDirectory, "Is a directory"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -102,22 +104,26 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
         c.fault(archive, bytes);
 
         const std::string out = Target("out" + std::to_string(++n));
+        test::Tree written{{Landing(c.command, "first.txt"), "the user's"}};
+        if (c.command == Command::Folder)
+            written["d/"] = "";
+        fs::create_directories(out + "/" + Landing(c.command, ""));
+        test::WriteBytes(out + "/" + Landing(c.command, "first.txt"), "the user's");
         std::vector<SeenBox> boxes = Unsnarv(c.command, out);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "VantrelExplorer");
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(archive))) << boxes[0].text.toStdString();
         EXPECT_TRUE(boxes[0].text.contains(c.says)) << boxes[0].text.toStdString();
-        test::Tree written = c.written(c.command);
-        if (c.command == Command::Folder)
-            written["d/"] = "";
         EXPECT_EQ(ReadTree(out), written);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-        // Nothing of the open archive was lost: with the file back, the same command writes it all.
+        // Nothing of the open archive was lost; with the file back and opened
+        // again, the same command writes it all.
         EXPECT_EQ(Column(0), rowsBefore);
         fs::remove_all(archive);
         test::WriteBytes(archive, bytes);
+        ASSERT_NE(theApp.ReloadDocument(), nullptr);
         EXPECT_TRUE(Unsnarv(c.command, out).empty());
         for (const StoredFile& file : files)
             EXPECT_EQ(test::ReadBytes(out + "/" + Landing(c.command, file.storedName.substr(2))), file.content);
@@ -145,19 +151,24 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
         SCOPED_TRACE(round);
         fs::create_directory(out);
         std::atomic<bool> done{false};
+        std::atomic<bool> removedWhileRunning{false};
         std::thread remover([&] {
             while (!done && !fs::exists(out + "/top/sub9"))
                 std::this_thread::yield();
             std::error_code ignored;
             fs::remove_all(out, ignored);
+            removedWhileRunning = !done;
         });
         const std::vector<SeenBox> boxes = UnsnarvFolder("top\\", out);
         done = true;
         remover.join();
         ASSERT_LE(boxes.size(), 1u);
         if (boxes.empty()) {
+            // Unless the removal went on past the unpack's end and took its last files.
             const std::string last = "top/sub9/f2999";
-            EXPECT_EQ(test::ReadBytes(out + "/" + last), all.at(last));
+            if (removedWhileRunning) {
+                EXPECT_EQ(test::ReadBytes(out + "/" + last), all.at(last));
+            }
         } else {
             EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
             EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(out + "/top/"))) << boxes[0].text.toStdString();

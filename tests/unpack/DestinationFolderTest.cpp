@@ -7,6 +7,7 @@
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "base/Error.h"
+#include "base/File.h"
 #include "unpack/DestinationFolder.h"
 
 namespace vantrel {
@@ -24,12 +25,13 @@ protected:
         // a.txt "abc" at data offset 0, b.txt "de" at 3, c.txt "f" at 5.
         const std::string bytes = test::BuildArchive({{"a.txt", "abc"}, {"b.txt", "de"}, {"c.txt", "f"}});
         m_dataStart = static_cast<std::int32_t>(bytes.size() - 6);
-        test::WriteBytes(m_archive, bytes);
+        test::WriteBytes(m_archive.path, bytes);
+        m_archive.identity = File::OpenForReading(m_archive.path).Identity();
     }
     StoredRange Range(std::int32_t position, std::int32_t size) const { return {m_dataStart, position, size}; }
 
     TestDir m_dir;
-    std::string m_archive = m_dir / "a.snarv";
+    LoadedArchive m_archive{m_dir / "a.snarv", {}};
     std::string m_out = m_dir / "out/";
     std::int32_t m_dataStart = 0;
 };

@@ -33,7 +33,7 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"dots that are no parent piece", "/out", "", 0, "...", "auto", "/out/..."},
         {"dots in a longer piece", "/out", "..x\\", 0, "x..", "auto", "/out/..x/x.."},
         {"a name that is a dot is no name for the target itself", "/out", "", 0, ".", "auto", "/out/%2E"},
-        {"a folder that is a dot", "/out", "a\\.\\", 0, "b", "auto", "/out/a/%2E/b"},
+        {"a folder that is a dot is the folder itself", "/out", "a\\.\\", 0, "b", "auto", "/out/a/./b"},
 
         {"name is ..", "/out", "", 0, "..", "auto", no},
         {"name ../x.txt", "/out", "", 0, "../x.txt", "auto", no},
@@ -107,7 +107,8 @@ TEST(DestinationTest, StoredPathOnDiskConvertsEveryPieceOrRefusesThePath)
         {"'/' separates as '\\' does", "a/b\\c", "auto", "a/b/c"},
         {"a folder path ends with '/'", "docs\\", "auto", "docs/"},
         {"empty pieces stay empty", "a\\\\b", "auto", "a//b"},
-        {"every piece converted", "caf\xE9\\.\\\xFF", "UTF-8", "caf%E9/%2E/%FF"},
+        {"every piece converted", "caf\xE9\\.\\\xFF", "UTF-8", "caf%E9/./%FF"},
+        {"a file name that is a dot", "caf\xE9\\.", "UTF-8", "caf%E9/%2E"},
         {"CP932 trail byte 0x5C is no separator", "\x83\x5C\\\x83\x5C", "CP932", "\xE3\x82\xBD/\xE3\x82\xBD"},
         {"a .. piece", "a\\..\\b", "auto", std::nullopt},
         {"a decoded NUL", "a\\x+AAA-", "UTF-7", std::nullopt},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "base/Error.h"
+#include "base/File.h"
 #include "unpack/StoredFileCopy.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -102,6 +104,7 @@ protected:
         if (cutAfter != std::string::npos)
             bytes.resize(cutAfter);
         WriteBytes(m_archive, bytes);
+        m_loaded.identity = File::OpenForReading(m_archive).Identity();
     }
 
     /// Runs the copy and expects `E` naming `path` (with `entry` in its message when given).
@@ -110,7 +113,7 @@ protected:
     {
         const std::size_t descriptors = OpenDescriptors();
         try {
-            CopyStoredFile(m_archive, range, m_out, entry.empty() ? "entry" : entry);
+            CopyStoredFile(m_loaded, range, m_out, entry.empty() ? "entry" : entry);
         } catch (const E& e) {
             EXPECT_EQ(e.Path(), path);
             const std::string message = e.what();
@@ -127,6 +130,7 @@ protected:
 
     TestDir m_dir;
     std::string m_archive = m_dir / "a.snarv";
+    LoadedArchive m_loaded{m_archive, {}};
     std::string m_out = m_dir / "out.bin";
     std::vector<StoredRange> m_ranges;
 };
@@ -145,7 +149,7 @@ TEST_F(StoredFileCopyTest, CopiesEveryStoredFileExactly)
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].storedName);
         const std::size_t descriptors = OpenDescriptors();
-        CopyStoredFile(m_archive, m_ranges[i], m_out, files[i].storedName);
+        CopyStoredFile(m_loaded, m_ranges[i], m_out, files[i].storedName);
         EXPECT_EQ(ReadBytes(m_out), files[i].content);
         EXPECT_EQ(OpenDescriptors(), descriptors);
     }
@@ -175,7 +179,7 @@ TEST_F(StoredFileCopyTest, KernelCopyAndBufferWriteTheSameBytesAndStopAtTheSameE
             const std::size_t descriptors = OpenDescriptors();
             const bool cut = i + 1 == files.size();
             try {
-                CopyStoredFileAt(m_archive, m_ranges[i], dirFd.fd, "out.bin", shown, files[i].storedName, method);
+                CopyStoredFileAt(m_loaded, m_ranges[i], dirFd.fd, "out.bin", shown, files[i].storedName, method);
                 EXPECT_FALSE(cut) << "no error for the cut entry";
             } catch (const FormatError& e) {
                 EXPECT_TRUE(cut) << e.what();
@@ -188,12 +192,79 @@ TEST_F(StoredFileCopyTest, KernelCopyAndBufferWriteTheSameBytesAndStopAtTheSameE
     }
 }
 
-TEST_F(StoredFileCopyTest, ReplacesAnExistingFile)
+TEST_F(StoredFileCopyTest, ReplacesAnExistingFileByANewOne)
+{
+    // The old file's other name keeps the old content: it is replaced, not truncated in place.
+    Build({{"a.txt", "new"}});
+    const std::string other = m_dir / "other-name";
+    WriteBytes(m_out, "an older and much longer content");
+    fs::create_hard_link(m_out, other);
+    EXPECT_EQ(CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.txt"), CopyResult::Written);
+    EXPECT_EQ(ReadBytes(m_out), "new");
+    EXPECT_EQ(ReadBytes(other), "an older and much longer content");
+    EXPECT_EQ(fs::hard_link_count(m_out), 1u);
+}
+
+TEST_F(StoredFileCopyTest, TheArchiveAtTheDestinationIsLeftAlone)
 {
     Build({{"a.txt", "new"}});
-    WriteBytes(m_out, "an older and much longer content");
-    CopyStoredFile(m_archive, m_ranges[0], m_out, "a.txt");
-    EXPECT_EQ(ReadBytes(m_out), "new");
+    const std::string before = ReadBytes(m_archive);
+    fs::create_hard_link(m_archive, m_out);
+    EXPECT_EQ(CopyStoredFile(m_loaded, m_ranges[0], m_archive, "a.txt"), CopyResult::ArchiveAtDestination);
+    EXPECT_EQ(CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.txt"), CopyResult::ArchiveAtDestination);
+    EXPECT_EQ(ReadBytes(m_archive), before);
+    EXPECT_EQ(fs::hard_link_count(m_archive), 2u);
+}
+
+TEST_F(StoredFileCopyTest, AnArchiveThatChangedSinceItWasLoadedStopsBeforeTheDestination)
+{
+    const std::string content = "the stored bytes";
+    struct Case {
+        const char* label;
+        void (*change)(const std::string& archive);
+        const char* says; ///< the end of the message; none: it has changed
+    };
+    const Case cases[] = {
+        {"shortened in place", [](const std::string& a) { fs::resize_file(a, fs::file_size(a) - 1); }, nullptr},
+        {"rewritten in place, same size, later time",
+         [](const std::string& a) {
+             const std::string bytes = ReadBytes(a);
+             WriteBytes(a, bytes);
+             fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(5));
+         },
+         nullptr},
+        {"replaced by a copy of itself",
+         [](const std::string& a) {
+             const std::string bytes = ReadBytes(a);
+             WriteBytes(a + ".new", bytes);
+             fs::rename(a + ".new", a);
+         },
+         nullptr},
+        {"a directory in its place",
+         [](const std::string& a) {
+             fs::remove(a);
+             fs::create_directory(a);
+         },
+         // refused by the open, which takes only a regular file
+         ": Is a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(m_archive);
+        m_ranges.clear();
+        Build({{"a.txt", content}});
+        WriteBytes(m_out, "the user's file");
+        c.change(m_archive);
+        const auto e = ExpectFailure<FileError>(m_ranges[0], m_archive);
+        ASSERT_TRUE(e);
+        if (c.says) {
+            EXPECT_EQ(std::string(e->what()), "Could not open \"" + m_archive + "\"" + c.says);
+        } else {
+            EXPECT_EQ(e->GetCause(), FileError::Cause::Changed);
+            EXPECT_EQ(std::string(e->what()), "\"" + m_archive + "\" has changed since it was opened; open it again.");
+        }
+        EXPECT_EQ(ReadBytes(m_out), "the user's file");
+    }
 }
 
 TEST_F(StoredFileCopyTest, WrappedOffsetFailsAsABadSeekAndLeavesTheDestinationEmpty)
@@ -237,7 +308,7 @@ TEST_F(StoredFileCopyTest, HugeStatedSizeOnAShortArchiveTakesNoHugeBuffer)
         const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
         setrlimit(RLIMIT_AS, &limit);
         try {
-            CopyStoredFile(m_archive, range, m_out, "a.txt");
+            CopyStoredFile(m_loaded, range, m_out, "a.txt");
         } catch (const FormatError&) {
             return 0;
         }
@@ -259,14 +330,23 @@ TEST_F(StoredFileCopyTest, NegativeSizeIsDamageAndWritesNothing)
     EXPECT_EQ(ReadBytes(m_out), "");
 }
 
-TEST_F(StoredFileCopyTest, MissingArchiveLeavesAnEmptyDestination)
+TEST_F(StoredFileCopyTest, AnArchiveThatCannotBeOpenedLeavesTheDestinationAsItWas)
 {
     WriteBytes(m_out, "old");
-    const auto e = ExpectFailure<FileError>({100, 0, 3}, m_archive);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->GetCause(), FileError::Cause::FileNotFound);
-    ASSERT_TRUE(fs::exists(m_out));
-    EXPECT_EQ(ReadBytes(m_out), "");
+    const auto missing = ExpectFailure<FileError>({100, 0, 3}, m_archive);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->GetCause(), FileError::Cause::FileNotFound);
+    EXPECT_EQ(ReadBytes(m_out), "old");
+
+    // Root opens any file whatever its mode, so a test as root cannot take the read away.
+    if (::geteuid() == 0)
+        return;
+    Build({{"a.txt", "abc"}});
+    fs::permissions(m_archive, fs::perms::none);
+    const auto unreadable = ExpectFailure<FileError>(m_ranges[0], m_archive);
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->GetCause(), FileError::Cause::AccessDenied);
+    EXPECT_EQ(ReadBytes(m_out), "old");
 }
 
 TEST_F(StoredFileCopyTest, DestinationThatCannotBeCreatedNamesIt)
@@ -289,7 +369,7 @@ TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten
         const rlimit limit{kLimit, kLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            CopyStoredFile(m_archive, m_ranges[0], m_out, "a.bin");
+            CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.bin");
         } catch (const FileError& e) {
             return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
         }

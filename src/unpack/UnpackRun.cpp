@@ -1,0 +1,71 @@
+#include "unpack/UnpackRun.h"
+
+#include <utility>
+
+#include "unpack/Destination.h"
+
+namespace vantrel {
+
+UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength,
+                     const CodePage& codePage, UnpackObserver& observer)
+    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_prefixLength(prefixLength),
+      m_codePage(codePage), m_observer(observer)
+{
+}
+
+std::optional<std::string> UnpackRun::DestinationOf(const StoredEntry& entry) const
+{
+    return DestinationFor(m_targetDir, entry.folderPath, m_prefixLength, entry.Name(), m_codePage);
+}
+
+void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
+{
+    const std::optional<std::string> destination = DestinationOf(entry);
+    if (!destination) {
+        Skip(SkipReason::LeavesTarget, entry);
+        return;
+    }
+    // Its folder passed the check with the name, so it has a directory.
+    const std::string directory = *DestinationDirFor(m_targetDir, entry.folderPath, m_prefixLength, m_codePage);
+    if (entry.Name().empty()) {
+        m_folder.Enter(directory);
+        ++m_counts.folders;
+        m_observer.FolderMade(directory);
+        return;
+    }
+
+    const std::string key = WrittenFiles::SameFileKey(*destination);
+    const std::optional<StoredEntry> earlier = m_written.Find(
+        key, [this](const StoredEntry& e) { return WrittenFiles::SameFileKey(DestinationOf(e).value_or("")); });
+    if (earlier && !earlier->SameStoredName(entry)) {
+        Skip(SkipReason::SameDestination, entry, *destination, &*earlier);
+        return;
+    }
+    // Directories are made only where a file needs them; a folder's files
+    // follow one another, so its directory is made and opened once for them.
+    m_folder.Enter(directory);
+    if (m_folder.Copy(m_archive, range, *destination, m_codePage.ToUtf8(entry.Stored())) ==
+        CopyResult::ArchiveAtDestination) {
+        Skip(SkipReason::IsTheArchive, entry, *destination);
+        return;
+    }
+    if (!earlier)
+        m_written.Add(key, entry);
+    ++m_counts.written;
+    m_observer.Written(*destination);
+}
+
+void UnpackRun::Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination,
+                     const StoredEntry* other)
+{
+    ++m_counts.skipped;
+    SkippedEntry skipped;
+    skipped.reason = reason;
+    skipped.entry = m_codePage.ToUtf8(entry.Stored());
+    skipped.destination = destination;
+    if (other)
+        skipped.other = m_codePage.ToUtf8(other->Stored());
+    m_observer.Skipped(skipped);
+}
+
+} // namespace vantrel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "base/CodePage.h"
+#include "unpack/DestinationFolder.h"
+#include "unpack/StoredEntry.h"
+#include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackObserver.h"
+#include "unpack/WrittenFiles.h"
+
+namespace vantrel {
+
+/// What one unpack did.
+struct UnpackCounts {
+    std::size_t entries = 0; ///< UnpackFolder: the records it took (Begin's count), also any not reached
+    std::size_t written = 0; ///< stored files written
+    std::size_t folders = 0; ///< folder entries made
+    std::size_t skipped = 0; ///< entries left out, each reported to the observer
+};
+
+/// One unpack of stored files below one target directory: the routine through
+/// which every command writes each entry, and what it remembers from entry to
+/// entry. For each entry it decides, in this order:
+/// - a folder path or name with a ".." piece (DestinationFor) is left out;
+/// - an entry with an empty file name (its stored name ends with a backslash)
+///   writes no file: its folder's directory is made, as a folder entry;
+/// - a destination that a different stored name was written to earlier in this
+///   unpack is left out, so that two stored files never become one without a
+///   word; the same stored name again replaces what it wrote;
+/// - the file is copied (CopyStoredFile, through the held DestinationFolder):
+///   the archive is checked to be the loaded one, what stands at the name is
+///   replaced, and the archive itself at the destination is left out.
+/// Errors end the unpack at that entry as exceptions; what was written stays.
+class UnpackRun {
+public:
+    /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
+    /// an entry's folder path lands below it from `prefixLength` on. The code
+    /// page and the observer must outlive the run.
+    UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength, const CodePage& codePage,
+              UnpackObserver& observer);
+
+    /// Unpacks one entry: its folder path and name say where it goes below the
+    /// target (DestinationFor), `range` where its bytes are. The entry's views
+    /// must stay valid until the run ends.
+    void UnpackEntry(const StoredEntry& entry, const StoredRange& range);
+
+    /// Room to remember `entries` written files, when their number is known.
+    void Reserve(std::size_t entries) { m_written.Reserve(entries); }
+
+    const UnpackCounts& Counts() const { return m_counts; }
+
+private:
+    std::optional<std::string> DestinationOf(const StoredEntry& entry) const;
+    void Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination = {},
+              const StoredEntry* other = nullptr);
+
+    LoadedArchive m_archive;
+    std::string m_targetDir;
+    std::size_t m_prefixLength;
+    const CodePage& m_codePage;
+    UnpackObserver& m_observer;
+    DestinationFolder m_folder;
+    WrittenFiles m_written;
+    UnpackCounts m_counts;
+};
+
+} // namespace vantrel

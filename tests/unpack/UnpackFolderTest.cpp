@@ -1,0 +1,122 @@
+// The one folder unpack, as the observer hears it: which records it takes, in
+// which order, what became of each, and that a "stop" between two entries
+// writes nothing more.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "base/File.h"
+#include "base/LoadStream.h"
+#include "catalog/DirectoryReader.h"
+#include "unpack/UnpackFolder.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ListTree;
+using test::TestDir;
+
+/// Every call as one line: "begin 3", "write out/a", "folder out/d/", "skip ...", "done".
+class Transcript : public UnpackObserver {
+public:
+    std::size_t stopBefore = static_cast<std::size_t>(-1); ///< Continue says no at this entry (0-based)
+    std::vector<std::string> lines;
+
+    void Begin(std::size_t entries) override { lines.push_back("begin " + std::to_string(entries)); }
+    bool Continue() override { return m_entries++ != stopBefore; }
+    void Written(const std::string& destination) override { lines.push_back("write " + Below(destination)); }
+    void FolderMade(const std::string& directory) override { lines.push_back("folder " + Below(directory)); }
+    void Skipped(const SkippedEntry& skipped) override { lines.push_back("skip " + DescribeSkip(skipped)); }
+    void EntryDone() override { lines.push_back("done"); }
+
+    std::string root;
+
+private:
+    std::string Below(const std::string& path) const { return path.substr(root.size()); }
+    std::size_t m_entries = 0;
+};
+
+class UnpackFolderTest : public testing::Test {
+protected:
+    void Load(const std::vector<test::StoredFile>& files)
+    {
+        test::WriteBytes(m_archive, test::BuildArchive(files));
+        File file = File::OpenForReading(m_archive);
+        LoadStream in(file);
+        ReadDirectory(in, m_catalog, CodePage::Auto());
+    }
+    UnpackCounts Unpack(const std::optional<std::string>& folder, Transcript& transcript)
+    {
+        transcript.root = m_dir.Path().string() + "/";
+        return UnpackFolder(m_archive, m_catalog, folder, m_out, CodePage::Auto(), transcript);
+    }
+
+    TestDir m_dir;
+    std::string m_archive = m_dir / "a.snarv";
+    std::string m_out = m_dir / "out";
+    Catalog m_catalog;
+};
+
+TEST_F(UnpackFolderTest, AFolderWithItsSubfoldersEntryByEntry)
+{
+    Load({{"art\\town\\y.txt", "y"},
+          {"art\\townhall\\z.txt", "z"},
+          {"art\\town\\inn\\", ""},
+          {"art\\town\\..\\..\\up.txt", "up"},
+          {"art\\town\\inn\\x.txt", "x"},
+          {"art\\town\\.\\y.txt", "other y"},
+          {"top.txt", "top"},
+          {"\\none.txt", "none"}});
+    Transcript transcript;
+    const UnpackCounts counts = Unpack("art\\town\\", transcript);
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{
+                                    "begin 5",
+                                    "write out/town/y.txt",
+                                    "done",
+                                    "folder out/town/inn/",
+                                    "done",
+                                    "skip \"art\\town\\..\\..\\up.txt\": its path leads outside the target directory",
+                                    "done",
+                                    "write out/town/inn/x.txt",
+                                    "done",
+                                    "skip \"art\\town\\.\\y.txt\": \"art\\town\\y.txt\" was written to \"" +
+                                        transcript.root + "out/town/./y.txt\" already",
+                                    "done",
+                                }));
+    EXPECT_EQ(counts.entries, 5u);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(counts.folders, 1u);
+    EXPECT_EQ(counts.skipped, 2u);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"town/", "town/inn/", "town/inn/x.txt", "town/y.txt"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/town/y.txt"), "y");
+}
+
+TEST_F(UnpackFolderTest, EverythingPutsARecordWithoutAFolderAtTheTop)
+{
+    Load({{"\\none.txt", "none"}, {"top.txt", "top"}, {"d\\a", "a"}, {"\\", ""}});
+    Transcript transcript;
+    EXPECT_EQ(Unpack(std::nullopt, transcript).written, 3u);
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 4", "write out/none.txt", "done", "write out/top.txt",
+                                                          "done", "write out/d/a", "done", "folder out/", "done"}));
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a", "none.txt", "top.txt"}));
+}
+
+TEST_F(UnpackFolderTest, AStopBetweenTwoEntriesWritesNothingMore)
+{
+    Load({{"d\\1", "1"}, {"d\\2", "2"}, {"d\\3", "3"}});
+    Transcript transcript;
+    transcript.stopBefore = 2;
+    const UnpackCounts counts = Unpack("d\\", transcript);
+    EXPECT_EQ(transcript.lines,
+              (std::vector<std::string>{"begin 3", "write out/d/1", "done", "write out/d/2", "done"}));
+    EXPECT_EQ(counts.entries, 3u);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/1", "d/2"}));
+}
+
+} // namespace
+} // namespace vantrel

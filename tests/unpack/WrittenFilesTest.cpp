@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "unpack/WrittenFiles.h"
+
+namespace vantrel {
+namespace {
+
+TEST(WrittenFilesTest, OneFileHasOneKeyHoweverItsPathIsSpelt)
+{
+    struct Case {
+        const char* destination;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"out/d/a.txt", "out/d/a.txt"},      {"out//d/a.txt", "out/d/a.txt"},  {"out/d/./a.txt", "out/d/a.txt"},
+        {"./out/d/a.txt", "out/d/a.txt"},    {"out/d/a.txt/", "out/d/a.txt"},  {"/t//x", "/t/x"},
+        {"//t/./x", "/t/x"},                 {"out/d/.a", "out/d/.a"},         {"out/d/a.", "out/d/a."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        EXPECT_EQ(WrittenFiles::SameFileKey(c.destination), c.key);
+    }
+}
+
+TEST(WrittenFilesTest, FindsTheEntryWrittenToAFileAmongThousands)
+{
+    // Keys are made again from the entries, as an unpack makes them from the destination.
+    std::deque<std::string> names;
+    const auto keyOf = [](const StoredEntry& e) { return "out/" + std::string(e.folderPath) + std::string(e.Name()); };
+    WrittenFiles written;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string& name = names.emplace_back("\\f" + std::to_string(i));
+        const StoredEntry entry{i % 2 ? "d/" : "", name, i % 2 ? 0u : 1u};
+        ASSERT_FALSE(written.Find(keyOf(entry), keyOf)) << name;
+        written.Add(keyOf(entry), entry);
+    }
+    const std::optional<StoredEntry> odd = written.Find("out/d/\\f4321", keyOf);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->Stored(), "d/\\f4321");
+    EXPECT_EQ(odd->nameFrom, 0u);
+    const std::optional<StoredEntry> even = written.Find("out/f1234", keyOf);
+    ASSERT_TRUE(even);
+    EXPECT_EQ(even->Stored(), "\\f1234");
+    EXPECT_EQ(even->Name(), "f1234");
+    EXPECT_FALSE(written.Find("out/f4321", keyOf));
+}
+
+} // namespace
+} // namespace vantrel
