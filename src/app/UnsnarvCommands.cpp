@@ -1,5 +1,6 @@
-// The two unpack commands of the document: "Unsnarv files to..." from the file
-// list and "Unsnarv folder to..." from the folder tree.
+// The unpack commands of the document: "Unsnarv files to..." from the file
+// list, "Unsnarv folder to..." from the folder tree and "Unsnarv all to..."
+// from the File menu.
 #include <deque>
 #include <optional>
 #include <string>
@@ -165,6 +166,22 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
     report.Run(*target, [&] {
         UnpackFolder(ArchivePathOf(*this), theApp.m_catalog, theApp.m_strContextFolder, *target, CurrentCodePage(),
                      report);
+    });
+}
+
+void CVantrelExplorerDoc::OnUnsnarvAll()
+{
+    // The menu item is grayed while no archive is open; a key that comes anyway finds nothing to do.
+    if (GetPathName().isEmpty())
+        return;
+    const std::optional<std::string> target = ChooseTarget();
+    if (!target)
+        return;
+
+    WaitCursor wait;
+    WindowReport report;
+    report.Run(*target, [&] {
+        UnpackFolder(ArchivePathOf(*this), theApp.m_catalog, std::nullopt, *target, CurrentCodePage(), report);
     });
 }
 

@@ -40,6 +40,9 @@ bool CVantrelExplorerDoc::OnCommand(int id)
     case ID_UNSNARV_FOLDER:
         OnUnsnarvFolder();
         return true;
+    case ID_UNSNARV_ALL:
+        OnUnsnarvAll();
+        return true;
     case ID_OPEN_FILES:
         OnOpenFiles();
         return true;
