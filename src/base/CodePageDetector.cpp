@@ -91,7 +91,8 @@ public:
             iconv(m_handle, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
             sizeof out - outLeft != 4)
             return std::nullopt;
-        return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<unsigned>(out[3]) << 24));
+        return static_cast<char32_t>(std::uint32_t{out[0]} | std::uint32_t{out[1]} << 8 | std::uint32_t{out[2]} << 16 |
+                                     std::uint32_t{out[3]} << 24);
     }
 
 private:
