@@ -96,6 +96,33 @@ TEST(CodePageDetector, HitRateBySetSize)
     }
 }
 
+TEST(CodePageDetector, ANameTooRareToTellFallsBackToWindows1252AndMoreNamesTellIt)
+{
+    // Two rare hanzi (a name of a shop) read as nothing in particular in any page,
+    // and hanja, which Korean names seldom use: alone they fall back to
+    // Windows-1252, never to another language's page. With four names of the
+    // same archive beside them, the page is clear.
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    const Case cases[] = {{"Chinese Simplified", "鑫淼.txt"}, {"Korean", "韓國.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const NameSet& set = test::NameSetLabelled(c.label);
+        std::vector<std::string> names = {EncodeWithIconv(c.text, set.page)};
+        std::vector<std::string> texts = {c.text};
+        EXPECT_EQ(Read(names, texts).page, "CP1252");
+        for (std::size_t k = 0; k < 4; ++k) {
+            names.push_back(EncodeWithIconv(set.texts[k], set.page));
+            texts.push_back(set.texts[k]);
+        }
+        const Reading reading = Read(names, texts);
+        EXPECT_EQ(reading.page, set.page);
+        EXPECT_TRUE(reading.right);
+    }
+}
+
 TEST(CodePageDetector, Utf8WhenEveryNameIsValidUtf8)
 {
     struct Case {
