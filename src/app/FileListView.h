@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalog/FileRecord.h"
 
@@ -30,6 +31,8 @@ public:
     virtual QString GetItemText(int item, int column) const = 0;
     /// The row's item data: the file's size in bytes.
     virtual std::int32_t GetItemData(int item) const = 0;
+    /// Makes exactly these rows the selection.
+    virtual void SelectItems(const std::vector<int>& items) = 0;
 };
 
 } // namespace vantrel

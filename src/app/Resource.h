@@ -11,6 +11,8 @@ inline constexpr int IDR_MAINFRAME = 128; ///< the document string; menu, keys a
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int ID_UNSNARV_FILES = 153;  ///< "Unsnarv files to...", the file list's context command
 inline constexpr int ID_UNSNARV_FOLDER = 154; ///< "Unsnarv folder to...", the folder tree's context command
+inline constexpr int ID_OPEN_FILES = 155;     ///< a double-click or Enter on the file list: open the selected files
+inline constexpr int ID_UNSNARV_ALL = 156;    ///< File, "Unsnarv all to...": every record of the archive
 
 /// The version the about box and --version show.
 inline constexpr char kProgramVersion[] = "1.0";

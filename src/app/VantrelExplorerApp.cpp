@@ -93,7 +93,8 @@ bool CVantrelExplorerApp::InitInstance()
         // A page that is not offered gives way to Automatic (main() has said so).
         const CodePage codePage =
             cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage();
-        SetCurrentCodePage(codePage.IsOffered() ? codePage : CodePage::Auto());
+        m_nameEncoding = codePage.IsOffered() ? codePage : CodePage::Auto();
+        SetCurrentCodePage(m_nameEncoding);
     } catch (const std::invalid_argument&) {
         return false;
     }
@@ -134,7 +135,8 @@ CodePage CVantrelExplorerApp::SavedCodePage() const
 
 void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
 {
-    SetCurrentCodePage(CodePage::OfferedFromName(codePage));
+    m_nameEncoding = CodePage::OfferedFromName(codePage);
+    SetCurrentCodePage(m_nameEncoding);
     WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
     ReloadDocument();
 }

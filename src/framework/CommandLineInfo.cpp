@@ -60,8 +60,8 @@ QString CommandLineInfo::HelpText(const QString& program)
                "Usage: %1 [OPTION]... [ARCHIVE]\n"
                "Browse the folders and files of a snarv archive and unpack them.\n"
                "\n"
-               "  -O, --codepage=CODEPAGE  code page of the stored names (default: auto,\n"
-               "                           UTF-8 where the names are valid UTF-8, else CP1252);\n"
+               "  -O, --codepage=CODEPAGE  code page of the stored names (default: auto, chosen\n"
+               "                           for each archive from all its names);\n"
                "                           for example CP932, CP1252, UTF-8\n"
                "  -h, --help               show this help and exit\n"
                "      --version            show the version and exit\n")

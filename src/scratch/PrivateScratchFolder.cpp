@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/Error.h"
 #include "scratch/ScratchRoot.h"
 #include "scratch/TreeWalk.h"
 
@@ -268,6 +269,27 @@ PrivateScratchFolder::~PrivateScratchFolder()
 std::string PrivateScratchFolder::SkeletonRoot() const
 {
     return m_strPath.empty() ? std::string() : m_strPath + kSkeletonName + '/';
+}
+
+std::string PrivateScratchFolder::MakeFolder(const std::string& prefix) const
+{
+    if (!m_folderFd)
+        throw FileError(FileError::Cause::FileNotFound, "create a folder in", "the window's scratch folder", ENOENT);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = RandomName(prefix.c_str());
+        if (::mkdirat(m_folderFd.Get(), name.c_str(), 0700) != 0) {
+            error = errno;
+            if (error == EEXIST)
+                continue;
+            break;
+        }
+        // mkdirat's mode passed through the umask.
+        if (const OwnedFd fd(::openat(m_folderFd.Get(), name.c_str(), kOpenDirectoryFlags)); fd)
+            ::fchmod(fd.Get(), 0700);
+        return m_strPath + name + '/';
+    }
+    throw FileError(FileError::CauseFromErrno(error), "create a folder in", m_strPath, error);
 }
 
 void PrivateScratchFolder::Remove()

@@ -35,6 +35,13 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    // A double-click, or Enter, on a row opens the selected files; a row that
+    // Enter reaches while nothing is selected opens by itself.
+    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        if (GetSelectedCount() == 0)
+            SelectItems({index.row()});
+        theApp.ExecuteCommand(ID_OPEN_FILES, this);
+    });
 }
 
 CVantrelExplorerView::~CVantrelExplorerView()
@@ -104,6 +111,16 @@ QString CVantrelExplorerView::GetItemText(int item, int column) const
 }
 
 std::int32_t CVantrelExplorerView::GetItemData(int item) const { return m_model.RowAt(item).size; }
+
+void CVantrelExplorerView::SelectItems(const std::vector<int>& items)
+{
+    QItemSelection selection;
+    for (const int item : items)
+        selection.select(m_model.index(item, 0), m_model.index(item, FileListModel::kColumnCount - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!items.empty())
+        selectionModel()->setCurrentIndex(m_model.index(items.front(), 0), QItemSelectionModel::NoUpdate);
+}
 
 bool CVantrelExplorerView::event(QEvent* event)
 {

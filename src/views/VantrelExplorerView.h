@@ -36,6 +36,7 @@ public:
     std::string GetItemName(int item) const override;
     QString GetItemText(int item, int column) const override;
     std::int32_t GetItemData(int item) const override;
+    void SelectItems(const std::vector<int>& items) override;
 
     const FileListModel& Model() const { return m_model; }
 

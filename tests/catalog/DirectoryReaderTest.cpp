@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "base/Error.h"
@@ -158,6 +161,105 @@ TEST_P(DirectoryReaderTest, DamagedDirectoriesFailCleanlyAndKeepWhatWasRead)
         EXPECT_NE(message.find("a.snarv"), std::string::npos) << message;
         EXPECT_EQ(m_catalog.m_fileList.size(), c.recordsKept);
     }
+}
+
+/// Everything a catalog holds, to compare two readings of one archive.
+std::vector<std::string> Contents(const Catalog& catalog)
+{
+    std::vector<std::string> lines = {std::to_string(catalog.m_nFileCount) + " " +
+                                      std::to_string(catalog.m_nDataStart)};
+    for (const std::string& folder : catalog.m_folderList)
+        lines.push_back("folder " + folder);
+    for (const FileRecord& r : catalog.m_fileList)
+        lines.push_back(std::to_string(r.nFileNumber) + " " + std::to_string(r.nSize) + " " +
+                        std::to_string(r.nPosition) + " " +
+                        (r.posFolder ? std::to_string(*r.posFolder) : std::string("none")) + " " + r.strName);
+    return lines;
+}
+
+// Under Automatic the names are split before the page is known, and again where
+// the chosen page splits elsewhere: the catalog must be exactly what reading in
+// that page from the start gives, folder order included.
+TEST_P(DirectoryReaderTest, AutomaticReadsAsTheChosenPageReads)
+{
+    // CP932 names (kana, which choose CP932) whose byte 0x5C is a trail byte
+    // at every place that matters: ending a folder, alone in a name, after a
+    // leading backslash, before the real separator, and next to ASCII names in
+    // folders that first appear beside them.
+    const std::string so = "\x83\x5C"; // ソ
+    const std::string de = "\x83\x66\x81\x5B\x83\x5E"; // データ
+    const std::vector<test::StoredFile> tables[] = {
+        {{so + "\\" + so + ".txt", "x"}},
+        {{"ascii\\a.txt", "1"}, {de + "\\" + so + "\\b.txt", "2"}, {de + "\\" + so + "\\c.txt", "3"},
+         {"ascii\\d.txt", "4"}, {de + "\\e" + so + ".txt", "5"}, {"a" + so + ".txt", "6"},
+         {"\\" + so + de + ".txt", "7"}, {"\\" + so + "\\x.txt", "8"}, {de + "\\" + so, "9"},
+         {so + "\\", "10"}, {"top.txt", "11"}, {de + "\\" + so + "\\" + so + "\\y.txt", "12"},
+         {"ascii\\" + so + "\\z.txt", "13"}, {so + so + so + ".txt", "14"}},
+    };
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.front().storedName);
+        const std::string bytes = BuildArchive(table);
+        ASSERT_EQ(Load(bytes), "");
+        EXPECT_EQ(m_catalog.m_codePage.Name(), "CP932");
+        const std::vector<std::string> automatic = Contents(m_catalog);
+        ASSERT_EQ(Load(bytes, CodePage::FromName("CP932")), "");
+        EXPECT_EQ(automatic, Contents(m_catalog));
+    }
+    // The first table's one record: ソ.txt in the folder ソ.
+    ASSERT_EQ(Load(BuildArchive(tables[0])), "");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, so + ".txt");
+    EXPECT_EQ(FolderOf(0), so + "\\");
+}
+
+TEST_P(DirectoryReaderTest, AutomaticOnRandomNamesReadsAsTheChosenPageReads)
+{
+    // Names of bytes that make and break double-byte characters around '\',
+    // whatever page they choose.
+    const char alphabet[] = {'\\', '\\', 'a', '.', '\x83', '\x5C', '\x81', '\xE0', '\xA4', '\xB0', '\xC9', '\xFE', '\xE9'};
+    std::mt19937 random(14);
+    std::map<std::string, int> chosen;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<test::StoredFile> table;
+        const int files = 1 + static_cast<int>(random() % 12);
+        for (int f = 0; f < files; ++f) {
+            std::string name;
+            for (std::size_t n = random() % 9; n > 0; --n)
+                name.push_back(alphabet[random() % sizeof alphabet]);
+            table.push_back({name, "x"});
+        }
+        const std::string bytes = BuildArchive(table);
+        ASSERT_EQ(Load(bytes), "");
+        const CodePage page = m_catalog.m_codePage;
+        ++chosen[page.Name()];
+        const std::vector<std::string> automatic = Contents(m_catalog);
+        ASSERT_EQ(Load(bytes, page), "");
+        ASSERT_EQ(automatic, Contents(m_catalog)) << "round " << round << " in " << page.Name();
+    }
+    // The draws reach several pages, double-byte ones among them.
+    EXPECT_GE(chosen.size(), 3u);
+}
+
+TEST_P(DirectoryReaderTest, AutomaticDecidesFromTheNamesBeforeADamage)
+{
+    // Two Japanese names, then a directory that breaks off: the records kept are
+    // read in CP932, as the names before the damage choose.
+    const std::string so = "\x83\x5C";
+    const std::string bytes = BuildRawArchive(3, {RawEntryFor(so + "\\1.txt", 1), RawEntryFor(so + "\\2.txt", 1)}) +
+                              Le32(5) + "\x01";
+    EXPECT_NE(Load(bytes).find("inside entry 2 of 3"), std::string::npos);
+    EXPECT_EQ(m_catalog.m_codePage.Name(), "CP932");
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
+    EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{so + "\\"}));
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "2.txt");
+}
+
+TEST_P(DirectoryReaderTest, AGivenPageIsTheCatalogsPage)
+{
+    ASSERT_EQ(Load(BuildArchive({{"\x83\x5C\\a.txt", "x"}}), CodePage::FromName("CP1252")), "");
+    EXPECT_EQ(m_catalog.m_codePage.Name(), "CP1252");
+    EXPECT_EQ(FolderOf(0), "\x83\\\\"); // split at the trail byte, as Windows-1252 splits it
+    m_catalog.Clear();
+    EXPECT_TRUE(m_catalog.m_codePage.IsAuto());
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20));

@@ -142,7 +142,12 @@ TEST(UnsnarvExtraction, CodePageDecidesFoldersAndFileNames)
     EXPECT_EQ(cp932.result.status, 0) << cp932.result.err;
     EXPECT_EQ(cp932.out, (Tree{{"\xE3\x82\xBD/", ""}, {"\xE3\x82\xBD/\xE3\x82\xBD.txt", "s"}}));
 
-    const Extraction single(archive, {"-d", "out"});
+    // Automatic chooses CP932 for this name too: both pieces read as kana there.
+    const Extraction automatic(archive, {"-d", "out"});
+    EXPECT_EQ(automatic.result.status, 0) << automatic.result.err;
+    EXPECT_EQ(automatic.out, cp932.out);
+
+    const Extraction single(archive, {"-O", "CP1252", "-d", "out"});
     EXPECT_EQ(single.result.status, 0) << single.result.err;
     EXPECT_EQ(single.out, (Tree{{"\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/.txt", "s"}}));
 }

@@ -83,7 +83,9 @@ TEST_F(FrameTest, MenusHoldTheItemsWithTheirKeyHints)
         titles.append(action->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(Item("fileMenu", 0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(Item("fileMenu", 4)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(Item("fileMenu", 1)->text(), QStringLiteral("Unsnarv &all to...\tCtrl+U"));
+    EXPECT_EQ(Item("fileMenu", 1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
+    EXPECT_EQ(Item("fileMenu", 5)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_EQ(Item("viewMenu", 0)->text(), QStringLiteral("Status&bar"));
     EXPECT_TRUE(Item("viewMenu", 0)->isCheckable());
     EXPECT_TRUE(Item("viewMenu", 0)->isChecked());
@@ -103,7 +105,9 @@ TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
         int index;
         const char* prompt;
     };
-    for (const Row& row : {Row{"fileMenu", 0, "Opens a archive file."}, Row{"fileMenu", 4, "Exit the application."}}) {
+    for (const Row& row : {Row{"fileMenu", 0, "Opens a archive file."},
+                           Row{"fileMenu", 1, "Unsnarv every file of the archive into a folder."},
+                           Row{"fileMenu", 5, "Exit the application."}}) {
         SCOPED_TRACE(row.prompt);
         QMenu* menu = Menu(row.menu);
         QTest::mouseMove(menu, menu->actionGeometry(menu->actions()[row.index]).center());
@@ -147,8 +151,8 @@ TEST_F(FrameTest, HoveringTheGrayedRecentFilePlaceholderShowsItsPrompt)
     const QList<QAction*> items = file->actions();
     // From nothing, from an enabled item and onto a separator again.
     for (const Step& step : {Step{place, "Open the archive."}, Step{items[0], "Opens a archive file."},
-                             Step{place, "Open the archive."}, Step{items[1], ""}, Step{place, "Open the archive."},
-                             Step{items[4], "Exit the application."}}) {
+                             Step{place, "Open the archive."}, Step{items[2], ""}, Step{place, "Open the archive."},
+                             Step{items[5], "Exit the application."}}) {
         SCOPED_TRACE(step.action->text().toStdString());
         hover(step.action);
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String(step.status); }))

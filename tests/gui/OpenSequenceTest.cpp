@@ -520,13 +520,14 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
         // Empty list: the grayed placeholder between the separators.
         frame->UpdateRecentFileMenu();
         const QList<QAction*> before = frame->GetFileMenu()->actions();
-        ASSERT_EQ(before.size(), 5);
-        EXPECT_TRUE(before[1]->isSeparator());
-        EXPECT_EQ(before[2]->text(), QStringLiteral("Letzte Datei"));
-        EXPECT_TRUE(before[2]->isVisible());
-        EXPECT_FALSE(before[2]->isEnabled());
-        EXPECT_TRUE(before[3]->isSeparator());
-        EXPECT_EQ(before[4]->text(), QStringLiteral("&Exit\tCtrl+E"));
+        ASSERT_EQ(before.size(), 6);
+        EXPECT_EQ(before[1]->text(), QStringLiteral("Unsnarv &all to...\tCtrl+U"));
+        EXPECT_TRUE(before[2]->isSeparator());
+        EXPECT_EQ(before[3]->text(), QStringLiteral("Letzte Datei"));
+        EXPECT_TRUE(before[3]->isVisible());
+        EXPECT_FALSE(before[3]->isEnabled());
+        EXPECT_TRUE(before[4]->isSeparator());
+        EXPECT_EQ(before[5]->text(), QStringLiteral("&Exit\tCtrl+E"));
 
         for (const std::string& archive : archives)
             ASSERT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);

@@ -58,7 +58,7 @@ TEST_P(Load, OpensListsAndUnpacks)
         const ToolResult listing = RunUnsnarv({"-l", "big.snarv"}, dir.Path());
         EXPECT_EQ(listing.status, 0) << listing.err;
         EXPECT_EQ(static_cast<std::size_t>(std::count(listing.out.begin(), listing.out.end(), '\n')),
-                  static_cast<std::size_t>(c.count) + 7);
+                  static_cast<std::size_t>(c.count) + 8);
 
         // Unpack one folder, found among all the records.
         const ToolResult unpack = RunUnsnarv({"-q", "-d", "out", "big.snarv", c.folderToUnpack}, dir.Path());

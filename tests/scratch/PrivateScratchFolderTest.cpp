@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ScratchTestSupport.h"
+#include "base/Error.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
 
@@ -93,6 +94,34 @@ TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowi
         EXPECT_FALSE(fs::exists(RootPath()));
         EXPECT_EQ(Snapshot(Dir() / "outside"), outside);
     }
+}
+
+TEST_F(PrivateScratchFolderTest, FoldersOfTheWindowsOwnStandBesideTheSkeletonAndGoWithIt)
+{
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    // Whatever the umask lets through, the folders are the user's alone.
+    const mode_t umaskBefore = ::umask(0);
+    const std::string first = folder.MakeFolder("opened-");
+    ::umask(077);
+    const std::string second = folder.MakeFolder("opened-");
+    ::umask(umaskBefore);
+    for (const std::string& made : {first, second}) {
+        SCOPED_TRACE(made);
+        EXPECT_TRUE(made.starts_with(folder.Path() + "opened-")) << made;
+        EXPECT_TRUE(made.ends_with('/'));
+        EXPECT_FALSE(made.starts_with(folder.SkeletonRoot()));
+        EXPECT_EQ(ModeOf(made), S_IFDIR | 0700);
+        EXPECT_TRUE(ListTree(made).empty());
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ListTree(folder.Path()).size(), 3u); // skeleton/ and the two
+    WriteBytes(first + "copy.txt", "x");
+    ::chmod((first + "copy.txt").c_str(), 0400); // read-only copies go as well
+
+    const fs::path path = FolderPath(folder);
+    folder.Remove();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_THROW(folder.MakeFolder("opened-"), FileError);
 }
 
 TEST_F(PrivateScratchFolderTest, TheFolderIsLockedForAsLongAsItLives)
