@@ -27,8 +27,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kColumnPosition = 3;
-
 // The box after a command names this many of the entries it left out, and
 // counts the rest, so that a hostile archive cannot make it taller than the screen.
 constexpr std::size_t kSkipsNamed = 10;

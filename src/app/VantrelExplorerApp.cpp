@@ -10,6 +10,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
+#include "catalog/FileKind.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
 #include "scratch/ScratchFolder.h"
@@ -61,8 +62,8 @@ bool CVantrelExplorerApp::InitApplication()
 
     for (auto [list, size] : {std::pair{&m_imlSmall, 16}, std::pair{&m_imlLarge, 32}}) {
         list->Create(size);
-        for (IconRole role : kImageListRoles)
-            list->Add(LoadRoleIcon(role));
+        for (int image = 0; image < kImageCount; ++image)
+            list->Add(LoadRoleIcon(static_cast<IconRole>(image)));
     }
     return Application::InitApplication();
 }
