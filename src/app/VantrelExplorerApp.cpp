@@ -13,7 +13,7 @@
 #include "catalog/FileKind.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 
 // Resources of a static library are linked in only when asked for by name.
 static void InitIconResources()

@@ -4,6 +4,7 @@
 #include "app/VantrelExplorerApp.h"
 #include "catalog/DirectoryReader.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel {
 

@@ -20,7 +20,6 @@
 #include "TestFiles.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "scratch/ScratchFolder.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
 #include "views/VantrelExplorerView.h"

@@ -18,6 +18,7 @@
 #include "catalog/DirectoryReader.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {

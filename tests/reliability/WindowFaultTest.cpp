@@ -15,7 +15,7 @@
 #include "ExplorerHarness.h"
 #include "TestFiles.h"
 #include "app/VantrelExplorerApp.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
 

@@ -15,6 +15,7 @@
 #include "ScratchTestSupport.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {

@@ -8,6 +8,8 @@
 
 #include "ScratchTestSupport.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {

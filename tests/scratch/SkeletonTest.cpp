@@ -7,7 +7,7 @@
 
 #include "ScratchTestSupport.h"
 #include "base/CodePage.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {

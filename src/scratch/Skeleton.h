@@ -1,0 +1,23 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "base/CodePage.h"
+
+namespace vantrel {
+
+/// The scratch path of a folder path: `root` followed by the folder path with
+/// its '\' separators turned into '/'.
+std::string ScratchPathOf(const std::string& root, std::string_view folderPath,
+                          const CodePage& codePage = CurrentCodePage());
+
+/// Creates the scratch directory of every folder path in list order, the
+/// top-level path "" standing for the root itself, which is made with mode 0700.
+/// Folder paths with a ".." piece get no directory. Nothing is created unless
+/// the root is a real directory owned by the user with no access for others.
+void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
+                    const CodePage& codePage = CurrentCodePage());
+
+} // namespace vantrel
