@@ -108,8 +108,4 @@ private:
 /// there: no overlong forms, no surrogates, nothing above U+10FFFF.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i);
 
-/// The process-wide code page, the stand-in for the system's ANSI code page.
-const CodePage& CurrentCodePage();
-void SetCurrentCodePage(const CodePage& codePage);
-
 } // namespace vantrel

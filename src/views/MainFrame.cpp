@@ -18,9 +18,10 @@
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
+#include "app/StringTable.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"

@@ -10,6 +10,7 @@
 #include "ArchiveWindowTest.h"
 #include "QtPrinters.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {

@@ -24,7 +24,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "scratch/ScratchRoot.h"
 #include "unpackui/FolderDialog.h"
 #include "views/LeftView.h"

@@ -14,6 +14,7 @@
 #include "ChildRun.h"
 #include "ExpectedTree.h"
 #include "TestFiles.h"
+#include "base/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"

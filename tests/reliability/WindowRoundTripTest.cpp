@@ -15,6 +15,7 @@
 #include "RandomTable.h"
 #include "UnpackWindowTest.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {
