@@ -289,11 +289,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return FrameWindow::eventFilter(watched, event);
 }
 
-QString CMainFrame::StatusText() const
-{
-    return m_pIdleText->text();
-}
-
 void CMainFrame::UpdateRecentFileMenu()
 {
     for (QAction* action : std::as_const(m_recentActions))

@@ -37,8 +37,6 @@ public:
     QString GetItemText(int item, int column) const override;
     std::int32_t GetItemData(int item) const override;
 
-    const FileListModel& Model() const { return m_model; }
-
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -18,6 +18,7 @@
 #include "ExplorerHarness.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "views/LeftView.h"
@@ -189,13 +190,13 @@ TEST_F(BrowseTest, RightClickOnAFolderSelectsListsAndRemembersItOthersDoNot)
     ASSERT_TRUE(menu);
     EXPECT_EQ(offered, QStringList{"Unsnarv folder to..."});
     EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\");
-    EXPECT_EQ(Tree()->currentIndex(), Tree()->FindItem("art\\maps\\"));
+    EXPECT_EQ(Tree()->currentIndex(), test::FindTreeItem(Tree(), "art\\maps\\"));
     EXPECT_EQ(Column(0), (std::vector<QString>{"w.txt"}));
 
     // Empty space below the items, the indentation left of an item, and the row
     // right of its label: no menu.
     const QPoint emptySpace(Tree()->viewport()->width() / 2, Tree()->viewport()->height() - 3);
-    const QRect town = Tree()->visualRect(Tree()->FindItem("art\\maps\\town\\"));
+    const QRect town = Tree()->visualRect(test::FindTreeItem(Tree(), "art\\maps\\town\\"));
     for (const QPoint& miss : {emptySpace, QPoint(town.left() - 4, town.center().y()),
                                QPoint(Tree()->viewport()->width() - 2, town.center().y())}) {
         const bool opened = test::WithPopupMenu(
@@ -230,7 +231,7 @@ TEST_F(BrowseTest, AFolderDeeperOrLongerThanThePaneScrollsSidewaysIntoReach)
     EXPECT_GT(Tree()->horizontalScrollBar()->maximum(), 0);
     for (const std::string& folder : {deep, wide}) {
         SCOPED_TRACE(folder);
-        ScrollToLabel(Tree()->FindItem(folder));
+        ScrollToLabel(test::FindTreeItem(Tree(), folder));
         const QPoint label = LabelOf(folder);
         ASSERT_TRUE(Tree()->viewport()->rect().contains(label)) << label.x() << "," << label.y();
         const bool menu = test::WithPopupMenu(

@@ -9,6 +9,7 @@
 
 #include "ArchiveWindowTest.h"
 #include "QtPrinters.h"
+#include "WindowParts.h"
 #include "base/CodePage.h"
 #include "base/CurrentCodePage.h"
 
@@ -48,8 +49,8 @@ protected:
         auto* action = menu->findChild<QAction*>(objectName);
         ASSERT_NE(action, nullptr);
         QTest::mouseMove(menu, menu->actionGeometry(action).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == action->statusTip(); }))
-            << m_run->Frame()->StatusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_run->Frame()) == action->statusTip(); }))
+            << test::StatusText(m_run->Frame()).toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         test::ProcessEvents();
     }
@@ -68,7 +69,7 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
 {
     Open({{kFolder + kName, "x"}});
     EXPECT_EQ(CheckedEntry(), "encoding-auto");
-    EXPECT_FALSE(Tree()->FindItem(kFolder).isValid()); // read byte by byte, the trail byte splits it
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kFolder).isValid()); // read byte by byte, the trail byte splits it
 
     Choose("encoding-CP932");
     EXPECT_EQ(CurrentCodePage().Name(), "CP932");
@@ -80,7 +81,7 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
 
     Choose("encoding-auto");
     EXPECT_EQ(CurrentCodePage().Name(), "auto");
-    EXPECT_FALSE(Tree()->FindItem(kFolder).isValid());
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kFolder).isValid());
 }
 
 TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
@@ -94,7 +95,7 @@ TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
     test::ExplorerRun next(QStringList{QString::fromStdString(LastArchive())});
     ASSERT_TRUE(next.Started());
     EXPECT_EQ(CurrentCodePage().Name(), "CP932");
-    EXPECT_TRUE(next.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
+    EXPECT_TRUE(test::FindTreeItem(test::FolderTree(next.Frame()), kFolder).isValid());
     next.Finish();
 
     test::ExplorerRun overridden(QStringList{"-O", "UTF-8", QString::fromStdString(LastArchive())});
@@ -146,8 +147,8 @@ TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
         ASSERT_TRUE(run.Started());
         EXPECT_TRUE(CurrentCodePage().IsAuto());
         // Read byte by byte, as Automatic reads it: the trail byte splits the folder.
-        EXPECT_FALSE(run.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
-        EXPECT_TRUE(run.Frame()->GetLeftPane()->FindItem("\x95\\").isValid());
+        EXPECT_FALSE(test::FindTreeItem(test::FolderTree(run.Frame()), kFolder).isValid());
+        EXPECT_TRUE(test::FindTreeItem(test::FolderTree(run.Frame()), "\x95\\").isValid());
         run.Finish();
     }
 }

@@ -20,6 +20,7 @@
 
 #include "QtPrinters.h"
 #include "UnpackWindowTest.h"
+#include "WindowParts.h"
 #include "app/Resource.h"
 
 namespace vantrel {
@@ -255,7 +256,7 @@ std::vector<SeenBox> UnsnarvFolderWithPicker(CLeftView* tree, const std::string&
                                             const std::function<void(QDialog&)>& act, bool* pickerShown)
 {
     tree->expandAll();
-    const QModelIndex item = tree->FindItem(folder);
+    const QModelIndex item = test::FindTreeItem(tree, folder);
     tree->scrollTo(item);
     const QRect rect = tree->visualRect(item);
     const QPoint label(rect.left() + tree->iconSize().width() + 8, rect.center().y());
@@ -348,28 +349,28 @@ TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
     Open({{"maps\\a.txt", "a"}, {"maps\\b.txt", "b"}, {"maps\\c\\d.txt", "d"}, {"maps\\..\\up.txt", "up"}});
     const std::string home = qgetenv("HOME").toStdString();
     std::filesystem::create_directories(home + "/maps");
-    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "Ready");
     // The name that climbs out is left out and said so; the three others are the count.
     const std::vector<SeenBox> skipped = UnsnarvFolder("maps\\", home + "/maps");
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(skipped[0].text.contains("up.txt")) << skipped[0].text.toStdString();
-    EXPECT_EQ(m_run->Frame()->StatusText(), "3 files unsnarved to ~/maps");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == "Ready"; }, 30000))
-        << m_run->Frame()->StatusText().toStdString();
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "3 files unsnarved to ~/maps");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_run->Frame()) == "Ready"; }, 30000))
+        << test::StatusText(m_run->Frame()).toStdString();
 
     Select("maps\\");
     const std::string out = Target("out");
     EXPECT_TRUE(UnsnarvFiles({0}, out).empty());
-    EXPECT_EQ(m_run->Frame()->StatusText(), QString::fromStdString("1 file unsnarved to " + out));
+    EXPECT_EQ(test::StatusText(m_run->Frame()), QString::fromStdString("1 file unsnarved to " + out));
     // A menu's prompts take over at once.
-    QMenu* file = m_run->Frame()->GetFileMenu();
+    QMenu* file = test::FileMenu(m_run->Frame());
     QTest::mouseClick(m_run->Frame()->menuBar(), Qt::LeftButton, {},
                       m_run->Frame()->menuBar()->actionGeometry(file->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
-    EXPECT_EQ(m_run->Frame()->StatusText(), "");
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "");
     file->hide();
-    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "Ready");
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "WindowParts.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "unpackui/FolderDialog.h"
@@ -263,10 +264,10 @@ TEST_F(WindowSystemTest, EveryDialogCarriesItsOwnCaption)
     EXPECT_EQ(TitleOfModal([&] { theApp.OpenDocumentFile(QString::fromStdString(m_dir / "missing.snarv")); }),
               QStringLiteral("VantrelExplorer"));
     theApp.m_strContextFolder = "docs\\";
-    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); }),
               QStringLiteral("Browse for Folder"));
     CFolderDialog::SetNextResultForTesting(std::string("Computer"));
-    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); }),
               QStringLiteral("Error"));
 
     // The progress window: its caption, and a frame wide enough for all of it.
