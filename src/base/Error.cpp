@@ -29,7 +29,7 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
 } // namespace
 
 FileError::FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno)
-    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause), m_errno(sysErrno)
+    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause)
 {
 }
 

@@ -27,7 +27,6 @@ public:
     FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno);
 
     Cause GetCause() const { return m_cause; }
-    int SysErrno() const { return m_errno; }
 
     static Cause CauseFromErrno(int sysErrno);
 
@@ -38,7 +37,6 @@ public:
 
 private:
     Cause m_cause;
-    int m_errno;
 };
 
 /// The content of an archive contradicts itself or ends too early.

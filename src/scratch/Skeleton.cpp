@@ -89,11 +89,6 @@ private:
 
 } // namespace
 
-std::string ScratchPathOf(const std::string& root, std::string_view folderPath, const CodePage& codePage)
-{
-    return root + BackslashesToSlashes(folderPath, codePage);
-}
-
 void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
                     const CodePage& codePage)
 {

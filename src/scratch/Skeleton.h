@@ -2,17 +2,11 @@
 
 #include <deque>
 #include <string>
-#include <string_view>
 
 #include "base/CodePage.h"
 #include "base/CurrentCodePage.h"
 
 namespace vantrel {
-
-/// The scratch path of a folder path: `root` followed by the folder path with
-/// its '\' separators turned into '/'.
-std::string ScratchPathOf(const std::string& root, std::string_view folderPath,
-                          const CodePage& codePage = CurrentCodePage());
 
 /// Creates the scratch directory of every folder path in list order, the
 /// top-level path "" standing for the root itself, which is made with mode 0700.

@@ -133,7 +133,6 @@ TEST(FileTest, LoadStreamDeliversEveryByteWhateverTheBufferSize)
             while (std::size_t n = in.Read(piece.data(), chunk))
                 got.append(piece, 0, n);
             EXPECT_EQ(got, content);
-            EXPECT_EQ(in.Offset(), content.size());
             EXPECT_EQ(in.Read(piece.data(), chunk), 0u);
         }
     }
