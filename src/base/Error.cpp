@@ -17,8 +17,6 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
         reason = std::strerror(sysErrno);
     else if (cause == FileError::Cause::BadSeek)
         reason = "the position lies before the start of the file";
-    else if (cause == FileError::Cause::EndOfFile)
-        reason = "the file ends too early";
     else if (cause == FileError::Cause::NotRegularFile)
         reason = "it is not a regular file";
     else

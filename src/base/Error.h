@@ -20,7 +20,7 @@ private:
 class FileError : public Error {
 public:
     enum class Cause { Generic, FileNotFound, BadPath, AccessDenied, TooManyOpenFiles,
-                       DiskFull, BadSeek, HardIO, EndOfFile, NotRegularFile, Changed };
+                       DiskFull, BadSeek, HardIO, NotRegularFile, Changed };
 
     /// `operation` reads as a verb phrase: "open", "read from", "create", "write to", "seek in".
     /// `sysErrno` is the errno value behind it, 0 when there is none.
