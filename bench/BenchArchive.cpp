@@ -136,10 +136,10 @@ std::string BenchLayout::StoredName(std::int32_t k) const
 {
     // Folders two levels deep.
     const std::int32_t folder = FolderOf(k);
-    char name[64];
-    std::snprintf(name, sizeof name, "set%03d\\part%03d\\file%07d.dat", static_cast<int>(folder / 100),
+    char text[64];
+    std::snprintf(text, sizeof text, "set%03d\\part%03d\\file%07d.dat", static_cast<int>(folder / 100),
                   static_cast<int>(folder % 100), static_cast<int>(k));
-    return name;
+    return text;
 }
 
 std::int32_t BenchLayout::Size(std::int32_t k) const

@@ -19,8 +19,8 @@ QString LoadResourceString(int id)
             {ID_APP_EXIT, QStringLiteral("Exit the application.\nExit")},
             {ID_VIEW_STATUS_BAR, QStringLiteral("Hide or show the statusbar.\nStatusbar")},
         };
-        for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
-            strings.insert(id, QStringLiteral("Open the archive."));
+        for (int mru = ID_FILE_MRU_FIRST; mru <= ID_FILE_MRU_LAST; ++mru)
+            strings.insert(mru, QStringLiteral("Open the archive."));
         return strings;
     }();
     return table.value(id);

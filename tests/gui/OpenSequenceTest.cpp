@@ -554,8 +554,8 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
         EXPECT_FALSE(frame->findChild<QAction*>(QStringLiteral("recentFilePlace"))->isVisible());
     }
     QStringList expected;
-    const int order[] = {5, 9, 8, 7, 6, 4, 3, 2};
-    for (int i = 0; i < 8; ++i)
+    const std::size_t order[] = {5, 9, 8, 7, 6, 4, 3, 2};
+    for (std::size_t i = 0; i < 8; ++i)
         expected.append(QStringLiteral("File%1=").arg(i + 1) +
                         Q(fs::canonical(archives[order[i] - 1])));
     EXPECT_EQ(SettingsList(), expected);

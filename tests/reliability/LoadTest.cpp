@@ -69,8 +69,8 @@ TEST_P(Load, OpensListsAndUnpacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, Load, testing::ValuesIn(kBigArchives),
-                         [](const testing::TestParamInfo<BigArchive>& info) {
-                             return info.index == 0 ? std::string("HundredThousandFolders")
+                         [](const testing::TestParamInfo<BigArchive>& param) {
+                             return param.index == 0 ? std::string("HundredThousandFolders")
                                                     : std::string("MillionEntries");
                          });
 

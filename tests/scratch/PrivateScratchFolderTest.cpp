@@ -206,7 +206,7 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
 
 TEST_F(PrivateScratchFolderTest, OurOwnRootOpenToOthersIsMadePrivate)
 {
-    for (const mode_t mode : {0710, 0750, 0755, 0702, 0777, 01777, 02700, 0500}) {
+    for (const mode_t mode : {0710u, 0750u, 0755u, 0702u, 0777u, 01777u, 02700u, 0500u}) {
         SCOPED_TRACE(std::to_string(mode));
         MakeRoot();
         ASSERT_EQ(chmod(RootPath().c_str(), mode), 0);
@@ -278,7 +278,7 @@ TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUnto
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, UnusableScratchRootTest, ::testing::ValuesIn(kUnusableRoots),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PrivateScratchFolderTest, ARootWhoseAccessCannotBeMadePrivateGivesAFolderElsewhere)
 {
