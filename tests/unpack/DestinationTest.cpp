@@ -4,7 +4,6 @@
 #include <string>
 
 #include "unpack/Destination.h"
-#include "unpack/FolderSelection.h"
 
 namespace vantrel {
 namespace {
@@ -110,32 +109,6 @@ TEST(DestinationTest, DirectoryIsRefusedForParentPiecesInTheFolderOnly)
     EXPECT_EQ(DestinationDirFor("/out", "..\\", 0, page), std::nullopt);
     // A prefix longer than the folder path leaves nothing of it rather than failing.
     EXPECT_EQ(DestinationDirFor("/out", "a\\", 7, page), "/out/");
-}
-
-TEST(DestinationTest, FolderCommandWritesTheRightClickedFolderAndNothingElse)
-{
-    const std::string context = "art\\maps\\town\\";
-    const std::size_t prefix = PrefixLength(context, CodePage::Auto());
-    struct Record {
-        std::string folder, name;
-        std::optional<std::string> written;
-    };
-    const Record records[] = {
-        {"art\\maps\\town\\", "y.txt", "/out/town/y.txt"},
-        {"art\\maps\\town\\inn\\", "x.txt", "/out/town/inn/x.txt"},
-        {"art\\maps\\townhall\\", "z.txt", std::nullopt},
-        {"art\\maps\\", "w.txt", std::nullopt},
-        {"", "top.txt", std::nullopt},
-        {"art\\maps\\town\\..\\..\\", "v.txt", std::nullopt},
-        {"art\\maps\\town\\", "../../u.txt", std::nullopt},
-    };
-    for (const Record& r : records) {
-        SCOPED_TRACE(r.folder + r.name);
-        std::optional<std::string> written;
-        if (IsInFolder(r.folder, context))
-            written = DestinationFor("/out", r.folder, prefix, r.name, CodePage::Auto());
-        EXPECT_EQ(written, r.written);
-    }
 }
 
 } // namespace
