@@ -50,8 +50,8 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
           {"\\readme.txt", "no folder"},
           {"tools\\setup.exe", "exe"}});
     EXPECT_EQ(TreeLabels(), (std::vector<QString>{"a", "  b", "Docs", "docs", "  img", "tools"}));
-    QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     Select("docs\\");
     EXPECT_EQ(Column(0), (std::vector<QString>{"A.txt", "b.txt", "c.txt"}));
@@ -84,11 +84,33 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
         for (const QString& name : Column(0))
             EXPECT_FALSE(name.contains("readme")) << folder;
     }
-    // Arrows walk the tree and list as they go.
-    Select("tools\\");
-    QTest::keyClick(Tree(), Qt::Key_Home);
-    EXPECT_EQ(Tree()->currentIndex().parent(), QModelIndex());
-    EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), Tree()->GetItemPath(Tree()->model()->index(0, 0), ""));
+    // The keys walk the tree, and the list follows every step.
+    Tree()->expandAll();
+    Select("docs\\img\\");
+    struct Step {
+        Qt::Key key;
+        const char* folder;
+        std::vector<QString> listed;
+    };
+    const Step steps[] = {
+        {Qt::Key_Home, "a\\", {}},
+        {Qt::Key_Down, "a\\b\\", {"x.txt"}},
+        {Qt::Key_Down, "Docs\\", {"other.nfo"}},
+        {Qt::Key_Down, "docs\\", {"A.txt", "b.txt", "c.txt"}},
+        {Qt::Key_Down, "docs\\img\\", {"logo.png", "sound.mp3"}},
+        {Qt::Key_Down, "tools\\", {"setup.exe"}},
+        {Qt::Key_Down, "tools\\", {"setup.exe"}}, // the last item stays
+        {Qt::Key_Up, "docs\\img\\", {"logo.png", "sound.mp3"}},
+        {Qt::Key_Up, "docs\\", {"A.txt", "b.txt", "c.txt"}},
+        {Qt::Key_End, "tools\\", {"setup.exe"}},
+        {Qt::Key_Home, "a\\", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QTest::toString(step.key) + std::string(" to ") + step.folder);
+        QTest::keyClick(Tree(), step.key);
+        EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), step.folder);
+        EXPECT_EQ(Column(0), step.listed);
+    }
 }
 
 TEST_F(BrowseTest, FolderSiblingsStandInNameOrderWithTheListsCollation)
