@@ -341,26 +341,5 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
     EXPECT_TRUE(Column(0).empty());
 }
 
-TEST_F(BrowseTest, ScreenshotOfTheDemoArchive)
-{
-    Open({{"readme.txt", "Welcome\n"},
-          {"docs\\manual.txt", std::string(1024, 'm')},
-          {"docs\\changes.log", std::string(1025, 'c')},
-          {"docs\\img\\logo.png", std::string(2560, 'p')},
-          {"docs\\img\\photo.JPG", std::string(1048577, 'p')},
-          {"music\\song.mp3", std::string(1179648, 's')},
-          {"tools\\setup.exe", std::string(4096, 'x')},
-          {"tools\\run.bat", "@echo off\r\n"}});
-    m_run->Frame()->resize(900, 600);
-    Tree()->expandAll();
-    Select("docs\\");
-    List()->selectionModel()->select(List()->model()->index(1, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    test::ProcessEvents();
-    const QString path = QString::fromStdString(
-        (fs::read_symlink("/proc/self/exe").parent_path() / "browse-screenshot.png").string());
-    EXPECT_TRUE(m_run->Frame()->grab().save(path));
-}
-
 } // namespace
 } // namespace vantrel
