@@ -31,6 +31,17 @@ protected:
         }
         return {};
     }
+    /// Every record as "number folder|name size position".
+    std::vector<std::string> Records() const
+    {
+        std::vector<std::string> records;
+        for (std::size_t k = 0; k < m_catalog.m_fileList.size(); ++k) {
+            const FileRecord& r = m_catalog.m_fileList[k];
+            records.push_back(std::to_string(r.nFileNumber) + " " + FolderOf(k) + "|" + r.strName + " " +
+                              std::to_string(r.nSize) + " " + std::to_string(r.nPosition));
+        }
+        return records;
+    }
     std::string FolderOf(std::size_t k) const
     {
         const std::string* folder = m_catalog.FolderPathOf(m_catalog.m_fileList.at(k));
@@ -157,6 +168,49 @@ TEST_P(DirectoryReaderTest, DamagedDirectoriesFailCleanlyAndKeepWhatWasRead)
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_NE(message.find("a.snarv"), std::string::npos) << message;
         EXPECT_EQ(m_catalog.m_fileList.size(), c.recordsKept);
+    }
+}
+
+TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheEntriesBeforeTheCut)
+{
+    // Folders, a folderless name, an empty name, a double-byte folder name and
+    // a size of 0, so that the cut falls in every kind of field.
+    const std::vector<test::StoredFile> files = {
+        {"readme.txt", "top"},   {"docs\\manual.txt", "manual"}, {"", ""},
+        {"docs\\img\\logo.png", "png"}, {"\\none.txt", "n"}, {"\x83\x5C\\x.txt", "x"},
+        {"a\\b\\c\\deep.txt", "deep"},
+    };
+    const std::string whole = BuildArchive(files);
+    ASSERT_EQ(Load(whole), "");
+    const std::vector<std::string> full = Records();
+    const std::int32_t fullCount = m_catalog.m_nFileCount;
+    ASSERT_EQ(full.size(), files.size());
+    // Where each entry ends: 4 bytes of count, then 9 + its name length each.
+    std::vector<std::size_t> entryEnd;
+    std::size_t at = 4;
+    for (const test::StoredFile& file : files)
+        entryEnd.push_back(at += 9 + file.storedName.size());
+    const std::size_t directoryEnd = entryEnd.back();
+
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE("first " + std::to_string(cut) + " bytes");
+        const std::string message = Load(std::string_view(whole).substr(0, cut));
+        // Only a whole directory loads; the data area is never read.
+        EXPECT_EQ(message.empty(), cut >= directoryEnd) << message;
+        if (!message.empty()) {
+            EXPECT_NE(message.find(m_dir / "a.snarv"), std::string::npos) << message;
+        }
+        std::size_t kept = 0;
+        while (kept < entryEnd.size() && entryEnd[kept] <= cut)
+            ++kept;
+        EXPECT_EQ(Records(), std::vector<std::string>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
+        // The count as stored once it is there; the data start as far as read.
+        EXPECT_EQ(m_catalog.m_nFileCount, cut >= 4 ? fullCount : 0);
+        const std::size_t entryStart = kept == 0 ? 4 : entryEnd[kept - 1];
+        std::size_t dataStart = cut < 4 ? 0 : entryStart;
+        if (kept < entryEnd.size() && cut >= entryStart + 8)
+            dataStart += 8; // the size and the name length of the entry that was cut
+        EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(dataStart));
     }
 }
 
