@@ -1,5 +1,6 @@
 // "Unsnarv files to..." and "Unsnarv folder to...", driven through the real
 // context menus, with the folder picker answered through its test seam.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -371,6 +373,80 @@ TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
     EXPECT_EQ(test::StatusText(m_run->Frame()), "");
     file->hide();
     EXPECT_EQ(test::StatusText(m_run->Frame()), "Ready");
+}
+
+TEST_F(UnpackCommandsTest, CancelInTheProgressWindowStopsAfterTheFileBeingWritten)
+{
+    // The progress window shows once an unpack has run for about a second, so
+    // the folder grows until it takes that long on this machine; then Cancel
+    // is pressed in the window as soon as it shows.
+    const auto nameOf = [](std::size_t k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%06zu.bin", k);
+        return std::string(name);
+    };
+    const auto contentOf = [](std::size_t k) {
+        return std::string(64, static_cast<char>('a' + k % 26)) + std::to_string(k);
+    };
+    bool pressed = false;
+    for (std::size_t files = 20000; files <= 160000 && !pressed; files *= 2) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        std::vector<StoredFile> table;
+        for (std::size_t k = 0; k < files; ++k)
+            table.push_back({"d\\" + nameOf(k), contentOf(k)});
+        Open(table);
+        const std::string out = Target("out" + std::to_string(files));
+
+        Tree()->expandAll();
+        ScrollToLabel(test::FindTreeItem(Tree(), "d\\"));
+        CFolderDialog::SetNextResultForTesting(out);
+        std::vector<SeenBox> boxes;
+        test::WithModalDialogs(
+            [&] {
+                ChooseFromMenu([&] { QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, LabelOf("d\\")); });
+            },
+            [&](QWidget* modal) {
+                if (modal->objectName() == QLatin1String("unpackProgress")) {
+                    auto* cancel = modal->findChild<QPushButton*>();
+                    ASSERT_NE(cancel, nullptr);
+                    EXPECT_EQ(cancel->text(), "Cancel");
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    pressed = true;
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+                    box->accept();
+                } else {
+                    static_cast<QDialog*>(modal)->reject();
+                }
+            });
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+        const QString status = test::StatusText(m_run->Frame());
+        std::vector<std::string> written = ListTree(out);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.front(), "d/");
+        written.erase(written.begin());
+        if (!pressed) {
+            // Over before the window showed: everything is there.
+            EXPECT_EQ(status, QStringLiteral("%1 files unsnarved to %2").arg(files).arg(QString::fromStdString(out)));
+            EXPECT_EQ(written.size(), files);
+            continue;
+        }
+        // The files before the press, in the archive's order, each whole; none after.
+        const QRegularExpressionMatch said =
+            QRegularExpression(QStringLiteral("^Cancelled: (\\d+) of (\\d+) files unsnarved to (.*)$")).match(status);
+        ASSERT_TRUE(said.hasMatch()) << status.toStdString();
+        const std::size_t done = said.captured(1).toULongLong();
+        EXPECT_EQ(said.captured(2).toULongLong(), files);
+        EXPECT_EQ(said.captured(3).toStdString(), out);
+        EXPECT_GT(done, 0u);
+        EXPECT_LT(done, files);
+        ASSERT_EQ(written.size(), done);
+        for (std::size_t k = 0; k < done; ++k) {
+            ASSERT_EQ(written[k], "d/" + nameOf(k));
+            ASSERT_EQ(ReadBytes(out + "/d/" + nameOf(k)), contentOf(k)) << nameOf(k);
+        }
+    }
+    EXPECT_TRUE(pressed) << "the progress window never showed";
 }
 
 } // namespace
