@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include <QAction>
 #include <QLineEdit>
@@ -84,6 +85,58 @@ TEST_F(UnpackCommandsTest, FilesCommandWritesTheSelectedRowsFlatInListOrder)
     CFolderDialog::SetNextResultForTesting(Target("none"));
     theApp.ExecuteCommand(ID_UNSNARV_FILES, List());
     EXPECT_TRUE(ListTree(m_dir / "none").empty());
+}
+
+TEST_F(UnpackCommandsTest, FilesAreWrittenInListOrderWhateverTheOrderOfTheClicks)
+{
+    // Two pairs of names that read alike under Automatic (UTF-8, then
+    // Windows-1252): each pair lands on one file, and only the first of it in
+    // the order of writing is written, so the bytes that stand on disk and the
+    // order of the skip box tell the order of writing.
+    const std::map<std::string, std::string> contents = {
+        {"caf\xC3\xA9.txt", "utf-8 cafe"}, {"caf\xE9.txt", "cp1252 cafe"},
+        {"\xC3\xBC" "ber.txt", "utf-8 uber"}, {"\xFC" "ber.txt", "cp1252 uber"}};
+    std::vector<StoredFile> files;
+    for (const auto& [name, content] : contents)
+        files.push_back({"d\\" + name, content});
+    Open(files);
+    Select("d\\");
+    ASSERT_EQ(Column(0), (std::vector<QString>{QString::fromUtf8("caf\xC3\xA9.txt"), QString::fromUtf8("caf\xC3\xA9.txt"),
+                                               QString::fromUtf8("\xC3\xBC" "ber.txt"),
+                                               QString::fromUtf8("\xC3\xBC" "ber.txt")}));
+    std::vector<std::string> stored; // each row's stored name, as the list keeps it
+    for (int row = 0; row < 4; ++row)
+        stored.push_back(List()->GetItemName(row));
+
+    // The last row first, then the others upwards with Ctrl held.
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = List()->visualRect(List()->model()->index(row, 0));
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+    List()->setFocus();
+    click(3, Qt::NoModifier);
+    for (int row : {2, 1, 0})
+        click(row, Qt::ControlModifier);
+    ASSERT_EQ(List()->GetSelectedCount(), 4);
+
+    const std::string out = Target("out");
+    CFolderDialog::SetNextResultForTesting(out);
+    const std::vector<SeenBox> boxes = test::CollectMessageBoxes(
+        [&] { ChooseFromMenu([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); }); });
+
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"caf\xC3\xA9.txt", "\xC3\xBC" "ber.txt"}));
+    EXPECT_EQ(ReadBytes(out + "/caf\xC3\xA9.txt"), contents.at(stored[0]));
+    EXPECT_EQ(ReadBytes(out + "/\xC3\xBC" "ber.txt"), contents.at(stored[2]));
+    ASSERT_EQ(boxes.size(), 1u);
+    const QStringList lines = boxes[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 3) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines[0], "2 files were not unsnarved:");
+    // The box shows the names decoded, so a pair reads alike there; the pairs
+    // come in list order.
+    EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8("\"caf\xC3\xA9.txt\": \"caf\xC3\xA9.txt\" was written to")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QString::fromUtf8("\"\xC3\xBC" "ber.txt\": \"\xC3\xBC" "ber.txt\" was written to")))
+        << lines[2].toStdString();
 }
 
 TEST_F(UnpackCommandsTest, NamesAndFoldersThatClimbOutAreSkippedTheRestIsWrittenAndOneBoxSaysWhich)
