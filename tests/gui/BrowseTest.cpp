@@ -105,8 +105,9 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
         {Qt::Key_End, "tools\\", {"setup.exe"}},
         {Qt::Key_Home, "a\\", {}},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(QTest::toString(step.key) + std::string(" to ") + step.folder);
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const Step& step = steps[k];
+        SCOPED_TRACE("step " + std::to_string(k) + " to " + step.folder);
         QTest::keyClick(Tree(), step.key);
         EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), step.folder);
         EXPECT_EQ(Column(0), step.listed);
