@@ -171,6 +171,31 @@ TEST_P(DirectoryReaderTest, DamagedDirectoriesFailCleanlyAndKeepWhatWasRead)
     }
 }
 
+TEST_P(DirectoryReaderTest, ANameLongerThanTheReadersPiecesLoadsWholeOrFailsWhereItIsCut)
+{
+    // The reader takes a long name in pieces of 64 KiB, so that a huge name
+    // length alone cannot make it reserve the memory for it.
+    const std::string name = "d\\" + std::string(200000, 'n') + ".txt";
+    const std::string bytes = BuildArchive({{name, "x"}, {"next", "y"}});
+    ASSERT_EQ(Load(bytes), "");
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, name.substr(2));
+    EXPECT_EQ(FolderOf(0), "d\\");
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
+    EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(4 + 9 + name.size() + 9 + 4));
+
+    // Cut in the name's second and in its last piece.
+    for (const std::size_t cut : {std::size_t{12 + 100000}, std::size_t{12 + name.size()}}) {
+        SCOPED_TRACE(cut);
+        const std::string message = Load(std::string_view(bytes).substr(0, cut));
+        EXPECT_NE(message.find("the name of entry 0 of 2 (" + std::to_string(name.size()) +
+                               " bytes) runs past the end of the file"),
+                  std::string::npos)
+            << message;
+        EXPECT_TRUE(m_catalog.m_fileList.empty());
+    }
+}
+
 TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheEntriesBeforeTheCut)
 {
     // Folders, a folderless name, an empty name, a double-byte folder name and
