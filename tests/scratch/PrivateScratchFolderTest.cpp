@@ -71,6 +71,31 @@ TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesB
     folder.Remove(); // nothing left: no effect
 }
 
+TEST_F(PrivateScratchFolderTest, TheEndRemovesOnlyTheFolderAndTheRootItMade)
+{
+    // The folder moved away and another (empty) directory put at its name: the
+    // end empties the folder it holds, wherever it went, and leaves the stranger.
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path path = FolderPath(folder);
+    WriteBytes(path / "skeleton/mine", "x");
+    fs::rename(path, Dir() / "moved");
+    fs::create_directory(path);
+    folder.Remove();
+    EXPECT_EQ(ListTree(Dir()),
+              (std::vector<std::string>{"Vantrel/", "Vantrel/" + path.filename().string() + "/", "moved/"}));
+    fs::remove_all(RootPath());
+    fs::remove_all(Dir() / "moved");
+
+    // The root moved away and an empty directory put in its place: that one stays.
+    folder = PrivateScratchFolder::Create(Root());
+    ASSERT_FALSE(folder.Path().empty());
+    fs::rename(RootPath(), Dir() / "old-root");
+    fs::create_directory(RootPath());
+    folder.Remove();
+    EXPECT_EQ(ListTree(Dir()), (std::vector<std::string>{"Vantrel/", "old-root/"}));
+}
+
 TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowingIt)
 {
     MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
