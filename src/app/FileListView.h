@@ -10,6 +10,9 @@ class QString;
 
 namespace vantrel {
 
+/// The file list's columns, in the order it shows them.
+enum FileListColumn : int { kColumnName, kColumnSize, kColumnPath, kColumnPosition, kColumnNumber, kColumnCount };
+
 /// The file list as the document and the tree see it: the listing procedure,
 /// and the rows that "Unsnarv files to..." reads back. The list view of the
 /// frame implements it; the document reaches it as m_pListView.

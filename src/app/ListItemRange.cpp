@@ -10,10 +10,6 @@
 
 namespace vantrel {
 
-namespace {
-constexpr int kColumnPosition = 3;
-} // namespace
-
 std::string ArchivePathOf(const Document& document)
 {
     return QFile::encodeName(document.GetPathName()).toStdString();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include "framework/CommandIds.h"
 
 namespace vantrel {
@@ -16,13 +14,5 @@ inline constexpr int ID_UNSNARV_ALL = 156;    ///< File, "Unsnarv all to...": ev
 
 /// The version the about box and --version show.
 inline constexpr char kProgramVersion[] = "1.0";
-
-/// The string table: the text of string `id`, empty when there is none. A
-/// command's prompt is the string of the same number; its first line is what
-/// the status bar shows.
-QString LoadResourceString(int id);
-
-/// The first line of string `id`.
-QString ResourcePrompt(int id);
 
 } // namespace vantrel

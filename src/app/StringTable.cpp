@@ -1,3 +1,5 @@
+#include "app/StringTable.h"
+
 #include <QHash>
 
 #include "app/Resource.h"

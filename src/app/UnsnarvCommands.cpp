@@ -12,6 +12,7 @@
 #include "app/ListItemRange.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"

@@ -8,11 +8,14 @@
 #include "app/AppIcons.h"
 #include "app/DesktopRegistration.h"
 #include "app/Resource.h"
+#include "app/StringTable.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
+#include "catalog/FileKind.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 
 // Resources of a static library are linked in only when asked for by name.
 static void InitIconResources()
@@ -61,8 +64,8 @@ bool CVantrelExplorerApp::InitApplication()
 
     for (auto [list, size] : {std::pair{&m_imlSmall, 16}, std::pair{&m_imlLarge, 32}}) {
         list->Create(size);
-        for (IconRole role : kImageListRoles)
-            list->Add(LoadRoleIcon(role));
+        for (int image = 0; image < kImageCount; ++image)
+            list->Add(LoadRoleIcon(static_cast<IconRole>(image)));
     }
     return Application::InitApplication();
 }

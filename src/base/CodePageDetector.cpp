@@ -360,17 +360,6 @@ std::optional<std::int64_t> ScoreDoubleByte(std::string_view name, const DoubleB
     return score;
 }
 
-bool IsValidUtf8(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = Utf8SequenceAt(s, i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
-}
-
 const CodePage& PageNamed(std::string_view name)
 {
     // Made once: a code page checks its decoder when it is made.

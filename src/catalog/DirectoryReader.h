@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
 

@@ -112,7 +112,6 @@ void Application::ParseCommandLine(CommandLineInfo& info) const
 
 bool Application::ProcessShellCommand(const CommandLineInfo& info)
 {
-    m_cmdInfo = info;
     switch (info.m_nShellCommand) {
     case CommandLineInfo::ShellCommand::FileNew:
         return OnFileNew() && m_pMainWnd;

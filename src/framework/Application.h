@@ -48,7 +48,6 @@ public:
     Document* GetDocument() const { return m_pDocument.get(); }
     const RecentFileList& GetRecentFileList() const { return m_recentFiles; }
     const DocTemplate& GetDocTemplate() const { return m_template; }
-    const CommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
 
     /// Routes command `id` to the view (the active one when null), its document,
     /// the frame and the application, until one handles it; runs it inside the
@@ -117,7 +116,6 @@ private:
     static Application* s_pInstance;
 
     QStringList m_arguments;
-    CommandLineInfo m_cmdInfo;
     QString m_strRegistryKey;
     DocTemplate m_template;
     RecentFileList m_recentFiles;

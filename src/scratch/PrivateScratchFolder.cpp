@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/Error.h"
+#include "scratch/OpenDirectory.h"
 #include "scratch/ScratchRoot.h"
 #include "scratch/TreeWalk.h"
 
@@ -22,7 +23,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kOpenDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr char kFolderPrefix[] = "window-";
 constexpr char kFallbackPrefix[] = "Vantrel-window-";
 constexpr char kSkeletonName[] = "skeleton";
@@ -78,7 +78,7 @@ OwnedFd OpenOwnScratchRoot(const std::string& root)
     if (path.empty())
         return {};
     CreatePrivateDirectory(path);
-    OwnedFd fd(::open(path.c_str(), kOpenDirectoryFlags));
+    OwnedFd fd = OpenDirectoryAt(AT_FDCWD, path.c_str());
     struct stat st {};
     if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return {};
@@ -93,14 +93,11 @@ OwnedFd OpenOwnScratchRoot(const std::string& root)
 std::vector<std::string> NamesIn(int dirFd)
 {
     std::vector<std::string> names;
-    const int listFd = ::openat(dirFd, ".", kOpenDirectoryFlags);
-    if (listFd < 0)
+    OwnedFd listFd = OpenDirectoryAt(dirFd, ".");
+    DIR* dir = listFd ? ::fdopendir(listFd.Get()) : nullptr;
+    if (!dir)
         return names;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return names;
-    }
+    listFd.Release(); // the stream closes it
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
@@ -117,7 +114,7 @@ std::vector<std::string> NamesIn(int dirFd)
 void RemoveLeftovers(int rootFd)
 {
     for (const std::string& name : NamesIn(rootFd)) {
-        const OwnedFd fd(::openat(rootFd, name.c_str(), kOpenDirectoryFlags));
+        const OwnedFd fd = OpenDirectoryAt(rootFd, name.c_str());
         struct stat st {};
         if (!fd || ::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid())
             continue;
@@ -156,7 +153,7 @@ std::optional<MadeFolder> MakeLockedFolder(int parentFd, const char* prefix, int
                 continue;
             return std::nullopt;
         }
-        OwnedFd fd(::openat(parentFd, name.c_str(), kOpenDirectoryFlags));
+        OwnedFd fd = OpenDirectoryAt(parentFd, name.c_str());
         struct stat st {};
         if (!fd || ::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid()) {
             error = EEXIST;
@@ -285,7 +282,7 @@ std::string PrivateScratchFolder::MakeFolder(const std::string& prefix) const
             break;
         }
         // mkdirat's mode passed through the umask.
-        if (const OwnedFd fd(::openat(m_folderFd.Get(), name.c_str(), kOpenDirectoryFlags)); fd)
+        if (const OwnedFd fd = OpenDirectoryAt(m_folderFd.Get(), name.c_str()); fd)
             ::fchmod(fd.Get(), 0700);
         return m_strPath + name + '/';
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scratch/OwnedFd.h"
+#include "base/OwnedFd.h"
 
 namespace vantrel {
 

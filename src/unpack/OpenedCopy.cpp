@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "base/Error.h"
-#include "scratch/OwnedFd.h"
+#include "base/OwnedFd.h"
 #include "unpack/UnpackRun.h"
 
 namespace vantrel {

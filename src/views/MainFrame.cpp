@@ -18,10 +18,12 @@
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
+#include "app/StringTable.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
 #include "base/CodePageDetector.h"
+#include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"
@@ -335,11 +337,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             overflow && overflow->accessibleName().isEmpty())
             overflow->setAccessibleName(QStringLiteral("More menus"));
     return FrameWindow::eventFilter(watched, event);
-}
-
-QString CMainFrame::StatusText() const
-{
-    return m_pIdleText->text();
 }
 
 void CMainFrame::UpdateRecentFileMenu()

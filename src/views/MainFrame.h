@@ -34,14 +34,6 @@ public:
     /// The frame class of the document template.
     static std::unique_ptr<FrameWindow> Create(Document& document);
 
-    CLeftView* GetLeftPane() const { return m_pLeftView; }
-    CVantrelExplorerView* GetRightPane() const { return m_pRightView; }
-    QSplitter* GetSplitter() const { return m_wndSplitter; }
-    QMenu* GetFileMenu() const { return m_pFileMenu; }
-
-    /// What the status bar's pane shows now.
-    QString StatusText() const;
-
     bool OnCommand(int id) override;
     /// Says `text` in the status pane for `milliseconds`, then "Ready" again;
     /// an opened menu's prompts take over at once.

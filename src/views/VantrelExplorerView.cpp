@@ -9,6 +9,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "catalog/FileKind.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
@@ -62,11 +63,11 @@ void CVantrelExplorerView::OnInitialUpdate()
         // later archives keep whatever the user has made of them.
         // The client width: what lies inside the frame (the list is empty, so no scroll bar).
         const int w = contentsRect().width();
-        const int widths[FileListModel::kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
-        for (int column = 0; column < FileListModel::kColumnCount; ++column)
+        const int widths[kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
+        for (int column = 0; column < kColumnCount; ++column)
             setColumnWidth(column, widths[column]);
         std::vector<QIcon> icons;
-        for (int kind = 0; kind < 5; ++kind)
+        for (int kind = 0; kind < kFileKindCount; ++kind)
             icons.push_back(theApp.m_imlSmall.Icon(kind));
         m_model.SetKindIcons(std::move(icons));
         m_bInitialized = true;
@@ -116,7 +117,7 @@ void CVantrelExplorerView::SelectItems(const std::vector<int>& items)
 {
     QItemSelection selection;
     for (const int item : items)
-        selection.select(m_model.index(item, 0), m_model.index(item, FileListModel::kColumnCount - 1));
+        selection.select(m_model.index(item, 0), m_model.index(item, kColumnCount - 1));
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!items.empty())
         selectionModel()->setCurrentIndex(m_model.index(items.front(), 0), QItemSelectionModel::NoUpdate);

@@ -38,8 +38,6 @@ public:
     std::int32_t GetItemData(int item) const override;
     void SelectItems(const std::vector<int>& items) override;
 
-    const FileListModel& Model() const { return m_model; }
-
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -34,6 +34,17 @@ protected:
         }
         return {};
     }
+    /// Every record as "number folder|name size position".
+    std::vector<std::string> Records() const
+    {
+        std::vector<std::string> records;
+        for (std::size_t k = 0; k < m_catalog.m_fileList.size(); ++k) {
+            const FileRecord& r = m_catalog.m_fileList[k];
+            records.push_back(std::to_string(r.nFileNumber) + " " + FolderOf(k) + "|" + r.strName + " " +
+                              std::to_string(r.nSize) + " " + std::to_string(r.nPosition));
+        }
+        return records;
+    }
     std::string FolderOf(std::size_t k) const
     {
         const std::string* folder = m_catalog.FolderPathOf(m_catalog.m_fileList.at(k));
@@ -260,6 +271,74 @@ TEST_P(DirectoryReaderTest, AGivenPageIsTheCatalogsPage)
     EXPECT_EQ(FolderOf(0), "\x83\\\\"); // split at the trail byte, as Windows-1252 splits it
     m_catalog.Clear();
     EXPECT_TRUE(m_catalog.m_codePage.IsAuto());
+}
+
+TEST_P(DirectoryReaderTest, ANameLongerThanTheReadersPiecesLoadsWholeOrFailsWhereItIsCut)
+{
+    // The reader takes a long name in pieces of 64 KiB, so that a huge name
+    // length alone cannot make it reserve the memory for it.
+    const std::string name = "d\\" + std::string(200000, 'n') + ".txt";
+    const std::string bytes = BuildArchive({{name, "x"}, {"next", "y"}});
+    ASSERT_EQ(Load(bytes), "");
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, name.substr(2));
+    EXPECT_EQ(FolderOf(0), "d\\");
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
+    EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(4 + 9 + name.size() + 9 + 4));
+
+    // Cut in the name's second and in its last piece.
+    for (const std::size_t cut : {std::size_t{12 + 100000}, std::size_t{12 + name.size()}}) {
+        SCOPED_TRACE(cut);
+        const std::string message = Load(std::string_view(bytes).substr(0, cut));
+        EXPECT_NE(message.find("the name of entry 0 of 2 (" + std::to_string(name.size()) +
+                               " bytes) runs past the end of the file"),
+                  std::string::npos)
+            << message;
+        EXPECT_TRUE(m_catalog.m_fileList.empty());
+    }
+}
+
+TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheEntriesBeforeTheCut)
+{
+    // Folders, a folderless name, an empty name, a double-byte folder name and
+    // a size of 0, so that the cut falls in every kind of field.
+    const std::vector<test::StoredFile> files = {
+        {"readme.txt", "top"},   {"docs\\manual.txt", "manual"}, {"", ""},
+        {"docs\\img\\logo.png", "png"}, {"\\none.txt", "n"}, {"\x83\x5C\\x.txt", "x"},
+        {"a\\b\\c\\deep.txt", "deep"},
+    };
+    const std::string whole = BuildArchive(files);
+    ASSERT_EQ(Load(whole), "");
+    const std::vector<std::string> full = Records();
+    const std::int32_t fullCount = m_catalog.m_nFileCount;
+    ASSERT_EQ(full.size(), files.size());
+    // Where each entry ends: 4 bytes of count, then 9 + its name length each.
+    std::vector<std::size_t> entryEnd;
+    std::size_t at = 4;
+    for (const test::StoredFile& file : files)
+        entryEnd.push_back(at += 9 + file.storedName.size());
+    const std::size_t directoryEnd = entryEnd.back();
+
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE("first " + std::to_string(cut) + " bytes");
+        const std::string message = Load(std::string_view(whole).substr(0, cut));
+        // Only a whole directory loads; the data area is never read.
+        EXPECT_EQ(message.empty(), cut >= directoryEnd) << message;
+        if (!message.empty()) {
+            EXPECT_NE(message.find(m_dir / "a.snarv"), std::string::npos) << message;
+        }
+        std::size_t kept = 0;
+        while (kept < entryEnd.size() && entryEnd[kept] <= cut)
+            ++kept;
+        EXPECT_EQ(Records(), std::vector<std::string>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
+        // The count as stored once it is there; the data start as far as read.
+        EXPECT_EQ(m_catalog.m_nFileCount, cut >= 4 ? fullCount : 0);
+        const std::size_t entryStart = kept == 0 ? 4 : entryEnd[kept - 1];
+        std::size_t dataStart = cut < 4 ? 0 : entryStart;
+        if (kept < entryEnd.size() && cut >= entryStart + 8)
+            dataStart += 8; // the size and the name length of the entry that was cut
+        EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(dataStart));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20));

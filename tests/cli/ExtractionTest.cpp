@@ -25,7 +25,10 @@ Tree ReadTree(const fs::path& dir)
     return tree;
 }
 
-std::size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+std::size_t CountLines(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 const std::string kInnContent("x\0x", 3);
 

@@ -12,7 +12,9 @@
 #include "ArchiveWindowTest.h"
 #include "CodePageNameSets.h"
 #include "QtPrinters.h"
+#include "WindowParts.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {
@@ -50,8 +52,8 @@ protected:
         auto* action = menu->findChild<QAction*>(objectName);
         ASSERT_NE(action, nullptr);
         QTest::mouseMove(menu, menu->actionGeometry(action).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == action->statusTip(); }))
-            << m_run->Frame()->StatusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_run->Frame()) == action->statusTip(); }))
+            << test::StatusText(m_run->Frame()).toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         test::ProcessEvents();
     }
@@ -98,8 +100,8 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
     EXPECT_EQ(CurrentCodePage().Name(), "CP1252");
     EXPECT_EQ(CheckedEntry(), "encoding-CP1252");
     EXPECT_EQ(AutomaticText(), "&Automatic");
-    EXPECT_FALSE(Tree()->FindItem(kFolder).isValid()); // read byte by byte, the trail byte splits it
-    EXPECT_TRUE(Tree()->FindItem("\x95\\").isValid());
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kFolder).isValid()); // read byte by byte, the trail byte splits it
+    EXPECT_TRUE(test::FindTreeItem(Tree(), "\x95\\").isValid());
 
     Choose("encoding-CP932");
     EXPECT_EQ(CurrentCodePage().Name(), "CP932");
@@ -112,7 +114,7 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
     Choose("encoding-auto");
     EXPECT_EQ(CheckedEntry(), "encoding-auto");
     EXPECT_EQ(AutomaticText(), "&Automatic (Japanese, CP932)");
-    EXPECT_TRUE(Tree()->FindItem(kFolder).isValid());
+    EXPECT_TRUE(test::FindTreeItem(Tree(), kFolder).isValid());
 }
 
 TEST_F(NameEncodingTest, AutomaticReadsEachArchiveInItsOwnPage)
@@ -173,14 +175,14 @@ TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
     test::ExplorerRun next(QStringList{QString::fromStdString(LastArchive())});
     ASSERT_TRUE(next.Started());
     EXPECT_EQ(CurrentCodePage().Name(), "CP1252");
-    EXPECT_FALSE(next.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
-    EXPECT_TRUE(next.Frame()->GetLeftPane()->FindItem("\x95\\").isValid());
+    EXPECT_FALSE(test::FindTreeItem(test::FolderTree(next.Frame()), kFolder).isValid());
+    EXPECT_TRUE(test::FindTreeItem(test::FolderTree(next.Frame()), "\x95\\").isValid());
     next.Finish();
 
     test::ExplorerRun overridden(QStringList{"-O", "CP932", QString::fromStdString(LastArchive())});
     ASSERT_TRUE(overridden.Started());
     EXPECT_EQ(CurrentCodePage().Name(), "CP932");
-    EXPECT_TRUE(overridden.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
+    EXPECT_TRUE(test::FindTreeItem(test::FolderTree(overridden.Frame()), kFolder).isValid());
     overridden.Finish();
 
     test::ExplorerRun again;
@@ -228,7 +230,7 @@ TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
         EXPECT_TRUE(theApp.NameEncoding().IsAuto());
         // Read as Automatic reads it: in CP932, where the trail byte splits nothing.
         EXPECT_EQ(CurrentCodePage().Name(), "CP932");
-        EXPECT_TRUE(run.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
+        EXPECT_TRUE(test::FindTreeItem(test::FolderTree(run.Frame()), kFolder).isValid());
         run.Finish();
     }
 }

@@ -44,7 +44,7 @@ protected:
             CMainFrame* frame = m_run->Frame();
             frame->activateWindow();
             QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
-            QMenu* file = frame->GetFileMenu();
+            QMenu* file = test::FileMenu(frame);
             ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
             QTest::keyClick(file, Qt::Key_A); // its mnemonic
         });
@@ -86,8 +86,8 @@ TEST_F(UnsnarvAllTest, WritesEveryRecordExactlyAsUnsnarvDoes)
     EXPECT_FALSE(fs::exists(m_dir / "escape.txt"));
 
     // The status bar sums it up, as for the other commands: six files, the folder entry made no file.
-    EXPECT_TRUE(m_run->Frame()->StatusText().startsWith(QStringLiteral("6 files unsnarved to ")))
-        << m_run->Frame()->StatusText().toStdString();
+    EXPECT_TRUE(test::StatusText(m_run->Frame()).startsWith(QStringLiteral("6 files unsnarved to ")))
+        << test::StatusText(m_run->Frame()).toStdString();
 }
 
 TEST_F(UnsnarvAllTest, GrayedWithoutAnArchiveAndTheKeyDoesNothingThen)
@@ -169,16 +169,16 @@ TEST_F(UnsnarvAllTest, TheStatusBarSaysHowManyFilesTheTreeDoesNotShowForTenSecon
         const auto* timer = m_run->Frame()->findChild<QTimer*>("statusMessageTimer");
         ASSERT_NE(timer, nullptr);
         if (!c.notice) {
-            EXPECT_EQ(m_run->Frame()->StatusText(), QStringLiteral("Ready"));
+            EXPECT_EQ(test::StatusText(m_run->Frame()), QStringLiteral("Ready"));
             continue;
         }
-        EXPECT_EQ(m_run->Frame()->StatusText(), QString::fromUtf8(c.notice));
+        EXPECT_EQ(test::StatusText(m_run->Frame()), QString::fromUtf8(c.notice));
         // For ten seconds, then "Ready" again.
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), CMainFrame::kTopLevelNoticeMilliseconds);
         EXPECT_EQ(CMainFrame::kTopLevelNoticeMilliseconds, 10000);
         QMetaObject::invokeMethod(const_cast<QTimer*>(timer), "timeout", Qt::DirectConnection);
-        EXPECT_EQ(m_run->Frame()->StatusText(), QStringLiteral("Ready"));
+        EXPECT_EQ(test::StatusText(m_run->Frame()), QStringLiteral("Ready"));
     }
 }
 

@@ -33,6 +33,7 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "WindowParts.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "unpackui/FolderDialog.h"
@@ -284,10 +285,10 @@ TEST_F(WindowSystemTest, EveryDialogCarriesItsOwnCaption)
     EXPECT_EQ(TitleOfModal([&] { theApp.OpenDocumentFile(QString::fromStdString(m_dir / "missing.snarv")); }),
               QStringLiteral("VantrelExplorer"));
     theApp.m_strContextFolder = "docs\\";
-    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); }),
               QStringLiteral("Browse for Folder"));
     CFolderDialog::SetNextResultForTesting(std::string("Computer"));
-    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); }),
               QStringLiteral("Error"));
 
     // The progress window: its caption, and a frame wide enough for all of it.
@@ -341,11 +342,11 @@ TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplicati
     ASSERT_TRUE(run.Started());
     CMainFrame* frame = run.Frame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    CLeftView* tree = frame->GetLeftPane();
-    const QRect folder = tree->visualRect(tree->FindItem("docs\\"));
+    CLeftView* tree = test::FolderTree(frame);
+    const QRect folder = tree->visualRect(test::FindTreeItem(tree, "docs\\"));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint(folder.left() + tree->iconSize().width() + 8, folder.center().y()));
-    QAbstractItemView* list = frame->GetRightPane();
+    QAbstractItemView* list = test::FileList(frame);
     ASSERT_EQ(list->model()->rowCount(), 2);
     ASSERT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("notes.txt"));
 

@@ -12,6 +12,7 @@
 #include "catalog/DirectoryReader.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
@@ -68,8 +69,8 @@ TEST_P(Load, OpensListsAndUnpacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, Load, testing::ValuesIn(kBigArchives),
-                         [](const testing::TestParamInfo<BigArchive>& info) {
-                             return info.index == 0 ? std::string("HundredThousandFolders")
+                         [](const testing::TestParamInfo<BigArchive>& param) {
+                             return param.index == 0 ? std::string("HundredThousandFolders")
                                                     : std::string("MillionEntries");
                          });
 

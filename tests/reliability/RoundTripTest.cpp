@@ -36,7 +36,7 @@ void RoundTrip(Names names, const char* codePage, int cases)
     std::mt19937 seeds(seed);
     for (int n = 0; n < cases && !testing::Test::HasFailure(); ++n) {
         SCOPED_TRACE("case " + std::to_string(n));
-        const std::vector<StoredFile> table = MakeRandomTable(seeds(), names);
+        const std::vector<StoredFile> table = MakeRandomTable(static_cast<std::uint32_t>(seeds()), names);
         const TestDir dir;
         WriteBytes(dir / "x.snarv", BuildArchive(table));
 

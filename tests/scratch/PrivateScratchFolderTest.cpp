@@ -16,6 +16,7 @@
 #include "base/Error.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
@@ -69,6 +70,31 @@ TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesB
     EXPECT_TRUE(folder.Path().empty());
     EXPECT_TRUE(ListTree(Dir()).empty());
     folder.Remove(); // nothing left: no effect
+}
+
+TEST_F(PrivateScratchFolderTest, TheEndRemovesOnlyTheFolderAndTheRootItMade)
+{
+    // The folder moved away and another (empty) directory put at its name: the
+    // end empties the folder it holds, wherever it went, and leaves the stranger.
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path path = FolderPath(folder);
+    WriteBytes(path / "skeleton/mine", "x");
+    fs::rename(path, Dir() / "moved");
+    fs::create_directory(path);
+    folder.Remove();
+    EXPECT_EQ(ListTree(Dir()),
+              (std::vector<std::string>{"Vantrel/", "Vantrel/" + path.filename().string() + "/", "moved/"}));
+    fs::remove_all(RootPath());
+    fs::remove_all(Dir() / "moved");
+
+    // The root moved away and an empty directory put in its place: that one stays.
+    folder = PrivateScratchFolder::Create(Root());
+    ASSERT_FALSE(folder.Path().empty());
+    fs::rename(RootPath(), Dir() / "old-root");
+    fs::create_directory(RootPath());
+    folder.Remove();
+    EXPECT_EQ(ListTree(Dir()), (std::vector<std::string>{"Vantrel/", "old-root/"}));
 }
 
 TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowingIt)
@@ -234,7 +260,7 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
 
 TEST_F(PrivateScratchFolderTest, OurOwnRootOpenToOthersIsMadePrivate)
 {
-    for (const mode_t mode : {0710, 0750, 0755, 0702, 0777, 01777, 02700, 0500}) {
+    for (const mode_t mode : {0710u, 0750u, 0755u, 0702u, 0777u, 01777u, 02700u, 0500u}) {
         SCOPED_TRACE(std::to_string(mode));
         MakeRoot();
         ASSERT_EQ(chmod(RootPath().c_str(), mode), 0);
@@ -306,7 +332,7 @@ TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUnto
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, UnusableScratchRootTest, ::testing::ValuesIn(kUnusableRoots),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PrivateScratchFolderTest, ARootWhoseAccessCannotBeMadePrivateGivesAFolderElsewhere)
 {
