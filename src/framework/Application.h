@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,8 @@ public:
     Application& operator=(const Application&) = delete;
 
     static Application* Instance() { return s_pInstance; }
+    /// The program's settings, where every part of it keeps what it remembers.
+    QSettings ProfileSettings() const;
 
     /// Start, Qt's event loop while it succeeded, Finish; returns the exit code.
     int Run(const QStringList& arguments);

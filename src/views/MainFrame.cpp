@@ -38,10 +38,6 @@ const QString kFrameSizeKey = QStringLiteral("Settings/FrameSize");
 const QString kFrameMaximizedKey = QStringLiteral("Settings/FrameMaximized");
 const QString kTreeWidthKey = QStringLiteral("Settings/TreeWidth");
 
-QSettings ProgramSettings()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 } // namespace
 
 CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
@@ -99,7 +95,7 @@ void CMainFrame::RestoreFrameSettings()
 {
     // The starting size comes before the first initial update, so the panes
     // already have their real widths then.
-    const QSettings settings = ProgramSettings();
+    const QSettings settings = theApp.ProfileSettings();
     const QSize saved = settings.value(kFrameSizeKey).toSize();
     const bool fresh = !saved.isValid() || saved.isEmpty();
     QSize size = fresh ? QSize(900, 600) : saved;
@@ -122,7 +118,7 @@ void CMainFrame::RestoreFrameSettings()
 
 void CMainFrame::SaveFrameSettings() const
 {
-    QSettings settings = ProgramSettings();
+    QSettings settings = theApp.ProfileSettings();
     const bool maximized = isMaximized();
     settings.setValue(kFrameSizeKey, maximized ? normalGeometry().size() : size());
     settings.setValue(kFrameMaximizedKey, maximized);
