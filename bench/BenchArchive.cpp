@@ -108,17 +108,19 @@ BenchLayout BenchLayout::Named(std::string_view name)
     // The listing layouts have 100 files per folder on average, and a tenth of
     // all entries in their first folder, so that one folder's list is long.
     if (name == "load")
-        return {"load", 1'000'000, 10'000, 0, 64, 100'000, {}};
+        return {"load", 1'000'000, 10'000, 0, 64, 100'000, {}, false};
     if (name == "load-100k")
-        return {"load-100k", 100'000, 1'000, 0, 64, 10'000, {}};
+        return {"load-100k", 100'000, 1'000, 0, 64, 10'000, {}, false};
     if (name == "load-10k")
-        return {"load-10k", 10'000, 100, 0, 64, 1'000, {}};
+        return {"load-10k", 10'000, 100, 0, 64, 1'000, {}, false};
+    if (name == "load-cp932")
+        return {"load-cp932", 1'000'000, 10'000, 0, 64, 100'000, {}, true};
     if (name == "small")
-        return {"small", 10'000, 100, 0, 8192, 0, {}};
+        return {"small", 10'000, 100, 0, 8192, 0, {}, false};
     if (name == "small-shuffled") {
         // The same files as "small"; the records in an order that a list of
         // files gives rather than a walk of the tree (a fixed shuffle).
-        BenchLayout layout{"small-shuffled", 10'000, 100, 0, 8192, 0, {}};
+        BenchLayout layout{"small-shuffled", 10'000, 100, 0, 8192, 0, {}, false};
         layout.order.resize(static_cast<std::size_t>(layout.entries));
         for (std::size_t k = 0; k < layout.order.size(); ++k)
             layout.order[k] = static_cast<std::int32_t>(k);
@@ -132,13 +134,13 @@ BenchLayout BenchLayout::Named(std::string_view name)
         return layout;
     }
     if (name == "three")
-        return {"three", 3, 1, 0, 64, 0, {}};
+        return {"three", 3, 1, 0, 64, 0, {}, false};
     if (name == "big")
-        return {"big", 1, 1, 1 << 30, 1 << 30, 0, {}};
+        return {"big", 1, 1, 1 << 30, 1 << 30, 0, {}, false};
     if (name == "big-128m")
-        return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0, {}};
+        return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0, {}, false};
     throw std::invalid_argument("unknown layout " + std::string(name) +
-                                " (load, load-100k, load-10k, small, small-shuffled, three, big or big-128m)");
+                                " (load, load-100k, load-10k, load-cp932, small, small-shuffled, three, big or big-128m)");
 }
 
 std::int32_t BenchLayout::FolderOf(std::int32_t k) const
@@ -156,10 +158,14 @@ std::string BenchLayout::StoredName(std::int32_t k) const
 {
     // Folders two levels deep.
     const std::int32_t folder = FolderOf(k);
-    char name[64];
-    std::snprintf(name, sizeof name, "set%03d\\part%03d\\file%07d.dat", static_cast<int>(folder / 100),
-                  static_cast<int>(folder % 100), static_cast<int>(k));
-    return name;
+    char stored[64];
+    const int set = static_cast<int>(folder / 100), part = static_cast<int>(folder % 100);
+    if (japanese) // CP932: データ, 画像, ソフト
+        std::snprintf(stored, sizeof stored, "\x83\x66\x81\x5B\x83\x5E%03d\\\x89\xE6\x91\x9C%03d\\\x83\x5C\x83\x74\x83\x67%07d.dat",
+                      set, part, static_cast<int>(k));
+    else
+        std::snprintf(stored, sizeof stored, "set%03d\\part%03d\\file%07d.dat", set, part, static_cast<int>(k));
+    return stored;
 }
 
 std::int32_t BenchLayout::Size(std::int32_t k) const

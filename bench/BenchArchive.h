@@ -16,6 +16,10 @@ namespace vantrel::bench {
 ///                folders, as an archive packed from a file list has them
 ///   "three":     three entries of 0..64 bytes in one folder (the window's own start)
 ///   "big":       one file of 1 GiB ("big-128m": of 128 MiB, for a quick run)
+///   "load-cp932": the shape of "load" with Japanese names in CP932
+///                (データNNN\画像NNN\ソフトNNNNNNN.dat), whose ソ has a trail
+///                byte of '\': Automatic's costliest case, every name to detect
+///                and to split again
 /// Contents are pseudo-random bytes, the same for every run.
 struct BenchLayout {
     std::string name;
@@ -31,6 +35,7 @@ struct BenchLayout {
     {
         return order.empty() ? record : order[static_cast<std::size_t>(record)];
     }
+    bool japanese = false;               ///< names in CP932 instead of ASCII
 
     static BenchLayout Named(std::string_view name); ///< throws std::invalid_argument
 

@@ -56,9 +56,11 @@ int main(int argc, char** argv)
     if (!vantrel::theApp.Start({}))
         return Fail("the program did not start");
     QCoreApplication::processEvents();
-    auto* frame = static_cast<vantrel::CMainFrame*>(vantrel::theApp.GetMainWnd());
-    vantrel::CLeftView* tree = frame->GetLeftPane();
-    vantrel::CVantrelExplorerView* list = frame->GetRightPane();
+    QWidget* frame = vantrel::theApp.GetMainWnd();
+    auto* tree = frame->findChild<vantrel::CLeftView*>(QStringLiteral("folderTree"));
+    auto* list = frame->findChild<vantrel::CVantrelExplorerView*>(QStringLiteral("fileList"));
+    if (!tree || !list)
+        return Fail("the window has no folder tree or no file list");
 
     // The open as File Open does it: load, skeleton, both views' initial update,
     // and the events that follow (layout, painting) until the window is idle.
@@ -68,14 +70,14 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long long openUs = MicrosecondsSince(openStart);
 
-    const QModelIndex item = tree->FindItem(folder);
+    const QModelIndex item = vantrel::bench::TreeItemOf(*tree->model(), folder);
     if (!item.isValid())
         return Fail("the tree has no item for " + folder);
     const Clock::time_point listStart = Clock::now();
     tree->setCurrentIndex(item);
     QCoreApplication::processEvents();
     const long long listUs = MicrosecondsSince(listStart);
-    const int rows = list->Model().rowCount();
+    const int rows = list->model()->rowCount();
 
     std::printf("%lld %lld %d\n", openUs, listUs, rows);
     vantrel::theApp.Finish(0);

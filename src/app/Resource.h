@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include "framework/CommandIds.h"
 
 namespace vantrel {
@@ -11,16 +9,10 @@ inline constexpr int IDR_MAINFRAME = 128; ///< the document string; menu, keys a
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int ID_UNSNARV_FILES = 153;  ///< "Unsnarv files to...", the file list's context command
 inline constexpr int ID_UNSNARV_FOLDER = 154; ///< "Unsnarv folder to...", the folder tree's context command
+inline constexpr int ID_OPEN_FILES = 155;     ///< a double-click or Enter on the file list: open the selected files
+inline constexpr int ID_UNSNARV_ALL = 156;    ///< File, "Unsnarv all to...": every record of the archive
 
 /// The version the about box and --version show.
 inline constexpr char kProgramVersion[] = "1.0";
-
-/// The string table: the text of string `id`, empty when there is none. A
-/// command's prompt is the string of the same number; its first line is what
-/// the status bar shows.
-QString LoadResourceString(int id);
-
-/// The first line of string `id`.
-QString ResourcePrompt(int id);
 
 } // namespace vantrel

@@ -54,8 +54,6 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
     return length;
 }
 
-namespace {
-
 bool IsValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {
@@ -73,6 +71,8 @@ bool IsPrintableAscii(std::string_view bytes)
         return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
     });
 }
+
+namespace {
 
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 

@@ -73,17 +73,6 @@ std::optional<File> File::CreateNewAt(int dirFd, const std::string& name, const 
 
 File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
 
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-    }
-    return *this;
-}
-
 File::~File()
 {
     if (m_fd >= 0)

@@ -27,7 +27,7 @@ public:
     static std::optional<File> CreateNewAt(int dirFd, const std::string& name, const std::string& shownPath);
 
     File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
+    File& operator=(File&& other) = delete;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     ~File();

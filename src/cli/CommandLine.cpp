@@ -149,8 +149,10 @@ town\ and its subfolders land in DIR/town/.
   -d, --directory DIR    extract below DIR (default: the current directory)
   -O, --code-page CODEPAGE
                          the code page of the stored names: auto (the default:
-                         UTF-8 where valid, else CP1252), UTF-8, CP932, CP936,
-                         CP949, CP950, or a single-byte page in which the bytes
+                         UTF-8 when every name is valid UTF-8, else the one of
+                         CP1252, CP932, CP936, CP949 and CP950 in which all the
+                         names read best), UTF-8, CP932, CP936, CP949, CP950,
+                         or a single-byte page in which the bytes
                          0x01..0x7F are themselves (CP1252, ISO-8859-15,
                          KOI8-R, ...); UTF-7, GB18030, EUC-JP and the like are
                          refused
@@ -171,9 +173,8 @@ do not decode in the code page are written as '%' and two upper-case hex digits
 same bytes; a '%' before two such digits is written %25, and a file name that
 is a dot %2E (a folder that is a dot is the folder itself). Two different
 stored names that still meet at one file are reported, and only the first is
-written; under auto a UTF-8 name and a CP1252 name can read alike. The lines
-printed show the names as written; -l shows them decoded, with U+FFFD for such
-bytes.
+written. The lines printed show the names as written; -l shows them decoded,
+with U+FFFD for such bytes, and names the code page in its header.
 
 Exit status: 0 when everything was listed or written, 1 when entries were
 skipped, 2 on an error (a damaged or unreadable archive, a file that cannot be

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/CodePageDetector.h"
 #include "catalog/StoredName.h"
 #include "cli/DisplayText.h"
 #include "cli/OutputBuffer.h"
@@ -106,10 +107,19 @@ void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view fol
     out.Advance(length);
 }
 
-// The first reading of the directory: only its numbers are wanted.
-class NoVisitor : public DirectoryVisitor {
+// The first reading of the directory: its numbers, and under Automatic every
+// name for the detector, which chooses the page before any row is split.
+class NameDetector : public DirectoryVisitor {
 public:
-    void Entry(const DirectoryEntry&) override {}
+    explicit NameDetector(CodePageDetector* detector) : m_detector(detector) {}
+    void Entry(const DirectoryEntry& entry) override
+    {
+        if (m_detector)
+            m_detector->Add(entry.storedName);
+    }
+
+private:
+    CodePageDetector* m_detector;
 };
 
 // The second: a row for every entry as it is read, and the footer's sums.
@@ -178,8 +188,10 @@ std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string
     // come. Neither keeps the entries.
     std::int32_t fileCount = 0;
     std::int32_t dataStart = 0;
-    NoVisitor numbersOnly;
-    readDirectory(numbersOnly, fileCount, dataStart);
+    CodePageDetector detector;
+    NameDetector firstReading(codePage.IsAuto() ? &detector : nullptr);
+    readDirectory(firstReading, fileCount, dataStart);
+    const CodePage used = codePage.IsAuto() ? detector.Decide() : codePage;
 
     out.Put("Archive: ");
     out.Put(ForTerminal(CodePage::Auto().ToUtf8(archivePath)));
@@ -187,12 +199,14 @@ std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string
     out.PutNumber(fileCount);
     out.Put(", data start: ");
     out.PutNumber(dataStart);
-    out.Put("\n\n");
+    out.Put("\nCode page: ");
+    out.Put(DescribeCodePage(used));
+    out.Put(codePage.IsAuto() ? " (automatic)\n\n" : "\n\n");
 
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
 
-    RowPrinter rows(out, codePage);
+    RowPrinter rows(out, used);
     std::optional<std::string> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
@@ -213,6 +227,8 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
     out.PutNumber(catalog.m_nFileCount);
     out.Put(",\n  \"dataStart\": ");
     out.PutNumber(catalog.m_nDataStart);
+    out.Put(",\n  \"codePage\": ");
+    PutJsonString(out, codePage.Name());
 
     const std::vector<std::string> folders = DecodeFolders(catalog, codePage);
     out.Put(",\n  \"folders\": [");

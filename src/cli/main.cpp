@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -66,7 +67,7 @@ int List(const CommandLine& line, const CodePage& codePage, Console& console)
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(line.archive, catalog, codePage);
-        WriteJsonListing(console.Out(), line.archive, catalog, codePage);
+        WriteJsonListing(console.Out(), line.archive, catalog, catalog.m_codePage);
     } else {
         File file = OpenArchive(line.archive);
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
@@ -94,6 +95,9 @@ int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
         console.Complain(*damage);
         return kExitError;
     }
+    // Under auto, the page that was chosen for this archive's names.
+    const CodePage& used = catalog.m_codePage;
+    SetCurrentCodePage(used);
     ExtractionRequest request;
     // CreateFolderPath never creates a relative path's first folder, so a
     // relative target gets "./" in front, which the printed lines leave out.
@@ -106,10 +110,10 @@ int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
     request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
     request.folder = line.folder;
     request.quiet = line.quiet;
-    const ExtractionCounts counts = ExtractArchive(line.archive, catalog, request, codePage, console);
+    const ExtractionCounts counts = ExtractArchive(line.archive, catalog, request, used, console);
     console.Out().Flush();
     if (!counts.folderFound) {
-        console.Complain("\"" + line.archive + "\" holds no folder \"" + codePage.ToUtf8(*line.folder) + "\"");
+        console.Complain("\"" + line.archive + "\" holds no folder \"" + used.ToUtf8(*line.folder) + "\"");
         return kExitSkipped;
     }
     return counts.skipped > 0 ? kExitSkipped : kExitOk;

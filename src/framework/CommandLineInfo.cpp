@@ -41,13 +41,10 @@ CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
     }
     if (!others.isEmpty()) {
         info.m_strFileName = others[0];
+        // After /pt FILE a desktop names the printer, its driver and port:
+        // nothing prints, so they are taken and left unused.
         if (!printing)
             info.m_nShellCommand = ShellCommand::FileOpen;
-        if (info.m_nShellCommand == ShellCommand::FilePrintTo) {
-            info.m_strPrinterName = others.value(1);
-            info.m_strDriverName = others.value(2);
-            info.m_strPortName = others.value(3);
-        }
     } else if (printing) {
         info.m_strError = QStringLiteral("the print options need a file name");
     }
@@ -60,8 +57,8 @@ QString CommandLineInfo::HelpText(const QString& program)
                "Usage: %1 [OPTION]... [ARCHIVE]\n"
                "Browse the folders and files of a snarv archive and unpack them.\n"
                "\n"
-               "  -O, --codepage=CODEPAGE  code page of the stored names (default: auto,\n"
-               "                           UTF-8 where the names are valid UTF-8, else CP1252);\n"
+               "  -O, --codepage=CODEPAGE  code page of the stored names (default: auto, chosen\n"
+               "                           for each archive from all its names);\n"
                "                           for example CP932, CP1252, UTF-8\n"
                "  -h, --help               show this help and exit\n"
                "      --version            show the version and exit\n")

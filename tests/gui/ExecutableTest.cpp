@@ -13,7 +13,7 @@
 
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 
 namespace vantrel {
 namespace {

@@ -95,6 +95,30 @@ TEST_F(UnpackFolderTest, AFolderWithItsSubfoldersEntryByEntry)
     EXPECT_EQ(test::ReadBytes(m_out + "/town/y.txt"), "y");
 }
 
+TEST_F(UnpackFolderTest, TheRightClickedFolderLandsInTheTargetAndNothingElseAnywhere)
+{
+    // Two levels above the folder, so that its prefix is more than one name.
+    Load({{"art\\maps\\town\\y.txt", "y"},
+          {"art\\maps\\town\\inn\\x.txt", "x"},
+          {"art\\maps\\townhall\\z.txt", "z"},
+          {"art\\maps\\w.txt", "w"},
+          {"top.txt", "top"},
+          {"art\\maps\\town\\..\\..\\v.txt", "v"},
+          {"art\\maps\\town\\../../u.txt", "u"},
+          {"Art\\maps\\town\\t.txt", "t"}});
+    Transcript transcript;
+    const UnpackCounts counts = Unpack("art\\maps\\town\\", transcript);
+    EXPECT_EQ(counts.entries, 4u);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(counts.skipped, 2u);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"town/", "town/inn/", "town/inn/x.txt", "town/y.txt"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/town/inn/x.txt"), "x");
+    EXPECT_EQ(test::ReadBytes(m_out + "/town/y.txt"), "y");
+    // Beside the target stands only the archive: nothing climbed out of it.
+    EXPECT_EQ(ListTree(m_dir.Path()), (std::vector<std::string>{"a.snarv", "out/", "out/town/", "out/town/inn/",
+                                                                "out/town/inn/x.txt", "out/town/y.txt"}));
+}
+
 TEST_F(UnpackFolderTest, EverythingPutsARecordWithoutAFolderAtTheTop)
 {
     Load({{"\\none.txt", "none"}, {"top.txt", "top"}, {"d\\a", "a"}, {"\\", ""}});
