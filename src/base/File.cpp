@@ -27,7 +27,7 @@ FileIdentity IdentityFrom(const struct stat& st)
 
 } // namespace
 
-File File::OpenForReading(const std::string& path)
+File File::OpenRegular(const std::string& path)
 {
     // A plain open of a FIFO waits for a writer, possibly for ever, and one of a
     // terminal could make it the program's controlling terminal. So the open does
@@ -42,6 +42,13 @@ File File::OpenForReading(const std::string& path)
         Fail("open", path, EISDIR);
     if (!S_ISREG(st.st_mode))
         throw FileError(FileError::Cause::NotRegularFile, "open", path, 0);
+    file.m_identityAtOpen = IdentityFrom(st);
+    return file;
+}
+
+File File::OpenForReading(const std::string& path)
+{
+    File file = OpenRegular(path);
     // Reads of a regular file never wait anyway; cleared so that the descriptor
     // behaves as any other.
     const int flags = ::fcntl(file.m_fd, F_GETFL);
@@ -49,6 +56,8 @@ File File::OpenForReading(const std::string& path)
         Fail("open", path, errno);
     return file;
 }
+
+File File::OpenForCopying(const std::string& path) { return OpenRegular(path); }
 
 File File::CreateForWriting(const std::string& path)
 {
@@ -71,7 +80,10 @@ std::optional<File> File::CreateNewAt(int dirFd, const std::string& name, const 
     return File(fd, shownPath);
 }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_identityAtOpen(other.m_identityAtOpen)
+{
+}
 
 File::~File()
 {
@@ -85,6 +97,24 @@ std::size_t File::Read(void* buffer, std::size_t n)
     std::size_t done = 0;
     while (done < n) {
         const ssize_t got = ::read(m_fd, out + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("read from", m_path, errno);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t File::ReadAt(void* buffer, std::size_t n, std::uint64_t offset)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, out + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -1,15 +1,14 @@
 #include "unpack/StoredFileCopy.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "base/Error.h"
 #include "base/File.h"
 #include "unpack/DestinationFile.h"
+#include "unpack/KernelCopy.h"
 
 namespace vantrel {
 
@@ -19,33 +18,12 @@ namespace {
 // million small entries or one hostile size never cost more than this.
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
 
-// One in-kernel copy call moves at most this much, so that a huge stated size
-// is never handed to the kernel in one piece.
-constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+// Below this size a read and a write cost less than the kernel's copy, which
+// sets up a pipe for every call; above it the copy saves passing the bytes
+// through our memory.
+constexpr std::size_t kKernelCopyFrom = std::size_t{64} << 10;
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
-
-/// Copies up to `size` bytes from the archive's offset to the destination's in
-/// the kernel, without passing them through our memory. Returns the bytes
-/// copied; it stops early at the archive's end and wherever the kernel cannot
-/// or will not copy (another file system, a special file, a limit, an error),
-/// and the caller goes on from there through a buffer, whose read and write
-/// then report which side failed.
-std::size_t CopyInKernel(File& archive, File& destination, std::size_t size)
-{
-    std::size_t copied = 0;
-    while (copied < size) {
-        const std::size_t want = std::min(size - copied, kKernelCopyChunk);
-        const ssize_t got = ::copy_file_range(archive.Descriptor(), nullptr, destination.Descriptor(), nullptr,
-                                              want, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        copied += static_cast<std::size_t>(got);
-    }
-    return copied;
-}
 
 } // namespace
 
@@ -62,9 +40,9 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
     const std::string& archivePath = loaded.path;
-    File archive = File::OpenForReading(archivePath);
+    File archive = File::OpenForCopying(archivePath);
     // The positions hold for the file as it was loaded, and for no other.
-    if (archive.Identity() != loaded.identity)
+    if (archive.IdentityAtOpen() != loaded.identity)
         throw FileError::ChangedSinceOpened(archivePath);
     std::optional<File> created = CreateDestinationFile(dirFd, name, destinationPath, loaded.identity);
     if (!created)
@@ -72,10 +50,11 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
     File& destination = *created;
 
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
-    // lands before the start of the file and the seek refuses it.
+    // lands before the start of the file, where no read can start.
     const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(range.dataStart) +
                                                   static_cast<std::uint32_t>(range.position));
-    archive.Seek(offset);
+    if (offset < 0)
+        throw FileError(FileError::Cause::BadSeek, "seek in", archivePath, 0);
 
     if (range.size < 0) {
         destination.Close();
@@ -83,18 +62,21 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
                                            std::to_string(range.size) + ")");
     }
 
-    // Both ways advance both files' offsets, so the buffer goes on exactly
-    // where the kernel stopped, and either way the destination receives exactly
-    // the bytes that were read, in order.
+    // The archive is read at offsets and the destination written at its own
+    // position, so the buffer goes on exactly where the kernel stopped, and
+    // either way the destination receives exactly the bytes that were read, in order.
     const auto size = static_cast<std::size_t>(range.size);
-    std::size_t copied = method == CopyMethod::Kernel ? CopyInKernel(archive, destination, size) : 0;
+    const auto start = static_cast<std::uint64_t>(offset);
+    std::size_t copied = method == CopyMethod::Kernel && size >= kKernelCopyFrom
+                             ? CopyInKernel(archive.Descriptor(), start, destination.Descriptor(), size)
+                             : 0;
     if (copied < size) {
         // Not zero-filled: only bytes that were read are ever written.
         const std::size_t bufferSize = std::min(size - copied, kCopyBufferSize);
         const std::unique_ptr<char[]> buffer(new char[bufferSize]);
         while (copied < size) {
             const std::size_t want = std::min(size - copied, bufferSize);
-            const std::size_t got = archive.Read(buffer.get(), want);
+            const std::size_t got = archive.ReadAt(buffer.get(), want, start + copied);
             destination.Write(buffer.get(), got);
             copied += got;
             if (got < want)
