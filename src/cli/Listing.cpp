@@ -247,7 +247,7 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
         out.Put("{\"number\": ");
         out.PutNumber(record.nFileNumber);
         out.Put(", \"name\": ");
-        PutJsonString(out, codePage.ToUtf8(record.strName));
+        PutJsonString(out, codePage.ToUtf8(catalog.NameOf(record)));
         out.Put(", \"folder\": ");
         if (record.posFolder)
             PutJsonString(out, folders[*record.posFolder]);

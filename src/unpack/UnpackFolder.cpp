@@ -32,7 +32,7 @@ UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog
             break;
         const std::string* folderPath = catalog.FolderPathOf(record);
         // \readme.txt lands at the top as readme.txt.
-        const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, record.strName,
+        const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, catalog.NameOf(record),
                                 folderPath ? 0u : 1u};
         run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();
