@@ -91,16 +91,21 @@ File::~File()
         ::close(m_fd);
 }
 
-std::size_t File::Read(void* buffer, std::size_t n)
+namespace {
+
+/// Reads up to `n` bytes into `buffer` by repeated `once(at, left, done)` calls
+/// (each one read(2) or pread(2)), until `n` or the end of the file.
+template <typename ReadOnce>
+std::size_t ReadUpTo(void* buffer, std::size_t n, const std::string& path, ReadOnce once)
 {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(m_fd, out + done, n - done);
+        const ssize_t got = once(out + done, n - done, done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            Fail("read from", m_path, errno);
+            Fail("read from", path, errno);
         }
         if (got == 0)
             break;
@@ -109,22 +114,20 @@ std::size_t File::Read(void* buffer, std::size_t n)
     return done;
 }
 
+} // namespace
+
+std::size_t File::Read(void* buffer, std::size_t n)
+{
+    return ReadUpTo(buffer, n, m_path, [this](char* at, std::size_t left, std::size_t) {
+        return ::read(m_fd, at, left);
+    });
+}
+
 std::size_t File::ReadAt(void* buffer, std::size_t n, std::uint64_t offset)
 {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(m_fd, out + done, n - done, static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("read from", m_path, errno);
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadUpTo(buffer, n, m_path, [this, offset](char* at, std::size_t left, std::size_t done) {
+        return ::pread(m_fd, at, left, static_cast<off_t>(offset + done));
+    });
 }
 
 void File::Write(const void* buffer, std::size_t n)
