@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
+#include "base/Version.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
@@ -135,7 +136,9 @@ int main(int argc, char** argv)
             console.Out().Flush();
             return kExitOk;
         case CommandLine::Action::Version:
-            console.Out().Put("unsnarv (VantrelExplorer) " VANTREL_VERSION "\n");
+            console.Out().Put("unsnarv (VantrelExplorer) ");
+            console.Out().Put(kVersion);
+            console.Out().Put('\n');
             console.Out().Flush();
             return kExitOk;
         case CommandLine::Action::List:

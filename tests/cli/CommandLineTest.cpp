@@ -3,12 +3,15 @@
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "base/Version.h"
 
 namespace vantrel::test {
 namespace {
 
 TEST(UnsnarvCommandLine, AnswersAndRefusals)
 {
+    // The project's version, the one vantrel-explorer --version shows as well.
+    const std::string kVersionLine = std::string("unsnarv (VantrelExplorer) ") + kVersion + "\n";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -18,7 +21,7 @@ TEST(UnsnarvCommandLine, AnswersAndRefusals)
     const Case cases[] = {
         {{"--help"}, 0, "Usage: unsnarv ", ""},
         {{"-h", "x.snarv"}, 0, "Usage: unsnarv ", ""},
-        {{"--version"}, 0, "unsnarv (VantrelExplorer) ", ""},
+        {{"--version"}, 0, kVersionLine.c_str(), ""},
         // Options may follow the archive; values may be attached.
         {{"x.snarv", "-l"}, 0, "Archive: x.snarv\n", ""},
         {{"-OCP932", "-l", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
