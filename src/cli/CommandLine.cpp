@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/CodePageOption.h"
+
 namespace vantrel {
 
 namespace {
@@ -59,7 +61,7 @@ struct Parser {
         } else if (name == "--quiet") {
             noValue();
             line.quiet = true;
-        } else if (name == "--code-page") {
+        } else if (name == "--codepage") {
             line.codePage = TakeValue(name, value, hasValue);
         } else if (name == "--directory") {
             SetDirectory(TakeValue(name, value, hasValue));
@@ -133,9 +135,9 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     return Parser(args).Run();
 }
 
-std::string_view UsageText()
+std::string UsageText()
 {
-    return R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [FOLDER]
+    std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [FOLDER]
        unsnarv -l [--json] [-O CODEPAGE] ARCHIVE
 
 Extracts the files of a snarv archive below DIR, recreating their folders.
@@ -147,14 +149,9 @@ town\ and its subfolders land in DIR/town/.
   -l, --list             list the archive's directory instead of extracting
       --json             list it as one JSON object (implies -l)
   -d, --directory DIR    extract below DIR (default: the current directory)
-  -O, --code-page CODEPAGE
-                         the code page of the stored names: auto (the default:
-                         UTF-8 where valid, else CP1252), UTF-8, CP932, CP936,
-                         CP949, CP950, or a single-byte page in which the bytes
-                         0x01..0x7F are themselves (CP1252, ISO-8859-15,
-                         KOI8-R, ...); UTF-7, GB18030, EUC-JP and the like are
-                         refused
-  -q, --quiet            do not print the files written
+)";
+    text += CodePageOptionHelp();
+    text += R"(  -q, --quiet            do not print the files written
   -h, --help             show this help and exit
       --version          show the version and exit
 
@@ -179,6 +176,7 @@ Exit status: 0 when everything was listed or written, 1 when entries were
 skipped, 2 on an error (a damaged or unreadable archive, a file that cannot be
 written, a bad command line).
 )";
+    return text;
 }
 
 } // namespace vantrel

@@ -33,6 +33,6 @@ public:
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 /// The text of --help.
-std::string_view UsageText();
+std::string UsageText();
 
 } // namespace vantrel

@@ -38,12 +38,12 @@ TEST(UnsnarvCommandLine, AnswersAndRefusals)
         // An empty target would mean the root of the file system.
         {{"x.snarv", "-d", ""}, 2, "", "directory must not be empty"},
         {{"x.snarv", "-d"}, 2, "", "option -d needs a value"},
-        {{"-l", "x.snarv", "--code-page"}, 2, "", "needs a value"},
+        {{"-l", "x.snarv", "--codepage"}, 2, "", "needs a value"},
         {{"-l", "-O", "no-such-page", "x.snarv"}, 2, "", "unknown code page \"no-such-page\""},
         // Pages in which '\\', '/' or '.' may be something else, or a letter joins what follows.
         {{"-l", "-O", "UTF-7", "x.snarv"}, 2, "", "code page \"UTF-7\" cannot be used for stored names"},
         {{"-O", "GB18030", "x.snarv", "-d", "out"}, 2, "", "code page \"GB18030\" cannot be used"},
-        {{"-l", "--code-page=EUC-JP", "x.snarv"}, 2, "", "code page \"EUC-JP\" cannot be used"},
+        {{"-l", "--codepage=EUC-JP", "x.snarv"}, 2, "", "code page \"EUC-JP\" cannot be used"},
         {{"-l", "-OUTF-16", "x.snarv"}, 2, "", "code page \"UTF-16\" cannot be used"},
         {{"-l", "-O", "CP1258", "x.snarv"}, 2, "", "code page \"CP1258\" cannot be used"},
         {{"-l", "-O", "ISO-8859-15", "x.snarv"}, 0, "Archive: x.snarv\n", ""},

@@ -162,7 +162,8 @@ TEST(UnsnarvListing, CodePagesDecideSplitAndDisplay)
     };
     const Case cases[] = {
         {{"-O", "CP932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
-        {{"--code-page=cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        {{"--codepage=cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        {{"--codepage", "Cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
         // Not UTF-8, so auto shows CP1252: 0x83 is U+0192, and both 0x5C are backslashes.
         {{}, "\"name\": \".txt\", \"folder\": \"\xC6\x92\\\\\\\\\xC6\x92\\\\\""},
         {{"-O", "CP1252"}, "\"name\": \".txt\", \"folder\": \"\xC6\x92\\\\\\\\\xC6\x92\\\\\""},
