@@ -19,7 +19,7 @@ void Console::Complain(std::string_view message, std::string_view hint)
     }
     std::string line = "unsnarv: " + ForTerminal(message) + "\n";
     if (!hint.empty())
-        line.append(hint).append("\n");
+        line.append(ForTerminal(hint)).append("\n");
     std::size_t done = 0;
     while (done < line.size()) {
         const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);

@@ -16,7 +16,8 @@ public:
 
     /// Prints "unsnarv: <message>" as one line on standard error; control
     /// characters in the message (from stored names or paths) are shown as '?'.
-    /// A usage error adds `hint` as a second line, as it is.
+    /// A second line, `hint`, is shown as it is but for such characters (the
+    /// usage error's advice, the reader's detail below its verdict).
     void Complain(std::string_view message, std::string_view hint = {});
 
 private:

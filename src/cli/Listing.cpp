@@ -170,8 +170,8 @@ void PutRule(OutputBuffer& out)
 
 } // namespace
 
-std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
-                                            const DirectorySource& readDirectory, const CodePage& codePage)
+std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
+                                                const DirectorySource& readDirectory, const CodePage& codePage)
 {
     // The header shows the data start, which only the end of the directory
     // tells: a first reading finds the numbers, a second prints the rows as they
@@ -179,7 +179,9 @@ std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string
     std::int32_t fileCount = 0;
     std::int32_t dataStart = 0;
     NoVisitor numbersOnly;
-    readDirectory(numbersOnly, fileCount, dataStart);
+    if (std::optional<DirectoryDamage> first = readDirectory(numbersOnly, fileCount, dataStart);
+        first && first->notAnArchive)
+        return first;
 
     out.Put("Archive: ");
     out.Put(ForTerminal(CodePage::Auto().ToUtf8(archivePath)));
@@ -193,7 +195,7 @@ std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string
     PutRule(out);
 
     RowPrinter rows(out, codePage);
-    std::optional<std::string> damage = readDirectory(rows, fileCount, dataStart);
+    std::optional<DirectoryDamage> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
     out.Put(std::string(kNumberWidth + 2 + kOffsetWidth + 2, ' '));

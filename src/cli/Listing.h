@@ -8,6 +8,7 @@
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
 #include "catalog/DirectoryReader.h"
+#include "cli/DirectoryDamage.h"
 
 namespace vantrel {
 
@@ -15,17 +16,18 @@ class OutputBuffer;
 
 /// Reads the archive's directory from its start, handing every entry to the
 /// visitor and setting the header's count and the data start as VisitDirectory
-/// does. Returns the message of the damage that ended the directory early, if any.
+/// does. Returns the damage that ended the directory early, if any.
 using DirectorySource =
-    std::function<std::optional<std::string>(DirectoryVisitor&, std::int32_t& fileCount, std::int32_t& dataStart)>;
+    std::function<std::optional<DirectoryDamage>(DirectoryVisitor&, std::int32_t& fileCount, std::int32_t& dataStart)>;
 
 /// The table of `unsnarv -l`: the archive's path, entry count and data start, one
 /// row per entry in directory order (number, position, size, stored path), then
 /// the number of files and their total size. Names are decoded with `codePage`.
 /// Rows go out as the directory is read, so a listing of any length takes little
-/// memory; `readDirectory` is called twice. Returns the damage of the second
-/// reading: the rows before it are listed.
-std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
+/// memory; `readDirectory` is called twice. A file that the first reading finds
+/// to be no archive gets no table at all; otherwise the damage of the second
+/// reading is returned, the rows before it listed.
+std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
                                             const DirectorySource& readDirectory, const CodePage& codePage);
 
 /// The same as one JSON object:

@@ -37,9 +37,9 @@ File OpenArchive(const std::string& path)
 }
 
 /// Reads the directory of the open archive from its start through `read`.
-/// Returns the message of the damage that ended the read early, if any. A file of
-/// zero bytes holds nothing, as when the viewer opens one.
-std::optional<std::string> ReadFrom(File& file, const std::function<void(LoadStream&)>& read)
+/// Returns the damage that ended the read early, if any. A file of zero bytes
+/// holds nothing, as when the viewer opens one.
+std::optional<DirectoryDamage> ReadFrom(File& file, const std::function<void(LoadStream&)>& read)
 {
     if (file.Length() == 0)
         return std::nullopt;
@@ -47,15 +47,17 @@ std::optional<std::string> ReadFrom(File& file, const std::function<void(LoadStr
         file.Seek(0);
         LoadStream in(file, kLoadBufferSize);
         read(in);
+    } catch (const FormatError& error) {
+        return DirectoryDamage{error.Headline(), error.Detail(), error.IsNotAnArchive()};
     } catch (const Error& error) {
-        return error.what();
+        return DirectoryDamage{error.what(), {}, false};
     }
     return std::nullopt;
 }
 
 /// Reads the archive's directory into `catalog`; what was read before a damage
 /// stays there. An archive that cannot be opened throws.
-std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
+std::optional<DirectoryDamage> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
 {
     File file = OpenArchive(path);
     return ReadFrom(file, [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
@@ -63,11 +65,12 @@ std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog
 
 int List(const CommandLine& line, const CodePage& codePage, Console& console)
 {
-    std::optional<std::string> damage;
+    std::optional<DirectoryDamage> damage;
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(line.archive, catalog, codePage);
-        WriteJsonListing(console.Out(), line.archive, catalog, codePage);
+        if (!damage || !damage->notAnArchive)
+            WriteJsonListing(console.Out(), line.archive, catalog, codePage);
     } else {
         File file = OpenArchive(line.archive);
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
@@ -80,7 +83,7 @@ int List(const CommandLine& line, const CodePage& codePage, Console& console)
     }
     console.Out().Flush();
     if (damage) {
-        console.Complain(*damage);
+        console.Complain(damage->message, damage->detail);
         return kExitError;
     }
     return kExitOk;
@@ -91,8 +94,8 @@ int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
     Catalog catalog;
     // A directory that breaks off leaves the data area's start unknown, so no
     // record could be found in it: nothing is written.
-    if (const std::optional<std::string> damage = ReadArchive(line.archive, catalog, codePage)) {
-        console.Complain(*damage);
+    if (const std::optional<DirectoryDamage> damage = ReadArchive(line.archive, catalog, codePage)) {
+        console.Complain(damage->message, damage->detail);
         return kExitError;
     }
     ExtractionRequest request;
@@ -158,6 +161,8 @@ int main(int argc, char** argv)
 
         return line.action == CommandLine::Action::List ? List(line, *codePage, console)
                                                         : Extract(line, *codePage, console);
+    } catch (const FormatError& error) {
+        console.Complain(error.Headline(), error.Detail());
     } catch (const Error& error) {
         console.Complain(error.what());
     } catch (const std::bad_alloc&) {

@@ -257,7 +257,7 @@ TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
         {"negative size", BuildRawArchive(3, {a, RawEntryFor("neg.txt", -1), RawEntryFor("c.txt", 1)}, "abcd"),
          {"-d", "out"}, {{"a.txt", "abc"}, {"neg.txt", ""}}, "x.snarv"},
         // With the directory broken off, the data area's start is unknown.
-        {"damaged directory", BuildRawArchive(2, {a}, "abc"), {"-d", "out"}, {}, "x.snarv"},
+        {"damaged directory", BuildRawArchive(2, {a}, "abcde"), {"-d", "out"}, {}, "x.snarv"},
         {"target below a plain file", BuildArchive({{"d\\a.txt", "abc"}, {"b.txt", "b"}}),
          {"-d", "x.snarv/out"}, {}, "x.snarv/out/d"},
     };

@@ -189,9 +189,9 @@ TEST(UnsnarvListing, DamagedArchivesListWhatWasReadAndFail)
         const char* cause;
         bool firstListed;
     };
+    // Each count fits into its file, so that the file is read as an archive's.
     const Case cases[] = {
-        {"too short for the count", "\x02\x00", "too short", false},
-        {"directory ends early", BuildRawArchive(3, {first}, "abc"), "entry 1 of 3", true},
+        {"directory ends early", BuildRawArchive(2, {first}, "abcde"), "entry 1 of 2", true},
         {"name length with the top bit set", BuildRawArchive(2, {first, RawEntry{1, INT_MIN, "b"}}),
          "name length", true},
         {"name runs past the end", BuildRawArchive(2, {first, RawEntry{1, 1000, "bcd"}}), "end of the file",
@@ -259,6 +259,37 @@ TEST(UnsnarvListing, DamagedTableIsExactlyWhatWasRead)
         EXPECT_EQ(table.status, 2);
         EXPECT_EQ(table.out, c.out);
         EXPECT_EQ(table.err, c.err);
+    }
+}
+
+// The format has no signature; a file whose first bytes announce a directory
+// that cannot be there is no archive, and nothing of it is shown as one.
+TEST(UnsnarvListing, AFileThatIsNoArchiveGetsNoTableAndTwoLines)
+{
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"shorter than the count", "\x02\x00", "The file is too short to hold the entry count."},
+        {"a zip file's first bytes", std::string("PK\x03\x04\x14\x00\x00\x00", 8) + std::string(100, '\0'),
+         "Its first 4 bytes announce 67,324,752 entries, which take at least 605,922,772 bytes; the file has 108."},
+        {"a text", "hello, world\n",
+         "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13."},
+        {"a first name past the end", BuildRawArchive(1, {RawEntry{1, 1000, "bcd"}}),
+         "The name of entry 0 of 1 (1000 bytes) runs past the end of the file."},
+    };
+    for (const Case& c : cases) {
+        for (const char* option : {"-l", "--json"}) {
+            SCOPED_TRACE(std::string(c.label) + " " + option);
+            const TestDir dir;
+            const ToolResult result = ListIn(dir, c.bytes, {option});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, std::string("unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\n") +
+                                      c.detail + "\n");
+        }
     }
 }
 
