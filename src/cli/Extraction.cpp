@@ -54,7 +54,7 @@ private:
 
 } // namespace
 
-ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& catalog,
+ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console)
 {
@@ -62,7 +62,7 @@ ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& c
     if (folder && !EndsWithChar(*folder, '\\', codePage))
         folder->push_back('\\');
     ConsoleReport report(console, request);
-    const UnpackCounts counts = UnpackFolder(archivePath, catalog, folder, request.targetDir, codePage, report);
+    const UnpackCounts counts = UnpackFolder(archive, catalog, folder, request.targetDir, codePage, report);
     ExtractionCounts result;
     result.written = counts.written;
     result.skipped = counts.skipped;

@@ -6,6 +6,7 @@
 
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "unpack/StoredFileCopy.h"
 
 namespace vantrel {
 
@@ -30,7 +31,7 @@ struct ExtractionCounts {
 /// command writes for it. Prints each file written and folder made unless quiet,
 /// and a warning for each entry left out. The first file that cannot be written
 /// ends the run with its FileError or FormatError; the files written before stay.
-ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& catalog,
+ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console);
 

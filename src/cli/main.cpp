@@ -12,6 +12,7 @@
 #include "base/LoadStream.h"
 #include "base/Version.h"
 #include "catalog/DirectoryReader.h"
+#include "cli/ArchiveInput.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
@@ -27,14 +28,6 @@ constexpr int kExitError = 2;
 
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
-
-/// Opens the archive named on the command line: the one place where that name
-/// becomes a file. Only a regular file is accepted (File::OpenForReading), so a
-/// directory, FIFO or device is refused with exit status 2 before anything is read.
-File OpenArchive(const std::string& path)
-{
-    return File::OpenForReading(path);
-}
 
 /// Reads the directory of the open archive from its start through `read`.
 /// Returns the damage that ended the read early, if any. A file of zero bytes
@@ -56,30 +49,29 @@ std::optional<DirectoryDamage> ReadFrom(File& file, const std::function<void(Loa
 }
 
 /// Reads the archive's directory into `catalog`; what was read before a damage
-/// stays there. An archive that cannot be opened throws.
-std::optional<DirectoryDamage> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
+/// stays there.
+std::optional<DirectoryDamage> ReadArchive(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage)
 {
-    File file = OpenArchive(path);
-    return ReadFrom(file, [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
+    return ReadFrom(archive.GetFile(), [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
 }
 
-int List(const CommandLine& line, const CodePage& codePage, Console& console)
+int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     std::optional<DirectoryDamage> damage;
     if (line.json) {
         Catalog catalog;
-        damage = ReadArchive(line.archive, catalog, codePage);
+        damage = ReadArchive(archive, catalog, codePage);
         if (!damage || !damage->notAnArchive)
-            WriteJsonListing(console.Out(), line.archive, catalog, codePage);
+            WriteJsonListing(console.Out(), archive.ShownName(), catalog, codePage);
     } else {
-        File file = OpenArchive(line.archive);
+        File& file = archive.GetFile();
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
                                            std::int32_t& dataStart) {
             fileCount = 0;
             dataStart = 0;
             return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
         };
-        damage = WriteTextListing(console.Out(), line.archive, source, codePage);
+        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage);
     }
     console.Out().Flush();
     if (damage) {
@@ -89,12 +81,12 @@ int List(const CommandLine& line, const CodePage& codePage, Console& console)
     return kExitOk;
 }
 
-int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
+int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
     // A directory that breaks off leaves the data area's start unknown, so no
     // record could be found in it: nothing is written.
-    if (const std::optional<DirectoryDamage> damage = ReadArchive(line.archive, catalog, codePage)) {
+    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
         console.Complain(damage->message, damage->detail);
         return kExitError;
     }
@@ -110,10 +102,11 @@ int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
     request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
     request.folder = line.folder;
     request.quiet = line.quiet;
-    const ExtractionCounts counts = ExtractArchive(line.archive, catalog, request, codePage, console);
+    const ExtractionCounts counts =
+        ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, codePage, console);
     console.Out().Flush();
     if (!counts.folderFound) {
-        console.Complain("\"" + line.archive + "\" holds no folder \"" + codePage.ToUtf8(*line.folder) + "\"");
+        console.Complain("\"" + archive.ShownName() + "\" holds no folder \"" + codePage.ToUtf8(*line.folder) + "\"");
         return kExitSkipped;
     }
     return counts.skipped > 0 ? kExitSkipped : kExitOk;
@@ -159,8 +152,9 @@ int main(int argc, char** argv)
         }
         SetCurrentCodePage(*codePage);
 
-        return line.action == CommandLine::Action::List ? List(line, *codePage, console)
-                                                        : Extract(line, *codePage, console);
+        ArchiveInput archive = ArchiveInput::Open(line.archive);
+        return line.action == CommandLine::Action::List ? List(line, archive, *codePage, console)
+                                                        : Extract(line, archive, *codePage, console);
     } catch (const FormatError& error) {
         console.Complain(error.Headline(), error.Detail());
     } catch (const Error& error) {

@@ -61,8 +61,8 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
 {
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
-    const std::string& archivePath = loaded.path;
-    File archive = File::OpenForReading(archivePath);
+    const std::string& archivePath = loaded.Shown();
+    File archive = File::OpenForReading(loaded.path, archivePath);
     // The positions hold for the file as it was loaded, and for no other.
     if (archive.Identity() != loaded.identity)
         throw FileError::ChangedSinceOpened(archivePath);

@@ -11,8 +11,11 @@ namespace vantrel {
 /// The archive that an unpack reads: its path, and the file it was when its
 /// directory was read (Catalog::m_archiveIdentity), to which the positions belong.
 struct LoadedArchive {
-    std::string path;
+    std::string path;       ///< what is opened for each stored file
     FileIdentity identity;
+    std::string shownPath = {}; ///< how messages name it; empty: `path` (standard input is opened by another name)
+
+    const std::string& Shown() const { return shownPath.empty() ? path : shownPath; }
 };
 
 /// What to copy: `nSize` bytes at m_nDataStart + nPosition of the archive.

@@ -11,6 +11,14 @@ UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog
                           const std::optional<std::string>& folder, const std::string& targetDir,
                           const CodePage& codePage, UnpackObserver& observer)
 {
+    return UnpackFolder(LoadedArchive{archivePath, catalog.m_archiveIdentity, {}}, catalog, folder, targetDir, codePage,
+                        observer);
+}
+
+UnpackCounts UnpackFolder(const LoadedArchive& archive, const Catalog& catalog,
+                          const std::optional<std::string>& folder, const std::string& targetDir,
+                          const CodePage& codePage, UnpackObserver& observer)
+{
     const std::size_t prefixLength = folder ? PrefixLength(*folder, codePage) : 0;
     const auto takes = [&](const FileRecord& record) {
         if (!folder)
@@ -23,7 +31,7 @@ UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog
         std::count_if(catalog.m_fileList.begin(), catalog.m_fileList.end(), takes));
     observer.Begin(entries);
 
-    UnpackRun run({archivePath, catalog.m_archiveIdentity}, targetDir, prefixLength, codePage, observer);
+    UnpackRun run(archive, targetDir, prefixLength, codePage, observer);
     run.Reserve(entries);
     for (const FileRecord& record : catalog.m_fileList) {
         if (!takes(record))

@@ -31,4 +31,10 @@ UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog
                           const std::optional<std::string>& folder, const std::string& targetDir,
                           const CodePage& codePage, UnpackObserver& observer);
 
+/// The same of an archive opened by another name than it is shown by (standard
+/// input's private copy); `archive`'s identity is the catalog's.
+UnpackCounts UnpackFolder(const LoadedArchive& archive, const Catalog& catalog,
+                          const std::optional<std::string>& folder, const std::string& targetDir,
+                          const CodePage& codePage, UnpackObserver& observer);
+
 } // namespace vantrel

@@ -99,7 +99,7 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
         request.quiet = true;
         Console console;
         try {
-            ExtractArchive(archive, catalog, request, CurrentCodePage(), console);
+            ExtractArchive({archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.Path(), archive);

@@ -1,0 +1,220 @@
+// unsnarv as people use its peers, one command line a row: what it prints on
+// each stream, how it exits and what stands in the target afterwards, compared
+// whole. Every row failed before the command line tool learnt it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include "ArchiveBuilder.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+extern char** environ;
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Tree = std::map<std::string, std::string>; // relative path -> content ("/" ends a directory)
+
+Tree ReadTree(const fs::path& dir)
+{
+    Tree tree;
+    if (!fs::exists(dir))
+        return tree;
+    for (const std::string& entry : ListTree(dir))
+        tree[entry] = entry.ends_with('/') ? "" : ReadBytes(dir / entry);
+    return tree;
+}
+
+/// What standard input is.
+struct Input {
+    enum class Kind { Nothing, Pipe, File };
+    Kind kind = Kind::Nothing; ///< Nothing: /dev/null
+    std::string bytes;         ///< what the pipe carries or the file holds
+};
+
+Input Piped(std::string bytes) { return {Input::Kind::Pipe, std::move(bytes)}; }
+Input Redirected(std::string bytes) { return {Input::Kind::File, std::move(bytes)}; }
+
+/// Runs unsnarv in `cwd` with `input` on its standard input; the bytes of a
+/// pipe are fed while it runs, as a shell's pipeline feeds them.
+ToolResult RunWithInput(std::vector<std::string> args, const fs::path& cwd, const Input& input)
+{
+    if (input.kind == Input::Kind::Nothing)
+        return RunUnsnarv(args, cwd, std::chrono::seconds(120));
+    const TestDir capture;
+    const std::string outPath = capture / "stdout";
+    const std::string errPath = capture / "stderr";
+    const std::string inPath = capture / "stdin";
+
+    std::string program = UNSNARV_PATH;
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input.kind == Input::Kind::Pipe) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    } else {
+        WriteBytes(inPath, input.bytes);
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    // The feeding thread must not be killed by a reader that stops early, and
+    // the program must meet SIGPIPE as a shell would start it.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw std::runtime_error("cannot start unsnarv");
+
+    std::thread feeder;
+    if (input.kind == Input::Kind::Pipe) {
+        ::close(pipeFds[0]);
+        feeder = std::thread([fd = pipeFds[1], &bytes = input.bytes] {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (put <= 0)
+                    break;
+                done += static_cast<std::size_t>(put);
+            }
+            ::close(fd);
+        });
+    }
+    ToolResult result = WaitForTool(pid, outPath, errPath, std::chrono::seconds(120));
+    if (feeder.joinable())
+        feeder.join();
+    return result;
+}
+
+/// One command line and everything it must leave behind.
+struct Row {
+    const char* label;
+    std::map<std::string, std::string> files; ///< written into the work directory first
+    std::vector<std::string> args;
+    Input input;
+    int status;
+    std::string out;
+    std::string err;
+    Tree tree; ///< what stands below out/ afterwards
+};
+
+void RunRows(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const TestDir work;
+        for (const auto& [name, bytes] : row.files)
+            WriteBytes(work / name, bytes);
+        const fs::path temporary = std::getenv("TMPDIR");
+        const std::vector<std::string> temporaryBefore = ListTree(temporary);
+        const ToolResult result = RunWithInput(row.args, work.Path(), row.input);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+        EXPECT_EQ(ReadTree(work.Path() / "out"), row.tree);
+        // Nothing beside the target, nothing left in the temporary directory.
+        for (const auto& entry : fs::directory_iterator(work.Path())) {
+            const std::string name = entry.path().filename();
+            EXPECT_TRUE(name == "out" || row.files.contains(name)) << name;
+        }
+        EXPECT_EQ(ListTree(temporary), temporaryBefore);
+    }
+}
+
+// The worked example of the format: a.txt (3 bytes) at the top, b.txt (2 bytes) in d.
+const std::string kWorked = BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
+const std::string kWorkedTable = "Entries: 2, data start: 34\n"
+                                 "\n"
+                                 "    Number     Position         Size  Stored path\n"
+                                 "----------  -----------  -----------  -----------\n"
+                                 "         0            0            3  a.txt\n"
+                                 "         1            3            2  d\\b.txt\n"
+                                 "----------  -----------  -----------  -----------\n"
+                                 "                                   5  2 files\n";
+const Tree kWorkedTree = {{"a.txt", "abc"}, {"d/", ""}, {"d/b.txt", "de"}};
+
+std::string Big(std::size_t n)
+{
+    std::string bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(i * 131 + i / 7);
+    return bytes;
+}
+
+TEST(UnsnarvCommandTable, StandardInputIsReadWholeWhateverItIs)
+{
+    // More than a pipe holds at once, so that the copy has to wait for the feeder.
+    const std::string big = Big(3 << 20);
+    const std::string bigArchive = BuildArchive({{"big.bin", big}, {"d\\small.txt", "s"}});
+    RunRows({
+        {"an archive piped to -l", {}, {"-l", "-"}, Piped(kWorked), 0, "Archive: standard input\n" + kWorkedTable, "", {}},
+        {"an archive redirected from a file to -l", {}, {"-l", "-"}, Redirected(kWorked), 0,
+         "Archive: standard input\n" + kWorkedTable, "", {}},
+        {"an archive piped to an extraction", {}, {"-", "-d", "out"}, Piped(kWorked), 0, "out/a.txt\nout/d/b.txt\n",
+         "", kWorkedTree},
+        {"a big archive piped, byte for byte", {}, {"-q", "-d", "out", "-"}, Piped(bigArchive), 0, "", "",
+         {{"big.bin", big}, {"d/", ""}, {"d/small.txt", "s"}}},
+        {"a text piped", {}, {"-l", "-"}, Piped("hello, world\n"), 2, "",
+         "unsnarv: \"standard input\" is not a snarv archive (or is damaged).\n"
+         "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13.\n",
+         {}},
+        {"a damaged archive piped names standard input", {}, {"-d", "out", "-"},
+         Piped(BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")), 2, "",
+         "unsnarv: \"standard input\" is damaged: the directory ends inside entry 1 of 2.\n", {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, WhatIsNoArchiveLeavesStandardOutputEmpty)
+{
+    const std::string detailText =
+        "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13.\n";
+    const std::string zip = std::string("PK\x03\x04\x14\x00\x00\x00", 8) + std::string(100, '\0');
+    const std::string detailZip =
+        "Its first 4 bytes announce 67,324,752 entries, which take at least 605,922,772 bytes; the file has 108.\n";
+    std::vector<Row> rows;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"-l"}, {"--json"}, {"-d", "out"}}) {
+        rows.push_back({"a text", {{"notes.txt", "hello, world\n"}}, command, {}, 2, "",
+                        "unsnarv: \"notes.txt\" is not a snarv archive (or is damaged).\n" + detailText, {}});
+        rows.push_back({"a zip file", {{"a.zip", zip}}, command, {}, 2, "",
+                        "unsnarv: \"a.zip\" is not a snarv archive (or is damaged).\n" + detailZip, {}});
+        rows.push_back({"three bytes", {{"x.snarv", "abc"}}, command, {}, 2, "",
+                        "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\n"
+                        "The file is too short to hold the entry count.\n",
+                        {}});
+    }
+    for (Row& row : rows)
+        row.args.push_back(row.files.begin()->first);
+    RunRows(rows);
+}
+
+} // namespace
+} // namespace vantrel::test
