@@ -5,6 +5,7 @@
 #include "base/MultiByte.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
+#include "unpack/FolderSelection.h"
 #include "unpack/UnpackFolder.h"
 
 namespace vantrel {
@@ -62,7 +63,8 @@ ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& cat
     if (folder && !EndsWithChar(*folder, '\\', codePage))
         folder->push_back('\\');
     ConsoleReport report(console, request);
-    const UnpackCounts counts = UnpackFolder(archive, catalog, folder, request.targetDir, codePage, report);
+    FolderRecords choice(folder, codePage);
+    const UnpackCounts counts = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report);
     ExtractionCounts result;
     result.written = counts.written;
     result.skipped = counts.skipped;

@@ -6,16 +6,15 @@
 
 namespace vantrel {
 
-UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength,
-                     const CodePage& codePage, UnpackObserver& observer)
-    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_prefixLength(prefixLength),
-      m_codePage(codePage), m_observer(observer)
+UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
+                     UnpackObserver& observer)
+    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer)
 {
 }
 
 std::optional<std::string> UnpackRun::DestinationOf(const StoredEntry& entry) const
 {
-    return DestinationFor(m_targetDir, entry.folderPath, m_prefixLength, entry.Name(), m_codePage);
+    return DestinationFor(m_targetDir, entry.folderPath, entry.folderFrom, entry.Name(), m_codePage);
 }
 
 void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
@@ -26,7 +25,7 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
         return;
     }
     // Its folder passed the check with the name, so it has a directory.
-    const std::string directory = *DestinationDirFor(m_targetDir, entry.folderPath, m_prefixLength, m_codePage);
+    const std::string directory = *DestinationDirFor(m_targetDir, entry.folderPath, entry.folderFrom, m_codePage);
     if (entry.Name().empty()) {
         m_folder.Enter(directory);
         ++m_counts.folders;
@@ -44,8 +43,18 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     // Directories are made only where a file needs them; a folder's files
     // follow one another, so its directory is made and opened once for them.
     m_folder.Enter(directory);
-    if (m_folder.Copy(m_archive, range, *destination, m_codePage.ToUtf8(entry.Stored())) ==
-        CopyResult::ArchiveAtDestination) {
+    const std::string shownEntry = m_codePage.ToUtf8(entry.Stored());
+    CopyResult result = CopyResult::Written;
+    try {
+        result = m_folder.Copy(m_archive, range, *destination, shownEntry);
+    } catch (const FileError& error) {
+        // Every error of the archive names it; any other is the destination's.
+        if (error.Path() == m_archive.Shown() || !m_observer.GoOnAfter(error, shownEntry))
+            throw;
+        ++m_counts.failed;
+        return;
+    }
+    if (result == CopyResult::ArchiveAtDestination) {
         Skip(SkipReason::IsTheArchive, entry, *destination);
         return;
     }

@@ -8,18 +8,11 @@
 #include "unpack/DestinationFolder.h"
 #include "unpack/StoredEntry.h"
 #include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackCounts.h"
 #include "unpack/UnpackObserver.h"
 #include "unpack/WrittenFiles.h"
 
 namespace vantrel {
-
-/// What one unpack did.
-struct UnpackCounts {
-    std::size_t entries = 0; ///< UnpackFolder: the records it took (Begin's count), also any not reached
-    std::size_t written = 0; ///< stored files written
-    std::size_t folders = 0; ///< folder entries made
-    std::size_t skipped = 0; ///< entries left out, each reported to the observer
-};
 
 /// One unpack of stored files below one target directory: the routine through
 /// which every command writes each entry, and what it remembers from entry to
@@ -33,14 +26,15 @@ struct UnpackCounts {
 /// - the file is copied (CopyStoredFile, through the held DestinationFolder):
 ///   the archive is checked to be the loaded one, what stands at the name is
 ///   replaced, and the archive itself at the destination is left out.
-/// Errors end the unpack at that entry as exceptions; what was written stays.
+/// An error of the archive ends the unpack at that entry as an exception; so
+/// does one of the destination unless the observer's GoOnAfter goes on. What
+/// was written stays.
 class UnpackRun {
 public:
     /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
-    /// an entry's folder path lands below it from `prefixLength` on. The code
-    /// page and the observer must outlive the run.
-    UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength, const CodePage& codePage,
-              UnpackObserver& observer);
+    /// an entry's folder path lands below it from the entry's folderFrom on. The
+    /// code page and the observer must outlive the run.
+    UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage, UnpackObserver& observer);
 
     /// Unpacks one entry: its folder path and name say where it goes below the
     /// target (DestinationFor), `range` where its bytes are. The entry's views
@@ -59,7 +53,6 @@ private:
 
     LoadedArchive m_archive;
     std::string m_targetDir;
-    std::size_t m_prefixLength;
     const CodePage& m_codePage;
     UnpackObserver& m_observer;
     DestinationFolder m_folder;
