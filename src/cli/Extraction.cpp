@@ -1,6 +1,8 @@
 #include "cli/Extraction.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "base/MultiByte.h"
 #include "cli/Console.h"
@@ -24,8 +26,36 @@ std::string ShownPath(std::string_view destination, std::size_t from)
     return shown.substr(std::min(from, shown.size()));
 }
 
+/// "2 of 316 files could not be written", or what else was not written; nothing
+/// when every file was.
+std::optional<std::string> NotWrittenSummary(const UnpackCounts& counts)
+{
+    const std::size_t files = counts.entries - counts.folders;
+    const std::size_t notWritten = counts.failed + counts.skipped + counts.existing;
+    // Entries left out have had their warnings, and need no sum on their own.
+    if (counts.failed == 0 && counts.existing == 0)
+        return std::nullopt;
+    const std::string of = std::to_string(notWritten) + " of " + std::to_string(files) + (files == 1 ? " file" : " files");
+    if (notWritten == counts.failed)
+        return of + " could not be written";
+    if (notWritten == counts.existing)
+        return of + (notWritten == 1 ? " was" : " were") + " already there and kept";
+    std::string parts;
+    const auto add = [&](std::size_t n, const char* what) {
+        if (n == 0)
+            return;
+        parts += parts.empty() ? ": " : ", ";
+        parts += std::to_string(n) + what;
+    };
+    add(counts.failed, " could not be written");
+    add(counts.skipped, " skipped");
+    add(counts.existing, " already there and kept");
+    return of + (notWritten == 1 ? " was" : " were") + " not written" + parts;
+}
+
 /// A line per file written and folder made, unless quiet; a warning per entry
-/// left out.
+/// left out; a message per file that could not be written, after which the
+/// extraction goes on.
 class ConsoleReport : public UnpackObserver {
 public:
     ConsoleReport(Console& console, const ExtractionRequest& request) : m_console(console), m_request(request) {}
@@ -36,16 +66,29 @@ public:
     {
         SkippedEntry shown = skipped;
         if (!shown.destination.empty())
-            shown.destination = ShownPath(shown.destination, m_request.printFrom);
+            shown.destination = Shown(shown.destination);
         m_console.Complain("skipped " + DescribeSkip(shown));
+    }
+    bool GoOnAfter(const FileError& error, const std::string&) override
+    {
+        // The message names the destination as the program gave it; it is
+        // spelt as the lines of the files written spell it.
+        std::string message = error.what();
+        const std::string given = "\"" + error.Path() + "\"";
+        if (const std::size_t at = message.find(given); at != std::string::npos)
+            message.replace(at, given.size(), "\"" + Shown(error.Path()) + "\"");
+        m_console.Complain(message);
+        return true;
     }
 
 private:
+    std::string Shown(const std::string& path) const { return ShownPath(path, m_request.printFrom); }
+
     void Print(const std::string& path)
     {
         if (m_request.quiet)
             return;
-        m_console.Out().Put(ForTerminal(ShownPath(path, m_request.printFrom)));
+        m_console.Out().Put(ForTerminal(Shown(path)));
         m_console.Out().Put('\n');
     }
 
@@ -64,11 +107,11 @@ ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& cat
         folder->push_back('\\');
     ConsoleReport report(console, request);
     FolderRecords choice(folder, codePage);
-    const UnpackCounts counts = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report);
     ExtractionCounts result;
-    result.written = counts.written;
-    result.skipped = counts.skipped;
-    result.folderFound = !folder || counts.entries > 0;
+    result.unpack = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report);
+    result.folderFound = !folder || result.unpack.entries > 0;
+    if (const std::optional<std::string> summary = NotWrittenSummary(result.unpack))
+        console.Complain(*summary);
     return result;
 }
 

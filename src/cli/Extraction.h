@@ -7,6 +7,7 @@
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
 #include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackCounts.h"
 
 namespace vantrel {
 
@@ -20,8 +21,7 @@ struct ExtractionRequest {
 };
 
 struct ExtractionCounts {
-    std::size_t written = 0;
-    std::size_t skipped = 0; ///< entries left out with a warning (UnpackRun says which)
+    UnpackCounts unpack;     ///< what the unpack did
     bool folderFound = true; ///< false when no folder path lies in the requested folder
 };
 
@@ -29,8 +29,12 @@ struct ExtractionCounts {
 /// does: without a folder every record (a record without a folder at the top,
 /// without its leading backslash); with one, exactly what the viewer's folder
 /// command writes for it. Prints each file written and folder made unless quiet,
-/// and a warning for each entry left out. The first file that cannot be written
-/// ends the run with its FileError or FormatError; the files written before stay.
+/// and a warning for each entry left out. A file that cannot be written (a name
+/// the file system refuses, a directory in the way, a permission) gets its
+/// message and the rest is written; a line at the end sums up what was not
+/// written ("2 of 316 files could not be written"). An error of the archive (it
+/// is gone, has changed or ends early) ends the run at once with its FileError
+/// or FormatError; the files written before stay.
 ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console);

@@ -109,7 +109,9 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
         console.Complain("\"" + archive.ShownName() + "\" holds no folder \"" + codePage.ToUtf8(*line.folder) + "\"");
         return kExitSkipped;
     }
-    return counts.skipped > 0 ? kExitSkipped : kExitOk;
+    if (counts.unpack.failed > 0)
+        return kExitError;
+    return counts.unpack.skipped > 0 ? kExitSkipped : kExitOk;
 }
 
 } // namespace

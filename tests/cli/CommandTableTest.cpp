@@ -1,11 +1,13 @@
 // unsnarv as people use its peers, one command line a row: what it prints on
 // each stream, how it exits and what stands in the target afterwards, compared
-// whole. Every row failed before the command line tool learnt it.
+// whole. Every row failed before the command line tool learnt it, but for the
+// few marked as controls.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -116,7 +118,7 @@ ToolResult RunWithInput(std::vector<std::string> args, const fs::path& cwd, cons
 /// One command line and everything it must leave behind.
 struct Row {
     const char* label;
-    std::map<std::string, std::string> files; ///< written into the work directory first
+    std::map<std::string, std::string> files; ///< written into the work directory first, folders made on the way
     std::vector<std::string> args;
     Input input;
     int status;
@@ -130,8 +132,12 @@ void RunRows(const std::vector<Row>& rows)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         const TestDir work;
-        for (const auto& [name, bytes] : row.files)
+        std::set<std::string> given{"out"};
+        for (const auto& [name, bytes] : row.files) {
+            fs::create_directories((work.Path() / name).parent_path());
             WriteBytes(work / name, bytes);
+            given.insert(name.substr(0, name.find('/')));
+        }
         const fs::path temporary = std::getenv("TMPDIR");
         const std::vector<std::string> temporaryBefore = ListTree(temporary);
         const ToolResult result = RunWithInput(row.args, work.Path(), row.input);
@@ -143,7 +149,7 @@ void RunRows(const std::vector<Row>& rows)
         // Nothing beside the target, nothing left in the temporary directory.
         for (const auto& entry : fs::directory_iterator(work.Path())) {
             const std::string name = entry.path().filename();
-            EXPECT_TRUE(name == "out" || row.files.contains(name)) << name;
+            EXPECT_TRUE(given.contains(name)) << name;
         }
         EXPECT_EQ(ListTree(temporary), temporaryBefore);
     }
@@ -214,6 +220,35 @@ TEST(UnsnarvCommandTable, WhatIsNoArchiveLeavesStandardOutputEmpty)
     for (Row& row : rows)
         row.args.push_back(row.files.begin()->first);
     RunRows(rows);
+}
+
+TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
+{
+    const std::string three = BuildArchive({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    const std::string refused(256, 'n');
+    RunRows({
+        {"a directory in the way", {{"x.snarv", three}, {"out/b.txt/keep", "kept"}}, {"-d", "out", "x.snarv"}, {}, 2,
+         "out/a.txt\nout/c.txt\n",
+         "unsnarv: Could not create \"out/b.txt\": Is a directory.\nunsnarv: 1 of 3 files could not be written\n",
+         {{"a.txt", "a"}, {"b.txt/", ""}, {"b.txt/keep", "kept"}, {"c.txt", "c"}}},
+        {"a name the file system refuses", {{"x.snarv", BuildArchive({{"a.txt", "a"}, {refused, "r"}, {"c.txt", "c"}})}},
+         {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\nout/c.txt\n",
+         "unsnarv: Could not create \"out/" + refused + "\": File name too long.\n"
+         "unsnarv: 1 of 3 files could not be written\n",
+         {{"a.txt", "a"}, {"c.txt", "c"}}},
+        {"a target below a plain file", {{"x.snarv", BuildArchive({{"d\\a.txt", "a"}, {"b.txt", "b"}})}},
+         {"-q", "-d", "x.snarv/out", "x.snarv"}, {}, 2, "",
+         "unsnarv: Could not create \"x.snarv/out/d/a.txt\": Not a directory.\n"
+         "unsnarv: Could not create \"x.snarv/out/b.txt\": Not a directory.\n"
+         "unsnarv: 2 of 2 files could not be written\n",
+         {}},
+        // A control: the archive itself is no file to go on after, and ends the run at once.
+        {"stored data that ends early", {{"x.snarv", BuildRawArchive(3, {RawEntryFor("a.txt", 1), RawEntryFor("b.txt", 5),
+                                                                        RawEntryFor("c.txt", 1)}, "ab")}},
+         {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\n",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b.txt\" ends after 1 of its 5 bytes.\n",
+         {{"a.txt", "a"}, {"b.txt", "b"}}},
+    });
 }
 
 } // namespace

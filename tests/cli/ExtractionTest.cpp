@@ -240,7 +240,7 @@ TEST(UnsnarvExtraction, TwoStoredNamesForOneFileWriteTheFirstAndNameBoth)
     EXPECT_EQ(run.result.out, "out/x y\nout/x y\nout/d/b\n");
 }
 
-TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
+TEST(UnsnarvExtraction, ErrorsOfTheArchiveStopAtTheFileAndKeepWhatWasRead)
 {
     const RawEntry a = RawEntryFor("a.txt", 3);
     struct Case {
@@ -258,8 +258,6 @@ TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
          {"-d", "out"}, {{"a.txt", "abc"}, {"neg.txt", ""}}, "x.snarv"},
         // With the directory broken off, the data area's start is unknown.
         {"damaged directory", BuildRawArchive(2, {a}, "abcde"), {"-d", "out"}, {}, "x.snarv"},
-        {"target below a plain file", BuildArchive({{"d\\a.txt", "abc"}, {"b.txt", "b"}}),
-         {"-d", "x.snarv/out"}, {}, "x.snarv/out/d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
