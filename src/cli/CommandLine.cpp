@@ -16,6 +16,7 @@ struct Parser {
     CommandLine line;
     std::vector<std::string_view> operands;
     bool listRequested = false;
+    bool overwriteGiven = false;
 
     // The value of an option: the rest of its argument if any, else the next argument.
     std::string TakeValue(std::string_view option, std::string_view attached, bool hasAttached)
@@ -25,6 +26,14 @@ struct Parser {
         if (next >= args.size())
             throw UsageError("option " + std::string(option) + " needs a value");
         return std::string(args[next++]);
+    }
+
+    void SetOverwrite(Overwrite overwrite)
+    {
+        if (overwriteGiven && line.overwrite != overwrite)
+            throw UsageError("-n and -k exclude each other");
+        overwriteGiven = true;
+        line.overwrite = overwrite;
     }
 
     void SetDirectory(std::string value)
@@ -61,6 +70,12 @@ struct Parser {
         } else if (name == "--quiet") {
             noValue();
             line.quiet = true;
+        } else if (name == "--no-clobber") {
+            noValue();
+            SetOverwrite(Overwrite::Never);
+        } else if (name == "--keep-both") {
+            noValue();
+            SetOverwrite(Overwrite::KeepBoth);
         } else if (name == "--codepage") {
             line.codePage = TakeValue(name, value, hasValue);
         } else if (name == "--directory") {
@@ -79,6 +94,8 @@ struct Parser {
             switch (c) {
             case 'l': listRequested = true; break;
             case 'q': line.quiet = true; break;
+            case 'n': SetOverwrite(Overwrite::Never); break;
+            case 'k': SetOverwrite(Overwrite::KeepBoth); break;
             case 'h': line.action = CommandLine::Action::Help; break;
             case 'O': line.codePage = TakeValue(option, rest, !rest.empty()); return;
             case 'd': SetDirectory(TakeValue(option, rest, !rest.empty())); return;
@@ -113,8 +130,8 @@ struct Parser {
         if (line.action == CommandLine::Action::List) {
             if (operands.size() > 1)
                 throw UsageError("-l lists one archive and takes no folder");
-            if (line.directory || line.quiet)
-                throw UsageError("-d and -q belong to extraction, not to -l");
+            if (line.directory || line.quiet || overwriteGiven)
+                throw UsageError("-d, -n, -k and -q belong to extraction, not to -l");
             return line;
         }
         if (operands.size() > 2)
@@ -149,6 +166,10 @@ town\ and its subfolders land in DIR/town/.
   -l, --list             list the archive's directory instead of extracting
       --json             list it as one JSON object (implies -l)
   -d, --directory DIR    extract below DIR (default: the current directory)
+  -n, --no-clobber       never replace a file that is there: leave it as it is
+                         and go on (counted at the end)
+  -k, --keep-both        keep a file that is there and write the new one beside
+                         it as 'name (2).ext', 'name (3).ext', ...
 )";
     text += CodePageOptionHelp();
     text += R"(  -q, --quiet            do not print the files written
@@ -158,9 +179,11 @@ town\ and its subfolders land in DIR/town/.
 Entries whose name or folder would lead outside DIR (a ".." piece) are skipped
 with a warning, and so are an entry whose destination is the archive itself and
 one whose destination another stored name was written to in the same run.
-Existing files are replaced: whatever stands at a file's name (a file, a link,
-a FIFO, a device) is removed first, never written through; a directory there is
-an error. An entry whose name ends with a backslash makes its folder.
+Without -n or -k, existing files are replaced: whatever stands at a file's name
+(a file, a link, a FIFO, a device) is removed first, never written through; a
+directory there is a file that cannot be written. With -n or -k nothing that
+stands there is touched. An entry whose name ends with a backslash makes its
+folder.
 
 File names are the stored names converted to UTF-8, piece by piece. Bytes that
 do not decode in the code page are written as '%' and two upper-case hex digits

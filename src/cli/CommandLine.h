@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "unpack/DestinationFile.h"
+
 namespace vantrel {
 
 /// What `unsnarv` was asked to do.
@@ -15,6 +17,7 @@ struct CommandLine {
     Action action = Action::Extract;
     bool json = false;
     bool quiet = false;
+    Overwrite overwrite = Overwrite::Replace; ///< -n: Never, -k: KeepBoth
     std::string codePage = "auto";
     std::string archive;
     std::optional<std::string> folder;    ///< folder path to extract, as given

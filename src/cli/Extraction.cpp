@@ -108,7 +108,7 @@ ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& cat
     ConsoleReport report(console, request);
     FolderRecords choice(folder, codePage);
     ExtractionCounts result;
-    result.unpack = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report);
+    result.unpack = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report, request.overwrite);
     result.folderFound = !folder || result.unpack.entries > 0;
     if (const std::optional<std::string> summary = NotWrittenSummary(result.unpack))
         console.Complain(*summary);

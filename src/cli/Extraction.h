@@ -17,6 +17,7 @@ struct ExtractionRequest {
     std::string targetDir;             ///< file-system path of the directory to write below
     std::optional<std::string> folder; ///< a folder path (art\maps\town\); none for all
     bool quiet = false;                ///< no line per file written
+    Overwrite overwrite = Overwrite::Replace; ///< what happens where something stands at a file's name
     std::size_t printFrom = 0;         ///< destinations are printed from this byte on
 };
 

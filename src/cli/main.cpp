@@ -102,6 +102,7 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
     request.folder = line.folder;
     request.quiet = line.quiet;
+    request.overwrite = line.overwrite;
     const ExtractionCounts counts =
         ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, codePage, console);
     console.Out().Flush();

@@ -52,12 +52,12 @@ std::size_t CopyInKernel(File& archive, File& destination, std::size_t size)
 CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
                           const std::string& destinationPath, std::string_view entryName)
 {
-    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName);
+    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName).result;
 }
 
-CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
-                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                            CopyMethod method)
+CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
+                             const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                             CopyMethod method, Overwrite overwrite)
 {
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
@@ -66,10 +66,12 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
     // The positions hold for the file as it was loaded, and for no other.
     if (archive.Identity() != loaded.identity)
         throw FileError::ChangedSinceOpened(archivePath);
-    std::optional<File> created = CreateDestinationFile(dirFd, name, destinationPath, loaded.identity);
-    if (!created)
-        return CopyResult::ArchiveAtDestination;
-    File& destination = *created;
+    std::variant<File, LeftStanding> created =
+        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite);
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
+        return {*left == LeftStanding::TheArchive ? CopyResult::ArchiveAtDestination : CopyResult::LeftAsItStands, {}};
+    File& destination = std::get<File>(created);
+    std::string writtenTo = destination.Path();
 
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
     // lands before the start of the file and the seek refuses it.
@@ -106,7 +108,7 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
         throw FormatError(archivePath, "the stored file " + Quoted(entryName) + " ends after " +
                                            std::to_string(copied) + " of its " + std::to_string(size) +
                                            " bytes");
-    return CopyResult::Written;
+    return {CopyResult::Written, std::move(writtenTo)};
 }
 
 } // namespace vantrel

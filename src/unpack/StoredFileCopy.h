@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/FileIdentity.h"
+#include "unpack/DestinationFile.h"
 
 namespace vantrel {
 
@@ -29,6 +30,14 @@ struct StoredRange {
 enum class CopyResult {
     Written,              ///< the destination holds it
     ArchiveAtDestination, ///< the archive itself stands at the destination: nothing was touched
+    LeftAsItStands,       ///< Overwrite::Never: something stands at the destination, left as it is
+};
+
+/// CopyResult, and where a Written file went: the destination as asked for, or
+/// under Overwrite::KeepBoth maybe its NumberedName.
+struct CopyOutcome {
+    CopyResult result = CopyResult::Written;
+    std::string writtenTo;
 };
 
 /// Writes one stored file out of the archive. First opens the archive anew and
@@ -56,9 +65,10 @@ enum class CopyMethod { Kernel, Buffer };
 
 /// As CopyStoredFile, with the destination `name` relative to the directory
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
-/// `destinationPath` in messages.
-CopyResult CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
-                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                            CopyMethod method = CopyMethod::Kernel);
+/// `destinationPath` in messages, and what stands at the name dealt with as
+/// `overwrite` says (CreateDestinationFile).
+CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
+                             const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                             CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace);
 
 } // namespace vantrel

@@ -8,7 +8,8 @@
 namespace vantrel {
 
 UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog, RecordChoice& choice,
-                           const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer)
+                           const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
+                           Overwrite overwrite)
 {
     std::size_t entries = 0;
     for (const FileRecord& record : catalog.m_fileList)
@@ -16,7 +17,7 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
             ++entries;
     observer.Begin(entries);
 
-    UnpackRun run(archive, targetDir, codePage, observer);
+    UnpackRun run(archive, targetDir, codePage, observer, overwrite);
     run.Reserve(entries);
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folderPath = catalog.FolderPathOf(record);

@@ -20,8 +20,10 @@ namespace vantrel {
 /// the top of the target without its leading backslash. `observer` hears Begin
 /// with the number of records taken, then for each Continue, what became of it
 /// and EntryDone, and at the end End with the counts, which are returned.
+/// What stands at a file's name is dealt with as `overwrite` says.
 UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog, RecordChoice& choice,
-                           const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer);
+                           const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
+                           Overwrite overwrite = Overwrite::Replace);
 
 /// The one rule of which records a folder unpack writes and where each goes:
 /// the viewer's "Unsnarv folder to..." unpacks through it.

@@ -7,8 +7,9 @@
 namespace vantrel {
 
 UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
-                     UnpackObserver& observer)
-    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer)
+                     UnpackObserver& observer, Overwrite overwrite)
+    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer),
+      m_overwrite(overwrite)
 {
 }
 
@@ -33,9 +34,14 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
         return;
     }
 
-    const std::string key = WrittenFiles::SameFileKey(*destination);
-    const std::optional<StoredEntry> earlier = m_written.Find(
-        key, [this](const StoredEntry& e) { return WrittenFiles::SameFileKey(DestinationOf(e).value_or("")); });
+    // Keeping both, a later file never goes where an earlier one went.
+    const bool remember = m_overwrite != Overwrite::KeepBoth;
+    const std::string key = remember ? WrittenFiles::SameFileKey(*destination) : std::string();
+    const std::optional<StoredEntry> earlier =
+        remember ? m_written.Find(key, [this](const StoredEntry& e) {
+            return WrittenFiles::SameFileKey(DestinationOf(e).value_or(""));
+        })
+                 : std::nullopt;
     if (earlier && !earlier->SameStoredName(entry)) {
         Skip(SkipReason::SameDestination, entry, *destination, &*earlier);
         return;
@@ -44,9 +50,9 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     // follow one another, so its directory is made and opened once for them.
     m_folder.Enter(directory);
     const std::string shownEntry = m_codePage.ToUtf8(entry.Stored());
-    CopyResult result = CopyResult::Written;
+    CopyOutcome outcome;
     try {
-        result = m_folder.Copy(m_archive, range, *destination, shownEntry);
+        outcome = m_folder.Copy(m_archive, range, *destination, shownEntry, m_overwrite);
     } catch (const FileError& error) {
         // Every error of the archive names it; any other is the destination's.
         if (error.Path() == m_archive.Shown() || !m_observer.GoOnAfter(error, shownEntry))
@@ -54,14 +60,21 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
         ++m_counts.failed;
         return;
     }
-    if (result == CopyResult::ArchiveAtDestination) {
+    switch (outcome.result) {
+    case CopyResult::ArchiveAtDestination:
         Skip(SkipReason::IsTheArchive, entry, *destination);
         return;
+    case CopyResult::LeftAsItStands:
+        ++m_counts.existing;
+        m_observer.Existed(*destination);
+        return;
+    case CopyResult::Written:
+        break;
     }
-    if (!earlier)
+    if (remember && !earlier)
         m_written.Add(key, entry);
     ++m_counts.written;
-    m_observer.Written(*destination);
+    m_observer.Written(outcome.writtenTo);
 }
 
 void UnpackRun::Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination,

@@ -22,10 +22,12 @@ namespace vantrel {
 ///   writes no file: its folder's directory is made, as a folder entry;
 /// - a destination that a different stored name was written to earlier in this
 ///   unpack is left out, so that two stored files never become one without a
-///   word; the same stored name again replaces what it wrote;
-/// - the file is copied (CopyStoredFile, through the held DestinationFolder):
+///   word; the same stored name again replaces what it wrote (under
+///   Overwrite::KeepBoth, where nothing is ever replaced, neither is needed);
+/// - the file is copied (CopyStoredFileAt, through the held DestinationFolder):
 ///   the archive is checked to be the loaded one, what stands at the name is
-///   replaced, and the archive itself at the destination is left out.
+///   dealt with as the Overwrite rule says (replaced, left, or kept beside the
+///   file), and the archive itself at the destination is left out.
 /// An error of the archive ends the unpack at that entry as an exception; so
 /// does one of the destination unless the observer's GoOnAfter goes on. What
 /// was written stays.
@@ -34,7 +36,8 @@ public:
     /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
     /// an entry's folder path lands below it from the entry's folderFrom on. The
     /// code page and the observer must outlive the run.
-    UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage, UnpackObserver& observer);
+    UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage, UnpackObserver& observer,
+              Overwrite overwrite = Overwrite::Replace);
 
     /// Unpacks one entry: its folder path and name say where it goes below the
     /// target (DestinationFor), `range` where its bytes are. The entry's views
@@ -55,6 +58,7 @@ private:
     std::string m_targetDir;
     const CodePage& m_codePage;
     UnpackObserver& m_observer;
+    Overwrite m_overwrite;
     DestinationFolder m_folder;
     WrittenFiles m_written;
     UnpackCounts m_counts;

@@ -251,5 +251,39 @@ TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
     });
 }
 
+TEST(UnsnarvCommandTable, NoClobberAndKeepBoth)
+{
+    const std::string two = BuildArchive({{"a.txt", "new a"}, {"d\\b.txt", "new b"}});
+    const std::map<std::string, std::string> oldA = {{"x.snarv", two}, {"out/a.txt", "old a"}};
+    // Two stored names for out/x y, and the same stored name twice.
+    const std::string meeting = BuildArchive({{"x y", "1"}, {"\\x y", "2"}, {"x y", "3"}});
+    RunRows({
+        {"-n leaves the file that is there and says so at the end", oldA, {"-n", "-d", "out", "x.snarv"}, {}, 0,
+         "out/d/b.txt\n", "unsnarv: 1 of 2 files was already there and kept\n",
+         {{"a.txt", "old a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"--no-clobber where nothing is there", {{"x.snarv", two}}, {"--no-clobber", "-q", "-d", "out", "x.snarv"}, {},
+         0, "", "", {{"a.txt", "new a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-n with a directory at a name", {{"x.snarv", two}, {"out/a.txt/keep", "k"}}, {"-nq", "-d", "out", "x.snarv"},
+         {}, 0, "", "unsnarv: 1 of 2 files was already there and kept\n",
+         {{"a.txt/", ""}, {"a.txt/keep", "k"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-k writes the new file beside the old one", oldA, {"-k", "-d", "out", "x.snarv"}, {}, 0,
+         "out/a (2).txt\nout/d/b.txt\n", "",
+         {{"a.txt", "old a"}, {"a (2).txt", "new a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-k takes the next free number",
+         {{"x.snarv", two}, {"out/a.txt", "old a"}, {"out/a (2).txt", "older a"}}, {"--keep-both", "-d", "out", "x.snarv"},
+         {}, 0, "out/a (3).txt\nout/d/b.txt\n", "",
+         {{"a.txt", "old a"}, {"a (2).txt", "older a"}, {"a (3).txt", "new a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-k keeps every stored name that meets at one file", {{"x.snarv", meeting}}, {"-k", "-d", "out", "x.snarv"}, {},
+         0, "out/x y\nout/x y (2)\nout/x y (3)\n", "", {{"x y", "1"}, {"x y (2)", "2"}, {"x y (3)", "3"}}},
+        {"-n still names two stored names for one file", {{"x.snarv", meeting}}, {"-n", "-d", "out", "x.snarv"}, {}, 1,
+         "out/x y\n",
+         "unsnarv: skipped \"\\x y\": \"x y\" was written to \"out/x y\" already\n"
+         "unsnarv: 2 of 3 files were not written: 1 skipped, 1 already there and kept\n",
+         {{"x y", "1"}}},
+        {"-n and -k together", {{"x.snarv", two}}, {"-n", "-k", "x.snarv"}, {}, 2, "",
+         "unsnarv: -n and -k exclude each other\nTry 'unsnarv --help' for more information.\n", {}},
+    });
+}
+
 } // namespace
 } // namespace vantrel::test

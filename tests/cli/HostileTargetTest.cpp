@@ -93,8 +93,9 @@ TEST_P(UnsnarvHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsTher
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'),
                   c.outcome == Outcome::Written ? 0 : c.outcome == Outcome::Failed ? 2 : 1)
             << said;
-        if (c.outcome == Outcome::Failed)
+        if (c.outcome == Outcome::Failed) {
             EXPECT_TRUE(said.ends_with("\nunsnarv: 1 of 2 files could not be written\n")) << said;
+        }
     } else {
         status = ExtractWithChange(c, scene, said);
     }
