@@ -67,13 +67,6 @@ bool IsValidUtf8(std::string_view s)
     return true;
 }
 
-bool IsPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
-}
-
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 /// What a file name may never hold: separators of either kind, and NUL.
@@ -372,6 +365,15 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
         return std::string(bytes);
     return DecodeByUnits(bytes);
 }
+
+bool IsPrintableAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+}
+
+bool CodePage::ShowsAsciiAsItself() const { return IsUtf8() || IsAuto() || m_converter->asciiIdentity; }
 
 std::string CodePage::ToFileName(std::string_view piece) const
 {

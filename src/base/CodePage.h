@@ -61,6 +61,10 @@ public:
         return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
     }
 
+    /// True when every printable ASCII byte shows as itself (ToUtf8), as in
+    /// nearly every page: a name of such bytes alone needs no decoding.
+    bool ShowsAsciiAsItself() const;
+
     /// The bytes decoded to UTF-8 for display: always valid UTF-8. Each character
     /// that does not decode (as CharLengthAt cuts them: a lead byte with its trail
     /// byte, or a single byte) becomes one U+FFFD, so a trail byte never shows as
@@ -103,6 +107,9 @@ private:
     bool m_offered = false;
     std::shared_ptr<Converter> m_converter; // iconv handles
 };
+
+/// True when every byte is printable ASCII (0x20..0x7E).
+bool IsPrintableAscii(std::string_view bytes);
 
 /// Length of the valid UTF-8 sequence at s[i] (1 to 4), or 0 when none starts
 /// there: no overlong forms, no surrogates, nothing above U+10FFFF.

@@ -36,6 +36,13 @@ struct Parser {
         line.overwrite = overwrite;
     }
 
+    void AddExclude(std::string pattern)
+    {
+        if (pattern.empty())
+            throw UsageError("the pattern of -x must not be empty");
+        line.excludes.push_back(std::move(pattern));
+    }
+
     void SetDirectory(std::string value)
     {
         // An empty target would put files at the file system's root.
@@ -80,6 +87,8 @@ struct Parser {
             line.codePage = TakeValue(name, value, hasValue);
         } else if (name == "--directory") {
             SetDirectory(TakeValue(name, value, hasValue));
+        } else if (name == "--exclude") {
+            AddExclude(TakeValue(name, value, hasValue));
         } else {
             throw UsageError("unknown option " + std::string(name));
         }
@@ -99,6 +108,7 @@ struct Parser {
             case 'h': line.action = CommandLine::Action::Help; break;
             case 'O': line.codePage = TakeValue(option, rest, !rest.empty()); return;
             case 'd': SetDirectory(TakeValue(option, rest, !rest.empty())); return;
+            case 'x': AddExclude(TakeValue(option, rest, !rest.empty())); return;
             default: throw UsageError("unknown option " + option);
             }
         }
@@ -127,20 +137,13 @@ struct Parser {
             throw UsageError("no archive given");
         line.archive = std::string(operands[0]);
 
-        if (line.action == CommandLine::Action::List) {
-            if (operands.size() > 1)
-                throw UsageError("-l lists one archive and takes no folder");
-            if (line.directory || line.quiet || overwriteGiven)
-                throw UsageError("-d, -n, -k and -q belong to extraction, not to -l");
-            return line;
+        for (std::size_t k = 1; k < operands.size(); ++k) {
+            if (operands[k].empty())
+                throw UsageError("a pattern or folder must not be empty");
+            line.members.emplace_back(operands[k]);
         }
-        if (operands.size() > 2)
-            throw UsageError("too many arguments: one archive and at most one folder");
-        if (operands.size() == 2) {
-            if (operands[1].empty())
-                throw UsageError("the folder must not be empty");
-            line.folder = std::string(operands[1]);
-        }
+        if (line.action == CommandLine::Action::List && (line.directory || line.quiet || overwriteGiven))
+            throw UsageError("-d, -n, -k and -q belong to extraction, not to -l");
         return line;
     }
 };
@@ -154,18 +157,21 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 
 std::string UsageText()
 {
-    std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [FOLDER]
-       unsnarv -l [--json] [-O CODEPAGE] ARCHIVE
+    std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -l [--json] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
 
 Extracts the files of a snarv archive below DIR, recreating their folders.
-With FOLDER, a folder path such as 'art\maps\town\' (quoted, since the shell
-takes backslashes; the trailing backslash may be left out), extracts only that
-folder with everything below it, as the viewer's "Unsnarv folder to..." does:
-town\ and its subfolders land in DIR/town/.
+With FOLDER, a folder path such as 'art\maps\town\' or art/maps/town/ (the
+trailing separator may be left out), extracts only that folder with everything
+below it, as the viewer's "Unsnarv folder to..." does: town\ and its subfolders
+land in DIR/town/. A PATTERN chooses the files whose stored path it matches,
+with * (which also crosses separators), ? and [...]; they land under their
+whole paths. \ and / both separate. Quote what the shell would take.
 
   -l, --list             list the archive's directory instead of extracting
       --json             list it as one JSON object (implies -l)
   -d, --directory DIR    extract below DIR (default: the current directory)
+  -x, --exclude PATTERN  leave out what PATTERN (or a FOLDER) chooses; repeatable
   -n, --no-clobber       never replace a file that is there: leave it as it is
                          and go on (counted at the end)
   -k, --keep-both        keep a file that is there and write the new one beside

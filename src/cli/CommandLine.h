@@ -19,8 +19,9 @@ struct CommandLine {
     bool quiet = false;
     Overwrite overwrite = Overwrite::Replace; ///< -n: Never, -k: KeepBoth
     std::string codePage = "auto";
-    std::string archive;
-    std::optional<std::string> folder;    ///< folder path to extract, as given
+    std::string archive;                  ///< "-" for standard input
+    std::vector<std::string> members;     ///< the operands after the archive: patterns and folders
+    std::vector<std::string> excludes;    ///< the patterns of -x
     std::optional<std::string> directory; ///< target of the extraction
 };
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "base/MultiByte.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
 #include "unpack/FolderSelection.h"
@@ -98,21 +97,17 @@ private:
 
 } // namespace
 
-ExtractionCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
-                                const ExtractionRequest& request, const CodePage& codePage,
-                                Console& console)
+UnpackCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
+                            const ExtractionRequest& request, const CodePage& codePage, Console& console)
 {
-    std::optional<std::string> folder = request.folder;
-    if (folder && !EndsWithChar(*folder, '\\', codePage))
-        folder->push_back('\\');
     ConsoleReport report(console, request);
-    FolderRecords choice(folder, codePage);
-    ExtractionCounts result;
-    result.unpack = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report, request.overwrite);
-    result.folderFound = !folder || result.unpack.entries > 0;
-    if (const std::optional<std::string> summary = NotWrittenSummary(result.unpack))
+    FolderRecords all(std::nullopt, codePage);
+    RecordChoice& choice = request.choice ? *request.choice : all;
+    const UnpackCounts counts =
+        UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report, request.overwrite);
+    if (const std::optional<std::string> summary = NotWrittenSummary(counts))
         console.Complain(*summary);
-    return result;
+    return counts;
 }
 
 } // namespace vantrel

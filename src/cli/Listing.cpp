@@ -26,23 +26,6 @@ std::vector<std::string> DecodeFolders(const Catalog& catalog, const CodePage& c
     return decoded;
 }
 
-/// Whether the code page shows every printable ASCII byte as itself, as nearly
-/// every page does; then a name of such bytes alone can go out as it is.
-bool ShowsAsciiAsItself(const CodePage& codePage)
-{
-    std::string ascii;
-    for (char c = 0x20; c < 0x7F; ++c)
-        ascii.push_back(c);
-    return codePage.ToUtf8(ascii) == ascii;
-}
-
-bool IsPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
-}
-
 /// `value` right-aligned in the `width` bytes at `field`; every 32-bit value
 /// fits the listing's widths.
 void FormatRightAligned(char* field, std::size_t width, std::int32_t value)
@@ -115,13 +98,15 @@ public:
 // The second: a row for every entry as it is read, and the footer's sums.
 class RowPrinter : public DirectoryVisitor {
 public:
-    RowPrinter(OutputBuffer& out, const CodePage& codePage)
-        : m_out(out), m_codePage(codePage), m_asciiAsItself(ShowsAsciiAsItself(codePage))
+    RowPrinter(OutputBuffer& out, const CodePage& codePage, MemberSelection& selection)
+        : m_out(out), m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself()), m_selection(selection)
     {
     }
 
     void Entry(const DirectoryEntry& entry) override
     {
+        if (!m_selection.Takes(entry.storedName))
+            return;
         ++m_files;
         m_totalSize += entry.nSize;
         // The stored path shown is the stored name: split and decoded in two
@@ -151,6 +136,7 @@ private:
     OutputBuffer& m_out;
     const CodePage& m_codePage;
     bool m_asciiAsItself;
+    MemberSelection& m_selection;
     bool m_hasFolder = false;
     std::string m_folder;
     std::string m_shownFolder;
@@ -171,7 +157,8 @@ void PutRule(OutputBuffer& out)
 } // namespace
 
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
-                                                const DirectorySource& readDirectory, const CodePage& codePage)
+                                                const DirectorySource& readDirectory, const CodePage& codePage,
+                                                MemberSelection& selection)
 {
     // The header shows the data start, which only the end of the directory
     // tells: a first reading finds the numbers, a second prints the rows as they
@@ -194,7 +181,7 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
 
-    RowPrinter rows(out, codePage);
+    RowPrinter rows(out, codePage, selection);
     std::optional<DirectoryDamage> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
@@ -207,7 +194,7 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
 }
 
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage)
+                      const CodePage& codePage, MemberSelection& selection)
 {
     out.Put("{\n  \"archive\": ");
     PutJsonString(out, CodePage::Auto().ToUtf8(archivePath));
@@ -228,7 +215,11 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
 
     out.Put("  \"files\": [");
     separator = "\n    ";
+    bool anyFile = false;
     for (const FileRecord& record : catalog.m_fileList) {
+        if (!selection.Landing(record, catalog.FolderPathOf(record)))
+            continue;
+        anyFile = true;
         out.Put(separator);
         out.Put("{\"number\": ");
         out.PutNumber(record.nFileNumber);
@@ -246,7 +237,7 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
         out.Put('}');
         separator = ",\n    ";
     }
-    out.Put(catalog.m_fileList.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    out.Put(anyFile ? "\n  ]\n}\n" : "]\n}\n");
 }
 
 } // namespace vantrel

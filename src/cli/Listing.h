@@ -9,6 +9,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/DirectoryDamage.h"
+#include "unpack/MemberSelection.h"
 
 namespace vantrel {
 
@@ -21,19 +22,22 @@ using DirectorySource =
     std::function<std::optional<DirectoryDamage>(DirectoryVisitor&, std::int32_t& fileCount, std::int32_t& dataStart)>;
 
 /// The table of `unsnarv -l`: the archive's path, entry count and data start, one
-/// row per entry in directory order (number, position, size, stored path), then
-/// the number of files and their total size. Names are decoded with `codePage`.
+/// row per entry that `selection` chooses in directory order (number, position,
+/// size, stored path), then the number of those files and their total size.
+/// Names are decoded with `codePage`.
 /// Rows go out as the directory is read, so a listing of any length takes little
 /// memory; `readDirectory` is called twice. A file that the first reading finds
 /// to be no archive gets no table at all; otherwise the damage of the second
 /// reading is returned, the rows before it listed.
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
-                                            const DirectorySource& readDirectory, const CodePage& codePage);
+                                                const DirectorySource& readDirectory, const CodePage& codePage,
+                                                MemberSelection& selection);
 
 /// The same as one JSON object:
 /// {"archive", "entries", "dataStart", "folders": [...], "files": [{"number", "name",
-/// "folder", "size", "position"}]}, "folder" being null for a record without a folder.
+/// "folder", "size", "position"}]}, "folder" being null for a record without a
+/// folder; "files" holds the records `selection` chooses.
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage);
+                      const CodePage& codePage, MemberSelection& selection);
 
 } // namespace vantrel

@@ -17,6 +17,8 @@
 #include "cli/Console.h"
 #include "cli/Extraction.h"
 #include "cli/Listing.h"
+#include "cli/TerminalEncoding.h"
+#include "unpack/MemberSelection.h"
 
 using namespace vantrel;
 
@@ -55,14 +57,41 @@ std::optional<DirectoryDamage> ReadArchive(ArchiveInput& archive, Catalog& catal
     return ReadFrom(archive.GetFile(), [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
 }
 
-int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
+/// A line for each operand that chose nothing, naming the folders nearest to
+/// one that names a folder. Returns how many there were.
+std::size_t TellUnmatched(const MemberSelection& selection, const std::string& archive, Console& console)
+{
+    const std::vector<MemberSelection::Unmatched> unmatched = selection.UnmatchedOperands();
+    for (const MemberSelection::Unmatched& operand : unmatched) {
+        const std::string quoted = "\"" + operand.shown + "\"";
+        std::string message = "\"" + archive + "\" ";
+        if (operand.wildcards)
+            message += "holds nothing that matches " + quoted;
+        else
+            message += (operand.path ? "holds no file or folder " : "holds no folder ") + quoted;
+        if (operand.folder) {
+            if (operand.nearest.empty()) {
+                message += "; it holds no folders";
+            } else {
+                message += operand.nearest.size() == 1 ? "; the nearest folder is " : "; the nearest folders are ";
+                for (std::size_t k = 0; k < operand.nearest.size(); ++k)
+                    message += (k ? ", \"" : "\"") + operand.nearest[k] + "\"";
+            }
+        }
+        console.Complain(message);
+    }
+    return unmatched.size();
+}
+
+int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
+         Console& console)
 {
     std::optional<DirectoryDamage> damage;
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(archive, catalog, codePage);
         if (!damage || !damage->notAnArchive)
-            WriteJsonListing(console.Out(), archive.ShownName(), catalog, codePage);
+            WriteJsonListing(console.Out(), archive.ShownName(), catalog, codePage, selection);
     } else {
         File& file = archive.GetFile();
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
@@ -71,17 +100,18 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
             dataStart = 0;
             return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
         };
-        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage);
+        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage, selection);
     }
     console.Out().Flush();
     if (damage) {
         console.Complain(damage->message, damage->detail);
         return kExitError;
     }
-    return kExitOk;
+    return TellUnmatched(selection, archive.ShownName(), console) > 0 ? kExitSkipped : kExitOk;
 }
 
-int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
+int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
+            Console& console)
 {
     Catalog catalog;
     // A directory that breaks off leaves the data area's start unknown, so no
@@ -100,19 +130,16 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     else
         request.targetDir = "./" + *line.directory;
     request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
-    request.folder = line.folder;
+    request.choice = &selection;
     request.quiet = line.quiet;
     request.overwrite = line.overwrite;
-    const ExtractionCounts counts =
+    const UnpackCounts counts =
         ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, codePage, console);
     console.Out().Flush();
-    if (!counts.folderFound) {
-        console.Complain("\"" + archive.ShownName() + "\" holds no folder \"" + codePage.ToUtf8(*line.folder) + "\"");
-        return kExitSkipped;
-    }
-    if (counts.unpack.failed > 0)
+    const std::size_t unmatched = TellUnmatched(selection, archive.ShownName(), console);
+    if (counts.failed > 0)
         return kExitError;
-    return counts.unpack.skipped > 0 ? kExitSkipped : kExitOk;
+    return counts.skipped > 0 || unmatched > 0 ? kExitSkipped : kExitOk;
 }
 
 } // namespace
@@ -155,9 +182,10 @@ int main(int argc, char** argv)
         }
         SetCurrentCodePage(*codePage);
 
+        MemberSelection selection(line.members, line.excludes, *codePage, TerminalEncoding());
         ArchiveInput archive = ArchiveInput::Open(line.archive);
-        return line.action == CommandLine::Action::List ? List(line, archive, *codePage, console)
-                                                        : Extract(line, archive, *codePage, console);
+        return line.action == CommandLine::Action::List ? List(line, archive, *codePage, selection, console)
+                                                        : Extract(line, archive, *codePage, selection, console);
     } catch (const FormatError& error) {
         console.Complain(error.Headline(), error.Detail());
     } catch (const Error& error) {

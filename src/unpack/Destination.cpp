@@ -17,13 +17,6 @@ std::string TargetWithSeparator(std::string_view targetDir)
     return out;
 }
 
-bool IsPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
-}
-
 /// The check on a piece of a stored path. Its bytes must not be "..", and what
 /// they decode to must still be the one piece that the bytes showed: a decoder
 /// can make a '/' or a NUL of bytes that hold none ("+AC8-" is a '/' in UTF-7).

@@ -285,5 +285,86 @@ TEST(UnsnarvCommandTable, NoClobberAndKeepBoth)
     });
 }
 
+// The viewer's folder example, with neighbours that a folder must leave out.
+const std::string kTown = BuildArchive({
+    {"art\\maps\\town\\y.txt", "yy\n"},
+    {"art\\maps\\town\\inn\\x.txt", "x"},
+    {"art\\maps\\townhall\\z.txt", "z"},
+    {"art\\maps\\w.png", "w"},
+    {"Art\\maps\\town\\c.txt", "case"},
+    {"\\readme.txt", "r"},
+    {"top.txt", ""},
+});
+
+TEST(UnsnarvCommandTable, PatternsFoldersAndExcludes)
+{
+    const std::map<std::string, std::string> town = {{"x.snarv", kTown}};
+    const std::string header = "Archive: x.snarv\n"
+                               "Entries: 7, data start: 183\n"
+                               "\n"
+                               "    Number     Position         Size  Stored path\n"
+                               "----------  -----------  -----------  -----------\n";
+    const std::string rule = "----------  -----------  -----------  -----------\n";
+    RunRows({
+        {"a pattern takes files under their whole paths", town, {"-d", "out", "x.snarv", "*.png"}, {}, 0,
+         "out/art/maps/w.png\n", "", {{"art/", ""}, {"art/maps/", ""}, {"art/maps/w.png", "w"}}},
+        {"patterns and excludes", town, {"-d", "out", "x.snarv", "art\\*", "-x", "*.png", "--exclude=*\\inn\\*"}, {}, 0,
+         "out/art/maps/town/y.txt\nout/art/maps/townhall/z.txt\n", "",
+         {{"art/", ""}, {"art/maps/", ""}, {"art/maps/town/", ""}, {"art/maps/town/y.txt", "yy\n"},
+          {"art/maps/townhall/", ""}, {"art/maps/townhall/z.txt", "z"}}},
+        {"a folder typed with slashes", town, {"-d", "out", "x.snarv", "art/maps/town"}, {}, 0,
+         "out/town/y.txt\nout/town/inn/x.txt\n", "",
+         {{"town/", ""}, {"town/inn/", ""}, {"town/inn/x.txt", "x"}, {"town/y.txt", "yy\n"}}},
+        {"two folders and a path", town, {"-d", "out", "x.snarv", "art\\maps\\town\\inn", "Art/maps/", "\\readme.txt"}, {},
+         0, "out/inn/x.txt\nout/maps/town/c.txt\nout/readme.txt\n", "",
+         {{"inn/", ""}, {"inn/x.txt", "x"}, {"maps/", ""}, {"maps/town/", ""}, {"maps/town/c.txt", "case"},
+          {"readme.txt", "r"}}},
+        {"only an exclude", town, {"-q", "-d", "out", "x.snarv", "-x", "art\\", "-xArt\\"}, {}, 0, "", "",
+         {{"readme.txt", "r"}, {"top.txt", ""}}},
+        {"a listing of a pattern and an exclude", town, {"-l", "x.snarv", "*.txt", "-x", "Art\\*"}, {}, 0,
+         header + "         0            0            3  art\\maps\\town\\y.txt\n"
+                  "         1            3            1  art\\maps\\town\\inn\\x.txt\n"
+                  "         2            4            1  art\\maps\\townhall\\z.txt\n"
+                  "         5           10            1  \\readme.txt\n"
+                  "         6           11            0  top.txt\n" +
+             rule + "                                   6  5 files\n",
+         "", {}},
+        {"a folder that is not there names the nearest", town, {"-d", "out", "x.snarv", "art\\maps\\tow"}, {}, 1, "",
+         "unsnarv: \"x.snarv\" holds no file or folder \"art\\maps\\tow\"; the nearest folders are "
+         "\"art\\maps\\town\\\", \"art\\maps\\townhall\\\", \"Art\\maps\\town\\\"\n",
+         {}},
+        {"a pattern that matches nothing, beside one that does", town, {"-q", "-d", "out", "x.snarv", "*.gif", "top.txt"},
+         {}, 1, "", "unsnarv: \"x.snarv\" holds nothing that matches \"*.gif\"\n", {{"top.txt", ""}}},
+        {"a folder in a listing that is not there", town, {"-l", "x.snarv", "ART/"}, {}, 1,
+         header + rule + "                                   0  0 files\n",
+         "unsnarv: \"x.snarv\" holds no folder \"ART/\"; the nearest folders are \"Art\\\", \"art\\\"\n", {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
+{
+    // U+30BD is 0x83 0x5C in CP932: its trail byte is a backslash.
+    const std::string so932 = "\x83\x5C";
+    const std::string so = "\xE3\x82\xBD";
+    const std::string utf8 = BuildArchive({{"d\xC3\xA9p\xC3\xB4t\\\xC3\xA9t\xC3\xA9\\a.txt", "a"}, {"d\xC3\xA9p\xC3\xB4t\\b.txt", "b"}});
+    RunRows({
+        {"a UTF-8 folder with a slash", {{"x.snarv", utf8}}, {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {},
+         0, "out/\xC3\xA9t\xC3\xA9/a.txt\n", "", {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}},
+        {"a CP932 folder typed as the listing shows it", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
+                                                                                   {"b\\c.txt", "c"}})}},
+         {"-O", "CP932", "-d", "out", "x.snarv", so + "/"}, {}, 0, "out/" + so + "/" + so + ".txt\n", "",
+         {{so + "/", ""}, {so + "/" + so + ".txt", "s"}}},
+        {"a CP932 name typed as the listing shows it, in a pattern", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
+                                                                                               {"b\\c.txt", "c"}})}},
+         {"-O", "CP932", "-l", "x.snarv", "*" + so + ".txt"}, {}, 0,
+         "Archive: x.snarv\nEntries: 2, data start: 38\n\n    Number     Position         Size  Stored path\n"
+         "----------  -----------  -----------  -----------\n"
+         "         0            0            1  " + so + "\\" + so + ".txt\n"
+         "----------  -----------  -----------  -----------\n"
+         "                                   1  1 file\n",
+         "", {}},
+    });
+}
+
 } // namespace
 } // namespace vantrel::test

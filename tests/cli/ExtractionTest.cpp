@@ -291,7 +291,7 @@ TEST(UnsnarvExtraction, MessagesAndLinesNeverPassControlsOrStrayBytes)
 
     const ToolResult noFolder = RunUnsnarv({"x.snarv", "d\xC2\x9B\xE2\x80\x8F", "-d", "out"}, dir.Path());
     EXPECT_EQ(noFolder.status, 1);
-    EXPECT_NE(noFolder.err.find("holds no folder \"d?" "?\""), std::string::npos) << noFolder.err;
+    EXPECT_NE(noFolder.err.find("holds no file or folder \"d?" "?\""), std::string::npos) << noFolder.err;
 }
 
 TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)
@@ -302,11 +302,12 @@ TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)
     EXPECT_NE(missing.err.find("missing.snarv"), std::string::npos) << missing.err;
     EXPECT_FALSE(fs::exists(dir.Path() / "out"));
 
-    for (const char* folder : {"art\\maps\\tow", "ART\\", "art/maps/town"}) {
+    for (const char* folder : {"art\\maps\\tow", "ART\\", "art/maps/tow/"}) {
         SCOPED_TRACE(folder);
         const Extraction run(TownArchive(), {folder, "-d", "out"});
         EXPECT_EQ(run.result.status, 1);
-        EXPECT_NE(run.result.err.find("holds no folder"), std::string::npos) << run.result.err;
+        EXPECT_NE(run.result.err.find("\" holds no "), std::string::npos) << run.result.err;
+        EXPECT_NE(run.result.err.find("; the nearest folders are \""), std::string::npos) << run.result.err;
         EXPECT_EQ(run.out, Tree{});
     }
 }

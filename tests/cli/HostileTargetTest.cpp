@@ -51,7 +51,7 @@ int ExtractWithChange(const HostileCase& c, const Scene& scene, std::string& sai
     request.quiet = true;
     Console console;
     try {
-        return ExtractArchive({scene.archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console).unpack.skipped ? 1 : 0;
+        return ExtractArchive({scene.archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console).skipped ? 1 : 0;
     } catch (const Error& e) {
         said = e.what();
         EXPECT_EQ(e.Path(), scene.archive.string());
