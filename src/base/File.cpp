@@ -96,6 +96,14 @@ File File::CreateTemporary(const std::string& directory, const std::string& show
     return file;
 }
 
+File File::Duplicate(int fd, const std::string& shownPath)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        Fail("write to", shownPath, errno);
+    return File(copy, shownPath);
+}
+
 File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
 
 File& File::operator=(File&& other) noexcept

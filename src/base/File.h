@@ -34,6 +34,9 @@ public:
     /// once. It is gone when it is closed, however the program ends. Named
     /// `shownPath` in messages.
     static File CreateTemporary(const std::string& directory, const std::string& shownPath);
+    /// A descriptor of its own for what `fd` refers to (standard output, say),
+    /// sharing its offset; closing it leaves `fd` open.
+    static File Duplicate(int fd, const std::string& shownPath);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;

@@ -16,6 +16,7 @@ struct Parser {
     CommandLine line;
     std::vector<std::string_view> operands;
     bool listRequested = false;
+    bool printRequested = false;
     bool overwriteGiven = false;
 
     // The value of an option: the rest of its argument if any, else the next argument.
@@ -71,6 +72,9 @@ struct Parser {
         } else if (name == "--list") {
             noValue();
             listRequested = true;
+        } else if (name == "--to-stdout") {
+            noValue();
+            printRequested = true;
         } else if (name == "--json") {
             noValue();
             line.json = true;
@@ -102,6 +106,7 @@ struct Parser {
             const std::string_view rest = arg.substr(i + 1);
             switch (c) {
             case 'l': listRequested = true; break;
+            case 'p': printRequested = true; break;
             case 'q': line.quiet = true; break;
             case 'n': SetOverwrite(Overwrite::Never); break;
             case 'k': SetOverwrite(Overwrite::KeepBoth); break;
@@ -131,8 +136,12 @@ struct Parser {
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 
+        if (printRequested && (listRequested || line.json))
+            throw UsageError("-p prints files and -l lists them: choose one");
         if (listRequested || line.json)
             line.action = CommandLine::Action::List;
+        if (printRequested)
+            line.action = CommandLine::Action::Print;
         if (operands.empty())
             throw UsageError("no archive given");
         line.archive = std::string(operands[0]);
@@ -144,6 +153,8 @@ struct Parser {
         }
         if (line.action == CommandLine::Action::List && (line.directory || line.quiet || overwriteGiven))
             throw UsageError("-d, -n, -k and -q belong to extraction, not to -l");
+        if (line.action == CommandLine::Action::Print && (line.directory || overwriteGiven))
+            throw UsageError("-d, -n and -k belong to extraction, not to -p");
         return line;
     }
 };
@@ -159,6 +170,7 @@ std::string UsageText()
 {
     std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [PATTERN | FOLDER]...
        unsnarv -l [--json] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -p [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
 
 Extracts the files of a snarv archive below DIR, recreating their folders.
 With FOLDER, a folder path such as 'art\maps\town\' or art/maps/town/ (the
@@ -169,6 +181,9 @@ with * (which also crosses separators), ? and [...]; they land under their
 whole paths. \ and / both separate. Quote what the shell would take.
 
   -l, --list             list the archive's directory instead of extracting
+  -p, --to-stdout        write the chosen files' bytes to standard output, one
+                         after the other, instead of extracting (nothing else
+                         goes there; messages go to standard error)
       --json             list it as one JSON object (implies -l)
   -d, --directory DIR    extract below DIR (default: the current directory)
   -x, --exclude PATTERN  leave out what PATTERN (or a FOLDER) chooses; repeatable

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/CodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -17,6 +19,7 @@
 #include "cli/Console.h"
 #include "cli/Extraction.h"
 #include "cli/Listing.h"
+#include "cli/Printing.h"
 #include "cli/TerminalEncoding.h"
 #include "unpack/MemberSelection.h"
 
@@ -142,6 +145,19 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     return counts.skipped > 0 || unmatched > 0 ? kExitSkipped : kExitOk;
 }
 
+int Print(ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection, Console& console)
+{
+    Catalog catalog;
+    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
+        console.Complain(damage->message, damage->detail);
+        return kExitError;
+    }
+    File output = File::Duplicate(STDOUT_FILENO, "standard output");
+    PrintMembers(archive.Loaded(catalog.m_archiveIdentity), catalog, selection, codePage, output);
+    output.Close();
+    return TellUnmatched(selection, archive.ShownName(), console) > 0 ? kExitSkipped : kExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +184,7 @@ int main(int argc, char** argv)
             console.Out().Flush();
             return kExitOk;
         case CommandLine::Action::List:
+        case CommandLine::Action::Print:
         case CommandLine::Action::Extract:
             break;
         }
@@ -184,8 +201,11 @@ int main(int argc, char** argv)
 
         MemberSelection selection(line.members, line.excludes, *codePage, TerminalEncoding());
         ArchiveInput archive = ArchiveInput::Open(line.archive);
-        return line.action == CommandLine::Action::List ? List(line, archive, *codePage, selection, console)
-                                                        : Extract(line, archive, *codePage, selection, console);
+        switch (line.action) {
+        case CommandLine::Action::List: return List(line, archive, *codePage, selection, console);
+        case CommandLine::Action::Print: return Print(archive, *codePage, selection, console);
+        default: return Extract(line, archive, *codePage, selection, console);
+        }
     } catch (const FormatError& error) {
         console.Complain(error.Headline(), error.Detail());
     } catch (const Error& error) {

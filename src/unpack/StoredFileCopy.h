@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/File.h"
 #include "base/FileIdentity.h"
 #include "unpack/DestinationFile.h"
 
@@ -70,5 +71,13 @@ enum class CopyMethod { Kernel, Buffer };
 CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
                              CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace);
+
+/// The stored file's bytes appended to `output` (standard output for
+/// unsnarv -p), through the same checks and the same bounded copy as
+/// CopyStoredFile: the archive checked to be the loaded one, a negative size
+/// or an archive that ends early a FormatError after exactly the bytes that
+/// were read, write errors a FileError naming the output.
+void CopyStoredBytesTo(const LoadedArchive& archive, const StoredRange& range, File& output,
+                       std::string_view entryName);
 
 } // namespace vantrel

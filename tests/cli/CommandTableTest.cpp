@@ -366,5 +366,45 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
     });
 }
 
+TEST(UnsnarvCommandTable, PrintingToStandardOutput)
+{
+    const std::string big = Big(3 << 20);
+    const std::string files = BuildArchive({{"a.bin", big}, {"d\\", ""}, {"d\\b.txt", std::string("b\0b", 3)}, {"c.txt", "c"}});
+    const std::map<std::string, std::string> archive = {{"x.snarv", files}};
+    RunRows({
+        {"every file, byte for byte", archive, {"-p", "x.snarv"}, {}, 0, big + std::string("b\0b", 3) + "c", "", {}},
+        {"chosen files in the directory's order", archive, {"--to-stdout", "x.snarv", "c.txt", "d/"}, {}, 0,
+         std::string("b\0b", 3) + "c", "", {}},
+        {"an exclude", archive, {"-p", "x.snarv", "-x", "*.bin"}, {}, 0, std::string("b\0b", 3) + "c", "", {}},
+        {"from a pipe", {}, {"-p", "-", "*.txt"}, Piped(files), 0, std::string("b\0b", 3) + "c", "", {}},
+        {"stored data that ends early keeps what was there", {{"x.snarv", files.substr(0, files.size() - 2)}},
+         {"-p", "x.snarv", "*.txt"}, {}, 2, std::string("b\0", 2),
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"d\\b.txt\" ends after 2 of its 3 bytes.\n", {}},
+        {"a negative size", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a", 1), RawEntryFor("b", -1)}, "a")}},
+         {"-p", "x.snarv"}, {}, 2, "a", "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" has a negative size (-1).\n",
+         {}},
+        {"no archive", {{"x.snarv", "hello, world\n"}}, {"-p", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 entries, "
+         "which take at least 16,371,388,588 bytes; the file has 13.\n",
+         {}},
+        {"-p and -d", archive, {"-p", "-d", "out", "x.snarv"}, {}, 2, "",
+         "unsnarv: -d, -n and -k belong to extraction, not to -p\nTry 'unsnarv --help' for more information.\n", {}},
+    });
+}
+
+// Standard output as a pipe, where the kernel cannot copy from the archive.
+TEST(UnsnarvCommandTable, PrintingIntoAPipe)
+{
+    const std::string big = Big(1 << 20);
+    const TestDir work;
+    WriteBytes(work / "x.snarv", BuildArchive({{"a.bin", big}, {"b.txt", "b"}}));
+    const ToolResult result =
+        RunTool("/bin/sh", {"-c", std::string("'") + UNSNARV_PATH + "' -p x.snarv | cat"}, work.Path(),
+                std::chrono::seconds(120));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == big + "b") << result.out.size();
+}
+
 } // namespace
 } // namespace vantrel::test
