@@ -17,6 +17,7 @@ struct Parser {
     std::vector<std::string_view> operands;
     bool listRequested = false;
     bool printRequested = false;
+    bool testRequested = false;
     bool overwriteGiven = false;
 
     // The value of an option: the rest of its argument if any, else the next argument.
@@ -72,6 +73,9 @@ struct Parser {
         } else if (name == "--list") {
             noValue();
             listRequested = true;
+        } else if (name == "--test") {
+            noValue();
+            testRequested = true;
         } else if (name == "--to-stdout") {
             noValue();
             printRequested = true;
@@ -107,6 +111,7 @@ struct Parser {
             switch (c) {
             case 'l': listRequested = true; break;
             case 'p': printRequested = true; break;
+            case 't': testRequested = true; break;
             case 'q': line.quiet = true; break;
             case 'n': SetOverwrite(Overwrite::Never); break;
             case 'k': SetOverwrite(Overwrite::KeepBoth); break;
@@ -136,12 +141,15 @@ struct Parser {
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 
-        if (printRequested && (listRequested || line.json))
-            throw UsageError("-p prints files and -l lists them: choose one");
+        const int modes = (listRequested || line.json ? 1 : 0) + (printRequested ? 1 : 0) + (testRequested ? 1 : 0);
+        if (modes > 1)
+            throw UsageError("-l, -p and -t exclude each other: choose one");
         if (listRequested || line.json)
             line.action = CommandLine::Action::List;
         if (printRequested)
             line.action = CommandLine::Action::Print;
+        if (testRequested)
+            line.action = CommandLine::Action::Test;
         if (operands.empty())
             throw UsageError("no archive given");
         line.archive = std::string(operands[0]);
@@ -155,6 +163,8 @@ struct Parser {
             throw UsageError("-d, -n, -k and -q belong to extraction, not to -l");
         if (line.action == CommandLine::Action::Print && (line.directory || overwriteGiven))
             throw UsageError("-d, -n and -k belong to extraction, not to -p");
+        if (line.action == CommandLine::Action::Test && (line.directory || overwriteGiven))
+            throw UsageError("-d, -n and -k belong to extraction, not to -t");
         return line;
     }
 };
@@ -171,6 +181,7 @@ std::string UsageText()
     std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [PATTERN | FOLDER]...
        unsnarv -l [--json] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
        unsnarv -p [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -t [-q] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
 
 Extracts the files of a snarv archive below DIR, recreating their folders.
 With FOLDER, a folder path such as 'art\maps\town\' or art/maps/town/ (the
@@ -181,6 +192,10 @@ with * (which also crosses separators), ? and [...]; they land under their
 whole paths. \ and / both separate. Quote what the shell would take.
 
   -l, --list             list the archive's directory instead of extracting
+  -t, --test             test the archive instead of extracting: its directory,
+                         and that every chosen stored file lies wholly within
+                         the file ("No errors found in N files.", or the first
+                         damaged file named and exit status 2)
   -p, --to-stdout        write the chosen files' bytes to standard output, one
                          after the other, instead of extracting (nothing else
                          goes there; messages go to standard error)

@@ -12,7 +12,7 @@ namespace vantrel {
 
 /// What `unsnarv` was asked to do.
 struct CommandLine {
-    enum class Action { Extract, List, Print, Help, Version };
+    enum class Action { Extract, List, Print, Test, Help, Version };
 
     Action action = Action::Extract;
     bool json = false;

@@ -98,13 +98,16 @@ public:
 // The second: a row for every entry as it is read, and the footer's sums.
 class RowPrinter : public DirectoryVisitor {
 public:
-    RowPrinter(OutputBuffer& out, const CodePage& codePage, MemberSelection& selection)
-        : m_out(out), m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself()), m_selection(selection)
+    RowPrinter(OutputBuffer& out, const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check,
+               std::int32_t dataStart)
+        : m_out(out), m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself()), m_selection(selection),
+          m_check(check), m_dataStart(dataStart)
     {
     }
 
     void Entry(const DirectoryEntry& entry) override
     {
+        m_check.Add({m_dataStart, entry.nPosition, entry.nSize});
         if (!m_selection.Takes(entry.storedName))
             return;
         ++m_files;
@@ -137,6 +140,8 @@ private:
     const CodePage& m_codePage;
     bool m_asciiAsItself;
     MemberSelection& m_selection;
+    StoredDataCheck& m_check;
+    std::int32_t m_dataStart;
     bool m_hasFolder = false;
     std::string m_folder;
     std::string m_shownFolder;
@@ -158,7 +163,7 @@ void PutRule(OutputBuffer& out)
 
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
                                                 const DirectorySource& readDirectory, const CodePage& codePage,
-                                                MemberSelection& selection)
+                                                MemberSelection& selection, StoredDataCheck& check)
 {
     // The header shows the data start, which only the end of the directory
     // tells: a first reading finds the numbers, a second prints the rows as they
@@ -181,7 +186,7 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
 
-    RowPrinter rows(out, codePage, selection);
+    RowPrinter rows(out, codePage, selection, check, dataStart);
     std::optional<DirectoryDamage> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
@@ -194,7 +199,7 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
 }
 
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage, MemberSelection& selection)
+                      const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check)
 {
     out.Put("{\n  \"archive\": ");
     PutJsonString(out, CodePage::Auto().ToUtf8(archivePath));
@@ -217,6 +222,7 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
     separator = "\n    ";
     bool anyFile = false;
     for (const FileRecord& record : catalog.m_fileList) {
+        check.Add({catalog.m_nDataStart, record.nPosition, record.nSize});
         if (!selection.Landing(record, catalog.FolderPathOf(record)))
             continue;
         anyFile = true;

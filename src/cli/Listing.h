@@ -10,6 +10,7 @@
 #include "catalog/DirectoryReader.h"
 #include "cli/DirectoryDamage.h"
 #include "unpack/MemberSelection.h"
+#include "unpack/StoredRangeCheck.h"
 
 namespace vantrel {
 
@@ -28,16 +29,18 @@ using DirectorySource =
 /// Rows go out as the directory is read, so a listing of any length takes little
 /// memory; `readDirectory` is called twice. A file that the first reading finds
 /// to be no archive gets no table at all; otherwise the damage of the second
-/// reading is returned, the rows before it listed.
+/// reading is returned, the rows before it listed. Every entry read, chosen or
+/// not, is added to `check`.
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
                                                 const DirectorySource& readDirectory, const CodePage& codePage,
-                                                MemberSelection& selection);
+                                                MemberSelection& selection, StoredDataCheck& check);
 
 /// The same as one JSON object:
 /// {"archive", "entries", "dataStart", "folders": [...], "files": [{"number", "name",
 /// "folder", "size", "position"}]}, "folder" being null for a record without a
-/// folder; "files" holds the records `selection` chooses.
+/// folder; "files" holds the records `selection` chooses. Every record is added
+/// to `check`.
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage, MemberSelection& selection);
+                      const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check);
 
 } // namespace vantrel

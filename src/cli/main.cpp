@@ -14,7 +14,9 @@
 #include "base/LoadStream.h"
 #include "base/Version.h"
 #include "catalog/DirectoryReader.h"
+#include "base/DigitGroups.h"
 #include "cli/ArchiveInput.h"
+#include "cli/ArchiveTest.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
@@ -86,15 +88,34 @@ std::size_t TellUnmatched(const MemberSelection& selection, const std::string& a
     return unmatched.size();
 }
 
+/// The listing's warning where stored files do not lie within the file, which
+/// -t tells file by file. True when there was one.
+bool WarnOfStoredData(const StoredDataCheck& check, const std::string& archive, Console& console)
+{
+    const std::string name = "\"" + archive + "\": ";
+    if (const std::uint64_t missing = check.BytesMissing()) {
+        console.Complain(name + "the file ends " + WithDigitGroups(static_cast<std::int64_t>(missing)) +
+                         (missing == 1 ? " byte" : " bytes") + " before its last stored file ends; run unsnarv -t");
+        return true;
+    }
+    if (const std::size_t outside = check.Outside()) {
+        console.Complain(name + std::to_string(outside) + (outside == 1 ? " stored file does" : " stored files do") +
+                         " not lie within the file; run unsnarv -t");
+        return true;
+    }
+    return false;
+}
+
 int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
          Console& console)
 {
     std::optional<DirectoryDamage> damage;
+    StoredDataCheck check(archive.GetFile().Length());
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(archive, catalog, codePage);
         if (!damage || !damage->notAnArchive)
-            WriteJsonListing(console.Out(), archive.ShownName(), catalog, codePage, selection);
+            WriteJsonListing(console.Out(), archive.ShownName(), catalog, codePage, selection, check);
     } else {
         File& file = archive.GetFile();
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
@@ -103,14 +124,15 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
             dataStart = 0;
             return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
         };
-        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage, selection);
+        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage, selection, check);
     }
     console.Out().Flush();
     if (damage) {
         console.Complain(damage->message, damage->detail);
         return kExitError;
     }
-    return TellUnmatched(selection, archive.ShownName(), console) > 0 ? kExitSkipped : kExitOk;
+    const bool warned = WarnOfStoredData(check, archive.ShownName(), console);
+    return TellUnmatched(selection, archive.ShownName(), console) > 0 || warned ? kExitSkipped : kExitOk;
 }
 
 int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
@@ -143,6 +165,30 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     if (counts.failed > 0)
         return kExitError;
     return counts.skipped > 0 || unmatched > 0 ? kExitSkipped : kExitOk;
+}
+
+int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
+         Console& console)
+{
+    Catalog catalog;
+    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
+        console.Complain(damage->message, damage->detail);
+        return kExitError;
+    }
+    const StoredFilesTest test =
+        TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), codePage);
+    if (test.damage) {
+        console.Complain(*test.damage);
+        return kExitError;
+    }
+    const std::size_t unmatched = TellUnmatched(selection, archive.ShownName(), console);
+    if (!line.quiet) {
+        console.Out().Put("No errors found in ");
+        console.Out().PutNumber(test.tested);
+        console.Out().Put(test.tested == 1 ? " file.\n" : " files.\n");
+        console.Out().Flush();
+    }
+    return unmatched > 0 ? kExitSkipped : kExitOk;
 }
 
 int Print(ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection, Console& console)
@@ -185,6 +231,7 @@ int main(int argc, char** argv)
             return kExitOk;
         case CommandLine::Action::List:
         case CommandLine::Action::Print:
+        case CommandLine::Action::Test:
         case CommandLine::Action::Extract:
             break;
         }
@@ -204,6 +251,7 @@ int main(int argc, char** argv)
         switch (line.action) {
         case CommandLine::Action::List: return List(line, archive, *codePage, selection, console);
         case CommandLine::Action::Print: return Print(archive, *codePage, selection, console);
+        case CommandLine::Action::Test: return Test(line, archive, *codePage, selection, console);
         default: return Extract(line, archive, *codePage, selection, console);
         }
     } catch (const FormatError& error) {

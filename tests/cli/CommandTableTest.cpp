@@ -406,5 +406,44 @@ TEST(UnsnarvCommandTable, PrintingIntoAPipe)
     EXPECT_TRUE(result.out == big + "b") << result.out.size();
 }
 
+TEST(UnsnarvCommandTable, TestingAnArchive)
+{
+    const std::string notArchive =
+        "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 entries, "
+        "which take at least 16,371,388,588 bytes; the file has 13.\n";
+    // a.txt lies at 34..36 and b.txt at 37..38 of the worked example.
+    const std::string cut = kWorked.substr(0, 36);
+    const std::string wrapped = BuildRawArchive(2, {RawEntryFor("a", INT32_MAX), RawEntryFor("b", 1)}, "b");
+    RunRows({
+        {"a good archive", {{"x.snarv", kWorked}}, {"-t", "x.snarv"}, {}, 0, "No errors found in 2 files.\n", "", {}},
+        {"a good archive, quietly", {{"x.snarv", kWorked}}, {"-tq", "x.snarv"}, {}, 0, "", "", {}},
+        {"an empty one", {{"x.snarv", ""}}, {"--test", "x.snarv"}, {}, 0, "No errors found in 0 files.\n", "", {}},
+        {"a cut archive names its first damaged file", {{"x.snarv", cut}}, {"-t", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"a.txt\" ends 1 byte past the end of the file.\n", {}},
+        {"a cut archive, where the chosen file is whole", {{"x.snarv", kWorked.substr(0, 38)}},
+         {"-t", "x.snarv", "a.txt"}, {}, 0, "No errors found in 1 file.\n", "", {}},
+        {"a damaged directory", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")}},
+         {"-t", "x.snarv"}, {}, 2, "", "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 1 of 2.\n", {}},
+        {"a negative size", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a", 1), RawEntryFor("b", -1)}, "a")}},
+         {"-t", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" has a negative size (-1).\n", {}},
+        {"a position past 2 GiB", {{"x.snarv", wrapped}}, {"-t", "x.snarv", "b"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" begins before the start of the file (at offset "
+         "-2,147,483,625).\n",
+         {}},
+        {"no archive", {{"x.snarv", "hello, world\n"}}, {"-t", "x.snarv"}, {}, 2, "", notArchive, {}},
+        {"-l of a cut archive warns after the table", {{"x.snarv", cut}}, {"-l", "x.snarv"}, {}, 1,
+         "Archive: x.snarv\n" + kWorkedTable,
+         "unsnarv: \"x.snarv\": the file ends 3 bytes before its last stored file ends; run unsnarv -t\n", {}},
+        {"--json of a negative size warns", {{"x.snarv", BuildRawArchive(1, {RawEntryFor("b", -1)}, "")}},
+         {"--json", "x.snarv", "nothing"}, {}, 1,
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 1,\n  \"dataStart\": 14,\n  \"folders\": [\n    \"\"\n  ],\n"
+         "  \"files\": []\n}\n",
+         "unsnarv: \"x.snarv\": 1 stored file does not lie within the file; run unsnarv -t\n"
+         "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n",
+         {}},
+    });
+}
+
 } // namespace
 } // namespace vantrel::test

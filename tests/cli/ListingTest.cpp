@@ -99,14 +99,20 @@ TEST(UnsnarvListing, RecordWithoutFolderAndSixtyFourBitTotal)
     const std::string bytes =
         BuildRawArchive(2, {RawEntryFor("\\readme.txt", INT_MAX), RawEntryFor("big.bin", INT_MAX)});
 
+    // The directory is whole, the data is not there: listed, with the warning.
+    const std::string warning =
+        "unsnarv: \"x.snarv\": the file ends 2,147,483,647 bytes before its last stored file ends; run unsnarv -t\n";
     const ToolResult table = ListIn(dir, bytes, {"-l"});
-    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.status, 1);
+    EXPECT_EQ(table.err, warning);
     EXPECT_NE(table.out.find("         0            0   2147483647  \\readme.txt\n"), std::string::npos)
         << table.out;
     EXPECT_NE(table.out.find("         1   2147483647   2147483647  big.bin\n"), std::string::npos);
     EXPECT_NE(table.out.find("  4294967294  2 files\n"), std::string::npos) << table.out;
 
     const ToolResult json = ListIn(dir, bytes, {"-l", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, warning);
     EXPECT_NE(json.out.find("{\"number\": 0, \"name\": \"\\\\readme.txt\", \"folder\": null, "
                             "\"size\": 2147483647, \"position\": 0}"),
               std::string::npos)
