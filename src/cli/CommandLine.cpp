@@ -79,6 +79,9 @@ struct Parser {
         } else if (name == "--to-stdout") {
             noValue();
             printRequested = true;
+        } else if (name == "--names-only") {
+            noValue();
+            line.namesOnly = true;
         } else if (name == "--json") {
             noValue();
             line.json = true;
@@ -110,6 +113,7 @@ struct Parser {
             const std::string_view rest = arg.substr(i + 1);
             switch (c) {
             case 'l': listRequested = true; break;
+            case '1': line.namesOnly = true; break;
             case 'p': printRequested = true; break;
             case 't': testRequested = true; break;
             case 'q': line.quiet = true; break;
@@ -141,7 +145,10 @@ struct Parser {
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 
-        const int modes = (listRequested || line.json ? 1 : 0) + (printRequested ? 1 : 0) + (testRequested ? 1 : 0);
+        if (line.namesOnly && line.json)
+            throw UsageError("-1 and --json are two forms of a listing: choose one");
+        listRequested = listRequested || line.json || line.namesOnly;
+        const int modes = (listRequested ? 1 : 0) + (printRequested ? 1 : 0) + (testRequested ? 1 : 0);
         if (modes > 1)
             throw UsageError("-l, -p and -t exclude each other: choose one");
         if (listRequested || line.json)
@@ -179,7 +186,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 std::string UsageText()
 {
     std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [PATTERN | FOLDER]...
-       unsnarv -l [--json] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -l [-1 | --json] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
        unsnarv -p [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
        unsnarv -t [-q] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
 
@@ -199,7 +206,9 @@ whole paths. \ and / both separate. Quote what the shell would take.
   -p, --to-stdout        write the chosen files' bytes to standard output, one
                          after the other, instead of extracting (nothing else
                          goes there; messages go to standard error)
-      --json             list it as one JSON object (implies -l)
+  -1, --names-only       list only the stored paths, one a line (implies -l)
+      --json             list it as one JSON object (implies -l), with each
+                         file's whole stored path and the code page used
   -d, --directory DIR    extract below DIR (default: the current directory)
   -x, --exclude PATTERN  leave out what PATTERN (or a FOLDER) chooses; repeatable
   -n, --no-clobber       never replace a file that is there: leave it as it is

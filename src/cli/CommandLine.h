@@ -16,6 +16,7 @@ struct CommandLine {
 
     Action action = Action::Extract;
     bool json = false;
+    bool namesOnly = false; ///< -1
     bool quiet = false;
     Overwrite overwrite = Overwrite::Replace; ///< -n: Never, -k: KeepBoth
     std::string codePage = "auto";

@@ -89,6 +89,15 @@ void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view fol
     out.Advance(length);
 }
 
+/// One line of `unsnarv -1`: the stored path as the table shows it.
+void PutName(OutputBuffer& out, std::string_view folder, std::string_view name, const CodePage& codePage,
+             bool asciiAsItself)
+{
+    out.Put(folder);
+    out.Put(asciiAsItself && IsPrintableAscii(name) ? std::string(name) : ForTerminal(codePage.ToUtf8(name)));
+    out.Put('\n');
+}
+
 // The first reading of the directory: only its numbers are wanted.
 class NoVisitor : public DirectoryVisitor {
 public:
@@ -99,9 +108,9 @@ public:
 class RowPrinter : public DirectoryVisitor {
 public:
     RowPrinter(OutputBuffer& out, const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check,
-               std::int32_t dataStart)
+               std::int32_t dataStart, ListingForm form)
         : m_out(out), m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself()), m_selection(selection),
-          m_check(check), m_dataStart(dataStart)
+          m_check(check), m_dataStart(dataStart), m_namesOnly(form == ListingForm::NamesOnly)
     {
     }
 
@@ -115,7 +124,7 @@ public:
         // The stored path shown is the stored name: split and decoded in two
         // parts only where decoding could show it differently from its bytes.
         if (m_asciiAsItself && IsPrintableAscii(entry.storedName)) {
-            PutRow(m_out, entry, {}, entry.storedName, m_codePage, true);
+            Put(entry, {}, entry.storedName);
             return;
         }
         const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
@@ -129,19 +138,28 @@ public:
             }
             folder = m_shownFolder;
         }
-        PutRow(m_out, entry, folder, parts.name, m_codePage, m_asciiAsItself);
+        Put(entry, folder, parts.name);
     }
 
     std::int64_t Files() const { return m_files; }
     std::int64_t TotalSize() const { return m_totalSize; }
 
 private:
+    void Put(const DirectoryEntry& entry, std::string_view folder, std::string_view name)
+    {
+        if (m_namesOnly)
+            PutName(m_out, folder, name, m_codePage, m_asciiAsItself);
+        else
+            PutRow(m_out, entry, folder, name, m_codePage, m_asciiAsItself);
+    }
+
     OutputBuffer& m_out;
     const CodePage& m_codePage;
     bool m_asciiAsItself;
     MemberSelection& m_selection;
     StoredDataCheck& m_check;
     std::int32_t m_dataStart;
+    bool m_namesOnly;
     bool m_hasFolder = false;
     std::string m_folder;
     std::string m_shownFolder;
@@ -163,7 +181,8 @@ void PutRule(OutputBuffer& out)
 
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
                                                 const DirectorySource& readDirectory, const CodePage& codePage,
-                                                MemberSelection& selection, StoredDataCheck& check)
+                                                MemberSelection& selection, StoredDataCheck& check,
+                                                ListingForm form)
 {
     // The header shows the data start, which only the end of the directory
     // tells: a first reading finds the numbers, a second prints the rows as they
@@ -174,6 +193,10 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
     if (std::optional<DirectoryDamage> first = readDirectory(numbersOnly, fileCount, dataStart);
         first && first->notAnArchive)
         return first;
+
+    RowPrinter rows(out, codePage, selection, check, dataStart, form);
+    if (form == ListingForm::NamesOnly)
+        return readDirectory(rows, fileCount, dataStart);
 
     out.Put("Archive: ");
     out.Put(ForTerminal(CodePage::Auto().ToUtf8(archivePath)));
@@ -186,7 +209,6 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
 
-    RowPrinter rows(out, codePage, selection, check, dataStart);
     std::optional<DirectoryDamage> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
@@ -203,6 +225,8 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
 {
     out.Put("{\n  \"archive\": ");
     PutJsonString(out, CodePage::Auto().ToUtf8(archivePath));
+    out.Put(",\n  \"codePage\": ");
+    PutJsonString(out, codePage.Name());
     out.Put(",\n  \"entries\": ");
     out.PutNumber(catalog.m_nFileCount);
     out.Put(",\n  \"dataStart\": ");
@@ -227,10 +251,13 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
             continue;
         anyFile = true;
         out.Put(separator);
+        const std::string name = codePage.ToUtf8(record.strName);
         out.Put("{\"number\": ");
         out.PutNumber(record.nFileNumber);
+        out.Put(", \"path\": ");
+        PutJsonString(out, record.posFolder ? folders[*record.posFolder] + name : name);
         out.Put(", \"name\": ");
-        PutJsonString(out, codePage.ToUtf8(record.strName));
+        PutJsonString(out, name);
         out.Put(", \"folder\": ");
         if (record.posFolder)
             PutJsonString(out, folders[*record.posFolder]);

@@ -22,6 +22,12 @@ class OutputBuffer;
 using DirectorySource =
     std::function<std::optional<DirectoryDamage>(DirectoryVisitor&, std::int32_t& fileCount, std::int32_t& dataStart)>;
 
+/// What a listing shows of each entry.
+enum class ListingForm {
+    Table,     ///< `unsnarv -l`: the table with its numbers
+    NamesOnly, ///< `unsnarv -1`: the stored paths alone, one a line, as the table shows them
+};
+
 /// The table of `unsnarv -l`: the archive's path, entry count and data start, one
 /// row per entry that `selection` chooses in directory order (number, position,
 /// size, stored path), then the number of those files and their total size.
@@ -30,15 +36,19 @@ using DirectorySource =
 /// memory; `readDirectory` is called twice. A file that the first reading finds
 /// to be no archive gets no table at all; otherwise the damage of the second
 /// reading is returned, the rows before it listed. Every entry read, chosen or
-/// not, is added to `check`.
+/// not, is added to `check`. ListingForm::NamesOnly puts out nothing but the
+/// chosen entries' stored paths, a line each.
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
                                                 const DirectorySource& readDirectory, const CodePage& codePage,
-                                                MemberSelection& selection, StoredDataCheck& check);
+                                                MemberSelection& selection, StoredDataCheck& check,
+                                                ListingForm form = ListingForm::Table);
 
 /// The same as one JSON object:
-/// {"archive", "entries", "dataStart", "folders": [...], "files": [{"number", "name",
-/// "folder", "size", "position"}]}, "folder" being null for a record without a
-/// folder; "files" holds the records `selection` chooses. Every record is added
+/// {"archive", "codePage", "entries", "dataStart", "folders": [...], "files":
+/// [{"number", "path", "name", "folder", "size", "position"}]}: "codePage" is
+/// the page the names were read in ("auto" for auto), "path" the whole stored
+/// path as the table shows it, "folder" null for a record without a folder;
+/// "files" holds the records `selection` chooses. Every record is added
 /// to `check`.
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
                       const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check);

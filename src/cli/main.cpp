@@ -124,7 +124,8 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
             dataStart = 0;
             return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
         };
-        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage, selection, check);
+        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage, selection, check,
+                                  line.namesOnly ? ListingForm::NamesOnly : ListingForm::Table);
     }
     console.Out().Flush();
     if (damage) {

@@ -437,11 +437,46 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
          "unsnarv: \"x.snarv\": the file ends 3 bytes before its last stored file ends; run unsnarv -t\n", {}},
         {"--json of a negative size warns", {{"x.snarv", BuildRawArchive(1, {RawEntryFor("b", -1)}, "")}},
          {"--json", "x.snarv", "nothing"}, {}, 1,
-         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 1,\n  \"dataStart\": 14,\n  \"folders\": [\n    \"\"\n  ],\n"
+         "{\n  \"archive\": \"x.snarv\",\n  \"codePage\": \"auto\",\n  \"entries\": 1,\n  \"dataStart\": 14,\n  \"folders\": [\n    \"\"\n  ],\n"
          "  \"files\": []\n}\n",
          "unsnarv: \"x.snarv\": 1 stored file does not lie within the file; run unsnarv -t\n"
          "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n",
          {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, NamesOnlyAndJson)
+{
+    const std::string so932 = "\x83\x5C";
+    const std::string so = "\xE3\x82\xBD";
+    const std::string cp932 = BuildArchive({{so932 + "\\" + so932 + ".txt", "s"}, {"b\\c\x01.txt", "c"}});
+    RunRows({
+        {"-1 lists the stored paths", {{"x.snarv", kTown}}, {"-1", "x.snarv"}, {}, 0,
+         "art\\maps\\town\\y.txt\nart\\maps\\town\\inn\\x.txt\nart\\maps\\townhall\\z.txt\nart\\maps\\w.png\n"
+         "Art\\maps\\town\\c.txt\n\\readme.txt\ntop.txt\n",
+         "", {}},
+        {"-l1 with a pattern", {{"x.snarv", kTown}}, {"-l1", "x.snarv", "*.png", "top.txt"}, {}, 0,
+         "art\\maps\\w.png\ntop.txt\n", "", {}},
+        {"--names-only decoded, controls hidden", {{"x.snarv", cp932}}, {"--names-only", "-O", "CP932", "x.snarv"}, {}, 0,
+         so + "\\" + so + ".txt\nb\\c?.txt\n", "", {}},
+        {"-1 of a damaged directory: what was read", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")}},
+         {"-1", "x.snarv"}, {}, 2, "a.txt\n", "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 1 of 2.\n",
+         {}},
+        {"-1 of no archive", {{"x.snarv", "abc"}}, {"-1", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nThe file is too short to hold the entry count.\n",
+         {}},
+        {"--json names the code page and every file's whole path", {{"x.snarv", cp932}}, {"--json", "-O", "cp932", "x.snarv"},
+         {}, 0,
+         "{\n  \"archive\": \"x.snarv\",\n  \"codePage\": \"CP932\",\n  \"entries\": 2,\n  \"dataStart\": 39,\n"
+         "  \"folders\": [\n    \"" + so + "\\\\\",\n    \"b\\\\\"\n  ],\n"
+         "  \"files\": [\n"
+         "    {\"number\": 0, \"path\": \"" + so + "\\\\" + so + ".txt\", \"name\": \"" + so +
+             ".txt\", \"folder\": \"" + so + "\\\\\", \"size\": 1, \"position\": 0},\n"
+         "    {\"number\": 1, \"path\": \"b\\\\c\\u0001.txt\", \"name\": \"c\\u0001.txt\", \"folder\": \"b\\\\\", "
+         "\"size\": 1, \"position\": 1}\n  ]\n}\n",
+         "", {}},
+        {"-1 and --json", {{"x.snarv", kTown}}, {"-1", "--json", "x.snarv"}, {}, 2, "",
+         "unsnarv: -1 and --json are two forms of a listing: choose one\nTry 'unsnarv --help' for more information.\n", {}},
     });
 }
 

@@ -43,6 +43,7 @@ TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
     const std::string json =
         "{\n"
         "  \"archive\": \"x.snarv\",\n"
+        "  \"codePage\": \"auto\",\n"
         "  \"entries\": 2,\n"
         "  \"dataStart\": 34,\n"
         "  \"folders\": [\n"
@@ -50,8 +51,9 @@ TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
         "    \"d\\\\\"\n"
         "  ],\n"
         "  \"files\": [\n"
-        "    {\"number\": 0, \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
-        "    {\"number\": 1, \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, \"position\": 3}\n"
+        "    {\"number\": 0, \"path\": \"a.txt\", \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
+        "    {\"number\": 1, \"path\": \"d\\\\b.txt\", \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, "
+        "\"position\": 3}\n"
         "  ]\n"
         "}\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -113,7 +115,7 @@ TEST(UnsnarvListing, RecordWithoutFolderAndSixtyFourBitTotal)
     const ToolResult json = ListIn(dir, bytes, {"-l", "--json"});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.err, warning);
-    EXPECT_NE(json.out.find("{\"number\": 0, \"name\": \"\\\\readme.txt\", \"folder\": null, "
+    EXPECT_NE(json.out.find("{\"number\": 0, \"path\": \"\\\\readme.txt\", \"name\": \"\\\\readme.txt\", \"folder\": null, "
                             "\"size\": 2147483647, \"position\": 0}"),
               std::string::npos)
         << json.out;
