@@ -1,9 +1,11 @@
 #include "cli/Extraction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "base/DigitGroups.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
 #include "unpack/FolderSelection.h"
@@ -12,6 +14,10 @@
 namespace vantrel {
 
 namespace {
+
+// A terminal shows no more than this often what a person can read anyway;
+// drawing per file would cost more than many small files take to write.
+constexpr std::chrono::milliseconds kProgressPace{200};
 
 // A folder path that begins with a backslash (\docs\) gives "./out//docs/a.txt";
 // the doubled slash would read like a path outside the target once "./" is cut.
@@ -58,7 +64,23 @@ std::optional<std::string> NotWrittenSummary(const UnpackCounts& counts)
 class ConsoleReport : public UnpackObserver {
 public:
     ConsoleReport(Console& console, const ExtractionRequest& request) : m_console(console), m_request(request) {}
+    ~ConsoleReport() override { m_console.ClearStatus(); }
+    ConsoleReport(const ConsoleReport&) = delete;
+    ConsoleReport& operator=(const ConsoleReport&) = delete;
 
+    void Begin(std::size_t entries) override
+    {
+        m_total = entries;
+        if (m_request.progress)
+            DrawProgress();
+    }
+    void EntryDone() override
+    {
+        ++m_done;
+        if (m_request.progress && Clock::now() - m_drawn >= kProgressPace)
+            DrawProgress();
+    }
+    void End(const UnpackCounts&) override { m_console.ClearStatus(); }
     void Written(const std::string& destination) override { Print(destination); }
     void FolderMade(const std::string& directory) override { Print(directory); }
     void Skipped(const SkippedEntry& skipped) override
@@ -81,18 +103,29 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     std::string Shown(const std::string& path) const { return ShownPath(path, m_request.printFrom); }
+
+    void DrawProgress()
+    {
+        m_console.ShowStatus("unsnarv: " + WithDigitGroups(static_cast<std::int64_t>(m_done)) + " of " +
+                             WithDigitGroups(static_cast<std::int64_t>(m_total)) + (m_total == 1 ? " file" : " files"));
+        m_drawn = Clock::now();
+    }
 
     void Print(const std::string& path)
     {
         if (m_request.quiet)
             return;
-        m_console.Out().Put(ForTerminal(Shown(path)));
-        m_console.Out().Put('\n');
+        m_console.PutLine(ForTerminal(Shown(path)));
     }
 
     Console& m_console;
     const ExtractionRequest& m_request;
+    std::size_t m_total = 0;
+    std::size_t m_done = 0;
+    Clock::time_point m_drawn;
 };
 
 } // namespace

@@ -18,6 +18,7 @@ struct ExtractionRequest {
     std::string targetDir;             ///< file-system path of the directory to write below
     RecordChoice* choice = nullptr;    ///< which records, and where they land; null: all, under their whole paths
     bool quiet = false;                ///< no line per file written
+    bool progress = false;             ///< a status line of the files done, where standard error is a terminal
     Overwrite overwrite = Overwrite::Replace; ///< what happens where something stands at a file's name
     std::size_t printFrom = 0;         ///< destinations are printed from this byte on
 };
@@ -25,7 +26,9 @@ struct ExtractionRequest {
 /// Writes the chosen stored files below the target directory, through
 /// UnpackRecords: a record without a folder lands at the top, without its
 /// leading backslash; a chosen folder lands as the viewer's folder command
-/// writes it (MemberSelection). Prints each file written and folder made unless quiet,
+/// writes it (MemberSelection). With `progress`, a status line on a terminal
+/// tells how many of the entries are done, redrawn by time, not per file.
+/// Prints each file written and folder made unless quiet,
 /// and a warning for each entry left out. A file that cannot be written (a name
 /// the file system refuses, a directory in the way, a permission) gets its
 /// message and the rest is written; a line at the end sums up what was not

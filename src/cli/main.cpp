@@ -158,6 +158,7 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
     request.choice = &selection;
     request.quiet = line.quiet;
+    request.progress = !line.quiet && console.ErrIsTerminal();
     request.overwrite = line.overwrite;
     const UnpackCounts counts =
         ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, codePage, console);
