@@ -166,12 +166,12 @@ struct Parser {
                 throw UsageError("a pattern or folder must not be empty");
             line.members.emplace_back(operands[k]);
         }
-        if (line.action == CommandLine::Action::List && (line.directory || line.quiet || overwriteGiven))
-            throw UsageError("-d, -n, -k and -q belong to extraction, not to -l");
-        if (line.action == CommandLine::Action::Print && (line.directory || overwriteGiven))
-            throw UsageError("-d, -n and -k belong to extraction, not to -p");
-        if (line.action == CommandLine::Action::Test && (line.directory || overwriteGiven))
-            throw UsageError("-d, -n and -k belong to extraction, not to -t");
+        if (line.action != CommandLine::Action::Extract && (line.directory || overwriteGiven)) {
+            const char* mode = line.action == CommandLine::Action::List    ? "-l"
+                               : line.action == CommandLine::Action::Print ? "-p"
+                                                                           : "-t";
+            throw UsageError(std::string("-d, -n and -k belong to extraction, not to ") + mode);
+        }
         return line;
     }
 };
@@ -185,20 +185,30 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 
 std::string UsageText()
 {
-    std::string text = R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [PATTERN | FOLDER]...
-       unsnarv -l [-1 | --json] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
-       unsnarv -p [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
-       unsnarv -t [-q] [-O CODEPAGE] ARCHIVE [PATTERN | FOLDER]...
+    std::string text = R"(Usage: unsnarv [-d DIR] [-n | -k] [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -l | -1 | --json [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -t [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -p [OPTION]... ARCHIVE [PATTERN | FOLDER]...
 
-Extracts the files of a snarv archive below DIR, recreating their folders.
-With FOLDER, a folder path such as 'art\maps\town\' or art/maps/town/ (the
-trailing separator may be left out), extracts only that folder with everything
-below it, as the viewer's "Unsnarv folder to..." does: town\ and its subfolders
-land in DIR/town/. A PATTERN chooses the files whose stored path it matches,
-with * (which also crosses separators), ? and [...]; they land under their
-whole paths. \ and / both separate. Quote what the shell would take.
+Extracts the files of a snarv archive below DIR, recreating their folders, and
+prints the path of each file it writes. An ARCHIVE of - is read from standard
+input.
+
+Which files: all of them, or those that the PATTERNs and FOLDERs choose, less
+those that a PATTERN of -x chooses. A FOLDER is a folder path that ends with a
+separator, such as 'art\maps\town\' or art/maps/town/ (without wildcards, the
+separator may be left out); it takes everything below it, which lands in
+DIR/town/, as the viewer's "Unsnarv folder to..." writes it. A PATTERN matches
+the stored paths as -l shows them, with * (which also crosses separators), ?
+and [...], and its files land under their whole paths. \ and / both separate,
+letter case counts, and [*] matches a star. Names typed in the terminal's
+encoding match names as -l shows them, as well as by their stored bytes. Quote
+what the shell would take.
 
   -l, --list             list the archive's directory instead of extracting
+  -1, --names-only       list only the stored paths, one a line (implies -l)
+      --json             list it as one JSON object (implies -l), with each
+                         file's whole stored path and the code page used
   -t, --test             test the archive instead of extracting: its directory,
                          and that every chosen stored file lies wholly within
                          the file ("No errors found in N files.", or the first
@@ -206,29 +216,35 @@ whole paths. \ and / both separate. Quote what the shell would take.
   -p, --to-stdout        write the chosen files' bytes to standard output, one
                          after the other, instead of extracting (nothing else
                          goes there; messages go to standard error)
-  -1, --names-only       list only the stored paths, one a line (implies -l)
-      --json             list it as one JSON object (implies -l), with each
-                         file's whole stored path and the code page used
   -d, --directory DIR    extract below DIR (default: the current directory)
-  -x, --exclude PATTERN  leave out what PATTERN (or a FOLDER) chooses; repeatable
+  -x, --exclude PATTERN  leave out what PATTERN or FOLDER chooses; repeatable
   -n, --no-clobber       never replace a file that is there: leave it as it is
                          and go on (counted at the end)
   -k, --keep-both        keep a file that is there and write the new one beside
                          it as 'name (2).ext', 'name (3).ext', ...
 )";
     text += CodePageOptionHelp();
-    text += R"(  -q, --quiet            do not print the files written
+    text += R"(  -q, --quiet            print no line per file written and no progress; with
+                         -t, print nothing when all is well
   -h, --help             show this help and exit
       --version          show the version and exit
+
+Options may stand before or after the operands. Short options bundle (-lq,
+-qd DIR) and take their value attached or as the next argument (-OCP932,
+-O CP932); long options take it after '=' or as the next argument; -- ends the
+options. On a terminal, a long extraction shows on standard error how many of
+its files are done.
 
 Entries whose name or folder would lead outside DIR (a ".." piece) are skipped
 with a warning, and so are an entry whose destination is the archive itself and
 one whose destination another stored name was written to in the same run.
 Without -n or -k, existing files are replaced: whatever stands at a file's name
-(a file, a link, a FIFO, a device) is removed first, never written through; a
-directory there is a file that cannot be written. With -n or -k nothing that
-stands there is touched. An entry whose name ends with a backslash makes its
-folder.
+(a file, a link, a FIFO, a device) is removed first, never written through. With
+-n or -k nothing that stands there is touched. An entry whose name ends with a
+backslash makes its folder. A file that cannot be written (a name the file
+system refuses, a directory in the way, a permission) is named, the rest is
+written, and a last line says how many could not be; an error of the archive
+itself (it is gone, has changed, or ends early) ends the run at once.
 
 File names are the stored names converted to UTF-8, piece by piece. Bytes that
 do not decode in the code page are written as '%' and two upper-case hex digits
@@ -240,9 +256,14 @@ written; under auto a UTF-8 name and a CP1252 name can read alike. The lines
 printed show the names as written; -l shows them decoded, with U+FFFD for such
 bytes.
 
-Exit status: 0 when everything was listed or written, 1 when entries were
-skipped, 2 on an error (a damaged or unreadable archive, a file that cannot be
-written, a bad command line).
+Exit status:
+  0  everything was listed, written, printed or tested (files that -n left as
+     they were included)
+  1  entries were skipped with a warning, a PATTERN or FOLDER chose nothing, or
+     -l found stored files that do not lie wholly within the file
+  2  an error: the archive cannot be read, is no snarv archive or is damaged
+     (-t names the first damaged file), files could not be written, the code
+     page is refused, or the command line is wrong
 )";
     return text;
 }

@@ -33,7 +33,11 @@ TEST(UnsnarvCommandLine, AnswersAndRefusals)
         {{"x.snarv", "-x"}, 2, "", "option -x needs a value"},
         {{"x.snarv", "-x", ""}, 2, "", "the pattern of -x must not be empty"},
         {{"--help=yes"}, 2, "", "takes no value"},
-        {{"-l", "-q", "x.snarv"}, 2, "", "belong to extraction"},
+        // Short options bundle, -q included.
+        {{"-lq", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
+        {{"-l", "-d", "out", "x.snarv"}, 2, "", "-d, -n and -k belong to extraction, not to -l"},
+        {{"-t", "-k", "x.snarv"}, 2, "", "-d, -n and -k belong to extraction, not to -t"},
+        {{"-t", "-p", "x.snarv"}, 2, "", "-l, -p and -t exclude each other"},
         {{"x.snarv", "a.txt", ""}, 2, "", "a pattern or folder must not be empty"},
         // An empty target would mean the root of the file system.
         {{"x.snarv", "-d", ""}, 2, "", "directory must not be empty"},

@@ -67,6 +67,8 @@ TEST(CompletionTest, OffersTheCodePagesThatUnsnarvAccepts)
         const test::ToolResult list = test::RunUnsnarv({"-O", page, "-l", "a.snarv"}, dir.Path());
         EXPECT_EQ(list.status, 0) << list.err;
     }
+    EXPECT_EQ(Complete({"unsnarv", "-lO", "CP9"}, dir.Path()),
+              (std::multiset<std::string>{"CP932", "CP936", "CP949", "CP950"}));
     EXPECT_EQ(Complete({"unsnarv", "--codepage", "=", "CP9"}, dir.Path()),
               (std::multiset<std::string>{"CP932", "CP936", "CP949", "CP950"}));
     EXPECT_EQ(Complete({"unsnarv", "--codepage", "="}, dir.Path()), offered);
@@ -89,6 +91,10 @@ TEST(CompletionTest, OffersArchivesAndFoldersForOperandsAndOnlyFoldersForTheDire
         {{"unsnarv", "-d", "out", ""}, {"a.snarv", "B.SNARV", "my archive.snarv", "sub", "old.snarv"}},
         {{"unsnarv", "-d", ""}, {"sub", "old.snarv"}},
         {{"unsnarv", "--directory", "=", "s"}, {"sub"}},
+        {{"unsnarv", "-qd", ""}, {"sub", "old.snarv"}},
+        // A pattern is no file name to complete.
+        {{"unsnarv", "a.snarv", "-x", ""}, {}},
+        {{"unsnarv", "a.snarv", "--exclude", ""}, {}},
     };
     for (const Row& row : rows) {
         std::string line;
