@@ -111,6 +111,8 @@ BenchLayout BenchLayout::Named(std::string_view name)
         return {"load-100k", 100'000, 1'000, 0, 64, 10'000};
     if (name == "load-10k")
         return {"load-10k", 10'000, 100, 0, 64, 1'000};
+    if (name == "load-cp932")
+        return {"load-cp932", 1'000'000, 10'000, 0, 64, 100'000, true};
     if (name == "small")
         return {"small", 10'000, 100, 0, 8192, 0};
     if (name == "big")
@@ -118,7 +120,7 @@ BenchLayout BenchLayout::Named(std::string_view name)
     if (name == "big-128m")
         return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0};
     throw std::invalid_argument("unknown layout " + std::string(name) +
-                                " (load, load-100k, load-10k, small, big or big-128m)");
+                                " (load, load-100k, load-10k, load-cp932, small, big or big-128m)");
 }
 
 std::int32_t BenchLayout::FolderOf(std::int32_t k) const
@@ -136,10 +138,14 @@ std::string BenchLayout::StoredName(std::int32_t k) const
 {
     // Folders two levels deep.
     const std::int32_t folder = FolderOf(k);
-    char name[64];
-    std::snprintf(name, sizeof name, "set%03d\\part%03d\\file%07d.dat", static_cast<int>(folder / 100),
-                  static_cast<int>(folder % 100), static_cast<int>(k));
-    return name;
+    char stored[64];
+    const int set = static_cast<int>(folder / 100), part = static_cast<int>(folder % 100);
+    if (japanese) // CP932: データ, 画像, ソフト
+        std::snprintf(stored, sizeof stored, "\x83\x66\x81\x5B\x83\x5E%03d\\\x89\xE6\x91\x9C%03d\\\x83\x5C\x83\x74\x83\x67%07d.dat",
+                      set, part, static_cast<int>(k));
+    else
+        std::snprintf(stored, sizeof stored, "set%03d\\part%03d\\file%07d.dat", set, part, static_cast<int>(k));
+    return stored;
 }
 
 std::int32_t BenchLayout::Size(std::int32_t k) const

@@ -12,6 +12,10 @@ namespace vantrel::bench {
 ///   "load-100k", "load-10k": the same shape at a tenth and a hundredth
 ///   "small":     10,000 files of 0..8 KiB in 100 folders (100 each)
 ///   "big":       one file of 1 GiB ("big-128m": of 128 MiB, for a quick run)
+///   "load-cp932": the shape of "load" with Japanese names in CP932
+///                (データNNN\画像NNN\ソフトNNNNNNN.dat), whose ソ has a trail
+///                byte of '\': Automatic's costliest case, every name to detect
+///                and to split again
 /// Contents are pseudo-random bytes, the same for every run.
 struct BenchLayout {
     std::string name;
@@ -20,6 +24,7 @@ struct BenchLayout {
     std::int32_t minSize = 0;
     std::int32_t maxSize = 0;
     std::int32_t firstFolderEntries = 0; ///< entries of folder 0; the rest share the others evenly
+    bool japanese = false;               ///< names in CP932 instead of ASCII
 
     static BenchLayout Named(std::string_view name); ///< throws std::invalid_argument
 

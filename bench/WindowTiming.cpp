@@ -57,6 +57,24 @@ bool LivesBelow(const std::filesystem::path& home)
     return false;
 }
 
+/// The tree's item of `folderPath` (names of plain ASCII, as the benchmark
+/// archives have them), found as a person finds it: name by name, down from the top.
+QModelIndex ItemOf(const QAbstractItemModel& tree, const std::string& folderPath)
+{
+    QModelIndex item;
+    for (std::size_t start = 0; start < folderPath.size();) {
+        const std::size_t end = folderPath.find('\\', start);
+        const QString name = QString::fromStdString(folderPath.substr(start, end - start));
+        const QModelIndexList found =
+            tree.match(tree.index(0, 0, item), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty() || end == std::string::npos)
+            return {};
+        item = found.first();
+        start = end + 1;
+    }
+    return item;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,9 +95,11 @@ int main(int argc, char** argv)
     if (!vantrel::theApp.Start({}))
         return Fail("the program did not start");
     QCoreApplication::processEvents();
-    auto* frame = static_cast<vantrel::CMainFrame*>(vantrel::theApp.GetMainWnd());
-    vantrel::CLeftView* tree = frame->GetLeftPane();
-    vantrel::CVantrelExplorerView* list = frame->GetRightPane();
+    QWidget* frame = vantrel::theApp.GetMainWnd();
+    auto* tree = frame->findChild<vantrel::CLeftView*>(QStringLiteral("folderTree"));
+    auto* list = frame->findChild<vantrel::CVantrelExplorerView*>(QStringLiteral("fileList"));
+    if (!tree || !list)
+        return Fail("the window has no folder tree or no file list");
 
     // The open as File Open does it: load, skeleton, both views' initial update,
     // and the events that follow (layout, painting) until the window is idle.
@@ -89,14 +109,14 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long long openUs = MicrosecondsSince(openStart);
 
-    const QModelIndex item = tree->FindItem(folder);
+    const QModelIndex item = ItemOf(*tree->model(), folder);
     if (!item.isValid())
         return Fail("the tree has no item for " + folder);
     const Clock::time_point listStart = Clock::now();
     tree->setCurrentIndex(item);
     QCoreApplication::processEvents();
     const long long listUs = MicrosecondsSince(listStart);
-    const int rows = list->Model().rowCount();
+    const int rows = list->model()->rowCount();
 
     std::printf("%lld %lld %d\n", openUs, listUs, rows);
     vantrel::theApp.Finish(0);

@@ -56,7 +56,7 @@ void CheckApart(std::string_view a, std::string_view b, const CodePage& page)
     Check(piecesA.size() == piecesB.size());
     for (std::size_t i = 0; i < piecesA.size(); ++i)
         if (piecesA[i] != piecesB[i])
-            Check(page.IsAuto() && fuzz::IsUtf8(piecesA[i]) != fuzz::IsUtf8(piecesB[i]));
+            Check(page.IsAuto() && IsValidUtf8(piecesA[i]) != IsValidUtf8(piecesB[i]));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t cutAt : {std::size_t{0}, prefix}) {
         if (const auto destination = DestinationFor(target, folder, cutAt, parts.name, page)) {
             Check(StaysBelow(*destination, target));
-            Check(fuzz::IsUtf8(*destination) && destination->find('\0') == std::string::npos);
+            Check(IsValidUtf8(*destination) && destination->find('\0') == std::string::npos);
         }
         if (const auto directory = DestinationDirFor(target, folder, cutAt, page))
             Check(StaysBelow(*directory + "x", target));

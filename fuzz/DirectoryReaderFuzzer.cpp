@@ -31,14 +31,14 @@ void CheckReadable(const std::string& stored, const vantrel::CodePage& page)
 {
     using namespace vantrel;
     const std::string shown = page.ToUtf8(stored);
-    Check(fuzz::IsUtf8(shown));
+    Check(IsValidUtf8(shown));
     Check(shown.find('\0') == std::string::npos);
     const std::vector<std::string_view> pieces = SplitPathPieces(stored, page);
     Check(Separators(shown) + 1 == pieces.size());
     for (std::string_view piece : pieces) {
         Check((page.ToUtf8(piece) == "..") == (piece == ".."));
         const std::string name = page.ToFileName(piece);
-        Check(fuzz::IsUtf8(name));
+        Check(IsValidUtf8(name));
         Check(name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos);
         Check(name != "." && name != ".." && name.empty() == piece.empty());
     }

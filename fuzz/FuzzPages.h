@@ -48,16 +48,4 @@ inline const CodePage& PickPage(std::uint8_t selector)
     return pages[selector % kPageCount];
 }
 
-/// True when `s` is valid UTF-8.
-inline bool IsUtf8(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = Utf8SequenceAt(s, i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
-}
-
 } // namespace vantrel::fuzz

@@ -26,9 +26,10 @@ case "$mode" in
     exec build/src/app/vantrel-explorer "$@" build/demo/demo.snarv
     ;;
   test)
-    # Four suites: the default build (GCC), the core and the window under
-    # AddressSanitizer and UndefinedBehaviorSanitizer (GCC), the whole tree
-    # built by clang, and the fuzz targets for a bounded time each
+    # Four suites, each built with warnings as errors: the default build (GCC),
+    # the core and the window under AddressSanitizer and
+    # UndefinedBehaviorSanitizer (GCC), the whole tree built by clang, and the
+    # fuzz targets for a bounded time each
     # (tools/fuzz.sh runs them longer). Everything is built first, so that no
     # compiler competes with the tests that race a thread against the program;
     # then the suites run side by side, each with a share of the cores, its

@@ -3,16 +3,22 @@
 #include <QIcon>
 #include <QString>
 
+#include "catalog/FileKind.h"
+
 namespace vantrel {
 
-/// The pictures of the program. The first seven are, in this order, the images
-/// 0 to 6 of both image lists: the five file kinds, then the closed and the open
-/// folder.
-enum class IconRole { Plain, Program, Picture, Text, Sound, FolderClosed, FolderOpen, Application };
-
-inline constexpr IconRole kImageListRoles[] = {IconRole::Plain,  IconRole::Program,      IconRole::Picture,
-                                               IconRole::Text,   IconRole::Sound,        IconRole::FolderClosed,
-                                               IconRole::FolderOpen};
+/// The pictures of the program. The role of an image of both image lists is its
+/// index (the file kinds, then the closed and the open folder), 0 to kImageCount - 1.
+enum class IconRole {
+    Plain = kKindPlain,
+    Program = kKindProgram,
+    Picture = kKindPicture,
+    Text = kKindText,
+    Sound = kKindSound,
+    FolderClosed = kImageFolderClosed,
+    FolderOpen = kImageFolderOpen,
+    Application = kImageCount, ///< the program's own icon, in no image list
+};
 
 /// The icon of `role`: the user's icon theme's picture where the theme has one,
 /// our own otherwise.

@@ -11,6 +11,7 @@
 
 #include "app/AppIcons.h"
 #include "app/Resource.h"
+#include "app/StringTable.h"
 #include "framework/DocTemplate.h"
 
 namespace vantrel {

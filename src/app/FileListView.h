@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalog/FileRecord.h"
 
 class QString;
 
 namespace vantrel {
+
+/// The file list's columns, in the order it shows them.
+enum FileListColumn : int { kColumnName, kColumnSize, kColumnPath, kColumnPosition, kColumnNumber, kColumnCount };
 
 /// The file list as the document and the tree see it: the listing procedure,
 /// and the rows that "Unsnarv files to..." reads back. The list view of the
@@ -30,6 +34,8 @@ public:
     virtual QString GetItemText(int item, int column) const = 0;
     /// The row's item data: the file's size in bytes.
     virtual std::int32_t GetItemData(int item) const = 0;
+    /// Makes exactly these rows the selection.
+    virtual void SelectItems(const std::vector<int>& items) = 0;
 };
 
 } // namespace vantrel

@@ -5,7 +5,8 @@ namespace vantrel {
 std::span<const NameEncoding> NameEncodings()
 {
     static constexpr NameEncoding kEncodings[] = {
-        {"&Automatic", "auto", "Show names as UTF-8 where they are valid UTF-8, otherwise as Windows-1252."},
+        {"&Automatic", "auto",
+         "Show names in the code page that all of the archive's names read best in, chosen for each archive."},
         {"UTF-8", "UTF-8", "Show names as UTF-8, for archives made on Linux or macOS."},
         {"Western (Windows-1252)", "CP1252", "Show names as Windows-1252, for archives made on Western Windows."},
         {"Japanese (Shift-JIS, CP932)", "CP932", "Show names as Shift-JIS, for archives made on Japanese Windows."},

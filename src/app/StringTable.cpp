@@ -1,3 +1,5 @@
+#include "app/StringTable.h"
+
 #include <QHash>
 
 #include "app/Resource.h"
@@ -13,12 +15,13 @@ QString LoadResourceString(int id)
             {IDS_APP_NAME, QStringLiteral("VantrelExplorer")},
             {IDS_IDLE_MESSAGE, QStringLiteral("Ready")},
             {ID_FILE_OPEN, QStringLiteral("Opens a archive file.\nOpen")},
+            {ID_UNSNARV_ALL, QStringLiteral("Unsnarv every file of the archive into a folder.\nUnsnarv all")},
             {ID_APP_ABOUT, QStringLiteral("Shows information about the application.\nInfo")},
             {ID_APP_EXIT, QStringLiteral("Exit the application.\nExit")},
             {ID_VIEW_STATUS_BAR, QStringLiteral("Hide or show the statusbar.\nStatusbar")},
         };
-        for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
-            strings.insert(id, QStringLiteral("Open the archive."));
+        for (int recent = ID_FILE_MRU_FIRST; recent <= ID_FILE_MRU_LAST; ++recent)
+            strings.insert(recent, QStringLiteral("Open the archive."));
         return strings;
     }();
     return table.value(id);

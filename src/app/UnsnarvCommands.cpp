@@ -1,16 +1,17 @@
-// The two unpack commands of the document: "Unsnarv files to..." from the file
-// list and "Unsnarv folder to..." from the folder tree.
-#include <cstdlib>
+// The unpack commands of the document: "Unsnarv files to..." from the file
+// list, "Unsnarv folder to..." from the folder tree and "Unsnarv all to..."
+// from the File menu.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QFile>
 #include <QMessageBox>
 
 #include "app/FileListView.h"
+#include "app/ListItemRange.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
@@ -25,8 +26,6 @@
 namespace vantrel {
 
 namespace {
-
-constexpr int kColumnPosition = 3;
 
 // The box after a command names this many of the entries it left out, and
 // counts the rest, so that a hostile archive cannot make it taller than the screen.
@@ -53,20 +52,6 @@ std::optional<std::string> ChooseTarget()
     }
     RememberUnpackFolder(dialog.m_strPath);
     return dialog.m_strPath;
-}
-
-/// The archive's path as the file system spells it.
-std::string ArchivePath(const Document& document)
-{
-    return QFile::encodeName(document.GetPathName()).toStdString();
-}
-
-/// The "Position" text as a number: leading blanks and a sign allowed, stopping
-/// at the first character that is no digit.
-std::int32_t PositionFrom(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return static_cast<std::int32_t>(std::strtoll(bytes.constData(), nullptr, 10));
 }
 
 /// The window's side of an unpack: the progress window with its Cancel, the
@@ -151,13 +136,11 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     files.reserve(static_cast<std::size_t>(count));
     for (int item = list ? list->GetNextSelectedItem(-1) : -1; item >= 0 && files.size() < files.capacity();
          item = list->GetNextSelectedItem(item)) {
-        files.push_back({list->GetItemName(item),
-                         {theApp.m_catalog.m_nDataStart, PositionFrom(list->GetItemText(item, kColumnPosition)),
-                          list->GetItemData(item)}});
+        files.push_back({list->GetItemName(item), RangeOfItem(*list, item)});
     }
     WindowReport report;
     report.Run(*target, [&] {
-        UnpackFiles({ArchivePath(*this), theApp.m_catalog.m_archiveIdentity}, files, *target, CurrentCodePage(),
+        UnpackFiles({ArchivePathOf(*this), theApp.m_catalog.m_archiveIdentity}, files, *target, CurrentCodePage(),
                     report);
     });
 }
@@ -171,8 +154,24 @@ void CVantrelExplorerDoc::OnUnsnarvFolder()
     WaitCursor wait;
     WindowReport report;
     report.Run(*target, [&] {
-        UnpackFolder(ArchivePath(*this), theApp.m_catalog, theApp.m_strContextFolder, *target, CurrentCodePage(),
+        UnpackFolder(ArchivePathOf(*this), theApp.m_catalog, theApp.m_strContextFolder, *target, CurrentCodePage(),
                      report);
+    });
+}
+
+void CVantrelExplorerDoc::OnUnsnarvAll()
+{
+    // The menu item is grayed while no archive is open; a key that comes anyway finds nothing to do.
+    if (GetPathName().isEmpty())
+        return;
+    const std::optional<std::string> target = ChooseTarget();
+    if (!target)
+        return;
+
+    WaitCursor wait;
+    WindowReport report;
+    report.Run(*target, [&] {
+        UnpackFolder(ArchivePathOf(*this), theApp.m_catalog, std::nullopt, *target, CurrentCodePage(), report);
     });
 }
 

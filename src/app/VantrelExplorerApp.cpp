@@ -8,11 +8,14 @@
 #include "app/AppIcons.h"
 #include "app/DesktopRegistration.h"
 #include "app/Resource.h"
+#include "app/StringTable.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
+#include "catalog/FileKind.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 
 // Resources of a static library are linked in only when asked for by name.
 static void InitIconResources()
@@ -61,8 +64,8 @@ bool CVantrelExplorerApp::InitApplication()
 
     for (auto [list, size] : {std::pair{&m_imlSmall, 16}, std::pair{&m_imlLarge, 32}}) {
         list->Create(size);
-        for (IconRole role : kImageListRoles)
-            list->Add(LoadRoleIcon(role));
+        for (int image = 0; image < kImageCount; ++image)
+            list->Add(LoadRoleIcon(static_cast<IconRole>(image)));
     }
     return Application::InitApplication();
 }
@@ -93,7 +96,8 @@ bool CVantrelExplorerApp::InitInstance()
         // A page that is not offered gives way to Automatic (main() has said so).
         const CodePage codePage =
             cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage();
-        SetCurrentCodePage(codePage.IsOffered() ? codePage : CodePage::Auto());
+        m_nameEncoding = codePage.IsOffered() ? codePage : CodePage::Auto();
+        SetCurrentCodePage(m_nameEncoding);
     } catch (const std::invalid_argument&) {
         return false;
     }
@@ -134,7 +138,8 @@ CodePage CVantrelExplorerApp::SavedCodePage() const
 
 void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
 {
-    SetCurrentCodePage(CodePage::OfferedFromName(codePage));
+    m_nameEncoding = CodePage::OfferedFromName(codePage);
+    SetCurrentCodePage(m_nameEncoding);
     WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
     ReloadDocument();
 }

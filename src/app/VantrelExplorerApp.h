@@ -38,6 +38,12 @@ public:
     /// for later runs and reads the open archive again with it.
     void SetNameEncoding(const std::string& codePage);
 
+    /// The code page names are read in as chosen (-O, the View menu, or what an
+    /// earlier run left): Automatic or one page. Under Automatic, the page of the
+    /// archive that is open is the catalog's m_codePage, which is also the
+    /// current code page while the archive is open.
+    const CodePage& NameEncoding() const { return m_nameEncoding; }
+
     /// Writes the desktop's registration of the archive type and the program;
     /// silent on failure. Returns what it wrote (RegistrationWrites).
     int RegisterShellFileTypes();
@@ -65,6 +71,7 @@ private:
     CodePage SavedCodePage() const;
 
     FrameClass m_frameClass;
+    CodePage m_nameEncoding = CodePage::Auto();
 };
 
 /// The one application object.

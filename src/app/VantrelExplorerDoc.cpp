@@ -2,8 +2,10 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
+#include "base/CodePage.h"
 #include "catalog/DirectoryReader.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel {
 
@@ -16,7 +18,10 @@ CVantrelExplorerDoc::~CVantrelExplorerDoc() = default;
 
 void CVantrelExplorerDoc::Serialize(LoadStream& stream)
 {
-    ReadDirectory(stream, theApp.m_catalog);
+    // Under Automatic the reader chooses the page from the archive's names; the
+    // skeleton, the views and the unpack commands then read the names in it.
+    ReadDirectory(stream, theApp.m_catalog, theApp.NameEncoding());
+    SetCurrentCodePage(theApp.m_catalog.m_codePage);
     CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
 }
 
@@ -24,6 +29,7 @@ void CVantrelExplorerDoc::DeleteContents()
 {
     EmptyFolder(theApp.m_strScratchRoot);
     theApp.m_catalog.Clear();
+    SetCurrentCodePage(theApp.NameEncoding());
 }
 
 bool CVantrelExplorerDoc::OnCommand(int id)
@@ -34,6 +40,12 @@ bool CVantrelExplorerDoc::OnCommand(int id)
         return true;
     case ID_UNSNARV_FOLDER:
         OnUnsnarvFolder();
+        return true;
+    case ID_UNSNARV_ALL:
+        OnUnsnarvAll();
+        return true;
+    case ID_OPEN_FILES:
+        OnOpenFiles();
         return true;
     default:
         return false;

@@ -31,13 +31,21 @@ public:
     /// Empties the catalog and the skeleton.
     void DeleteContents() override;
 
-    /// Commands ID_UNSNARV_FILES and ID_UNSNARV_FOLDER.
+    /// Commands ID_UNSNARV_FILES, ID_UNSNARV_FOLDER, ID_UNSNARV_ALL and ID_OPEN_FILES.
     bool OnCommand(int id) override;
 
     /// "Unsnarv files to...": writes the files selected in the list into a picked directory.
     void OnUnsnarvFiles();
     /// "Unsnarv folder to...": writes theApp.m_strContextFolder with everything below it.
     void OnUnsnarvFolder();
+    /// File, "Unsnarv all to...": every record of the archive into a picked
+    /// directory, as `unsnarv ARCHIVE -d DIR` writes it (records without a
+    /// folder at its top), through the folder command's unpack.
+    void OnUnsnarvAll();
+    /// A double-click or Enter on the file list: each selected file copied into a
+    /// folder of the window's own and handed to the desktop's application for its
+    /// type; programs and scripts are never handed over.
+    void OnOpenFiles();
 };
 
 } // namespace vantrel

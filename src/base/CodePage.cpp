@@ -54,8 +54,6 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
     return length;
 }
 
-namespace {
-
 bool IsValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {
@@ -66,6 +64,15 @@ bool IsValidUtf8(std::string_view s)
     }
     return true;
 }
+
+bool IsPrintableAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+}
+
+namespace {
 
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -364,13 +371,6 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
     if (m_converter->asciiIdentity && IsPrintableAscii(bytes))
         return std::string(bytes);
     return DecodeByUnits(bytes);
-}
-
-bool IsPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
 }
 
 bool CodePage::ShowsAsciiAsItself() const { return IsUtf8() || IsAuto() || m_converter->asciiIdentity; }

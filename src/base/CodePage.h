@@ -108,15 +108,14 @@ private:
     std::shared_ptr<Converter> m_converter; // iconv handles
 };
 
-/// True when every byte is printable ASCII (0x20..0x7E).
-bool IsPrintableAscii(std::string_view bytes);
-
 /// Length of the valid UTF-8 sequence at s[i] (1 to 4), or 0 when none starts
 /// there: no overlong forms, no surrogates, nothing above U+10FFFF.
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t i);
 
-/// The process-wide code page, the stand-in for the system's ANSI code page.
-const CodePage& CurrentCodePage();
-void SetCurrentCodePage(const CodePage& codePage);
+/// True when `s` is valid UTF-8 from start to end, by Utf8SequenceAt.
+bool IsValidUtf8(std::string_view s);
+
+/// True when every byte of `bytes` is printable ASCII (0x20 to 0x7E).
+bool IsPrintableAscii(std::string_view bytes);
 
 } // namespace vantrel

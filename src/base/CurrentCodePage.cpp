@@ -1,4 +1,4 @@
-#include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 

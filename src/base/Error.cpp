@@ -17,8 +17,6 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
         reason = std::strerror(sysErrno);
     else if (cause == FileError::Cause::BadSeek)
         reason = "the position lies before the start of the file";
-    else if (cause == FileError::Cause::EndOfFile)
-        reason = "the file ends too early";
     else if (cause == FileError::Cause::NotRegularFile)
         reason = "it is not a regular file";
     else
@@ -29,7 +27,7 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
 } // namespace
 
 FileError::FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno)
-    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause), m_errno(sysErrno)
+    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause)
 {
 }
 

@@ -20,14 +20,13 @@ private:
 class FileError : public Error {
 public:
     enum class Cause { Generic, FileNotFound, BadPath, AccessDenied, TooManyOpenFiles,
-                       DiskFull, BadSeek, HardIO, EndOfFile, NotRegularFile, Changed };
+                       DiskFull, BadSeek, HardIO, NotRegularFile, Changed };
 
     /// `operation` reads as a verb phrase: "open", "read from", "create", "write to", "seek in".
     /// `sysErrno` is the errno value behind it, 0 when there is none.
     FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno);
 
     Cause GetCause() const { return m_cause; }
-    int SysErrno() const { return m_errno; }
 
     static Cause CauseFromErrno(int sysErrno);
 
@@ -38,7 +37,6 @@ public:
 
 private:
     Cause m_cause;
-    int m_errno;
 };
 
 /// The content of an archive contradicts itself or ends too early.

@@ -106,17 +106,6 @@ File File::Duplicate(int fd, const std::string& shownPath)
 
 File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
 
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-    }
-    return *this;
-}
-
 File::~File()
 {
     if (m_fd >= 0)

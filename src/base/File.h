@@ -39,7 +39,7 @@ public:
     static File Duplicate(int fd, const std::string& shownPath);
 
     File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
+    File& operator=(File&& other) = delete;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     ~File();

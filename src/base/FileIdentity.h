@@ -15,9 +15,6 @@ struct FileIdentity {
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
 
-    /// Same device and inode: the same file, whatever its contents are now.
-    bool SameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

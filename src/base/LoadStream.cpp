@@ -20,7 +20,6 @@ std::size_t LoadStream::ReadPastBuffer(void* buffer, std::size_t n)
             if (n - done >= m_buffer.size()) {
                 const std::size_t got = m_file.Read(out + done, n - done);
                 done += got;
-                m_offset += got;
                 break;
             }
             m_begin = 0;
@@ -32,7 +31,6 @@ std::size_t LoadStream::ReadPastBuffer(void* buffer, std::size_t n)
         std::memcpy(out + done, m_buffer.data() + m_begin, take);
         m_begin += take;
         done += take;
-        m_offset += take;
     }
     return done;
 }

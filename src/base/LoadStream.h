@@ -25,14 +25,11 @@ public:
         if (n <= m_end - m_begin) {
             std::memcpy(buffer, m_buffer.data() + m_begin, n);
             m_begin += n;
-            m_offset += n;
             return n;
         }
         return ReadPastBuffer(buffer, n);
     }
 
-    /// Bytes delivered so far, counted from the file's first byte.
-    std::uint64_t Offset() const { return m_offset; }
     const std::string& Path() const { return m_file.Path(); }
     /// The file under the stream, for what the stream itself does not tell (its length).
     const File& GetFile() const { return m_file; }
@@ -44,7 +41,6 @@ private:
     std::vector<unsigned char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
-    std::uint64_t m_offset = 0;
 };
 
 } // namespace vantrel

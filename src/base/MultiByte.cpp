@@ -6,20 +6,18 @@ namespace vantrel {
 
 namespace {
 
-/// Calls `visit(index, length)` for every character of `s`, in order, until it returns false.
+/// Calls `visit(index, length)` for every character of `s`, in order.
 template <typename Visit>
 void ForEachChar(std::string_view s, const CodePage& codePage, Visit visit)
 {
     if (!codePage.IsDoubleByte()) {
         for (std::size_t i = 0; i < s.size(); ++i)
-            if (!visit(i, std::size_t{1}))
-                return;
+            visit(i, std::size_t{1});
         return;
     }
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t n = codePage.CharLengthAt(s, i);
-        if (!visit(i, n))
-            return;
+        visit(i, n);
         i += n;
     }
 }
@@ -40,7 +38,6 @@ std::optional<std::size_t> FindLastChar(std::string_view s, char c, const CodePa
     ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
         if (n == 1 && s[i] == c)
             last = i;
-        return true;
     });
     return last;
 }
@@ -54,7 +51,6 @@ bool EndsWithChar(std::string_view s, char c, const CodePage& codePage)
     bool endsWith = false;
     ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
         endsWith = (i + n == s.size()) && n == 1;
-        return true;
     });
     return endsWith;
 }
@@ -68,7 +64,6 @@ std::vector<std::string_view> SplitPathPieces(std::string_view s, const CodePage
             pieces.push_back(s.substr(start, i - start));
             start = i + 1;
         }
-        return true;
     });
     pieces.push_back(s.substr(start));
     return pieces;
@@ -92,7 +87,6 @@ std::string BackslashesToSlashes(std::string_view s, const CodePage& codePage)
     ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
         if (n == 1 && s[i] == '\\')
             out[i] = '/';
-        return true;
     });
     return out;
 }
@@ -103,7 +97,6 @@ std::string ToUpper(std::string_view s, const CodePage& codePage)
     ForEachChar(s, codePage, [&](std::size_t i, std::size_t n) {
         if (n == 1 && s[i] >= 'a' && s[i] <= 'z')
             out[i] = static_cast<char>(s[i] - 'a' + 'A');
-        return true;
     });
     return out;
 }
@@ -117,7 +110,6 @@ std::string_view TrimTrailingSpace(std::string_view s, const CodePage& codePage)
         const char c = s[i];
         if (n != 1 || !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
             end = i + n;
-        return true;
     });
     return s.substr(0, end);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 

@@ -10,6 +10,7 @@ void Catalog::Clear()
     m_nFileCount = 0;
     m_nDataStart = 0;
     m_archiveIdentity = {};
+    m_codePage = CodePage::Auto();
 }
 
 FolderPos Catalog::FindFolder(std::string_view path) const

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/FileIdentity.h"
 #include "catalog/FileRecord.h"
 
@@ -31,8 +32,12 @@ struct Catalog {
     /// The archive file as it was when the directory was read: the positions hold
     /// for that file only, so every unpack checks it before copying.
     FileIdentity m_archiveIdentity;
+    /// The code page the names were split in: the one given to the reader, or the
+    /// one Automatic chose for this archive's names. Automatic while nothing was read.
+    CodePage m_codePage = CodePage::Auto();
 
-    /// Removes every record and folder path and zeroes both numbers and the identity.
+    /// Removes every record and folder path, zeroes both numbers and the identity
+    /// and makes the code page Automatic again.
     void Clear();
 
     /// The position of the folder path equal to `path`, or empty.

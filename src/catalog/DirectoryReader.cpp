@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/CodePageDetector.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
+#include "base/MultiByte.h"
 #include "catalog/StoredName.h"
 
 namespace vantrel {
@@ -71,15 +76,21 @@ std::string CountDoesNotFit(std::int32_t count, std::uint64_t length)
 }
 
 
-// Builds the catalog's records and folder list from the visited entries.
+// Builds the catalog's records and folder list from the visited entries; with a
+// detector, hands it every stored name as well.
 class CatalogFiller : public DirectoryVisitor {
 public:
-    CatalogFiller(Catalog& catalog, const CodePage& codePage) : m_catalog(catalog), m_codePage(codePage) {}
+    CatalogFiller(Catalog& catalog, CodePage codePage, CodePageDetector* detector = nullptr)
+        : m_catalog(catalog), m_codePage(std::move(codePage)), m_detector(detector)
+    {
+    }
 
     void Expect(std::size_t entries) override { m_catalog.m_fileList.reserve(entries); }
 
     void Entry(const DirectoryEntry& entry) override
     {
+        if (m_detector)
+            m_detector->Add(entry.storedName);
         const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
         FileRecord& record = m_catalog.m_fileList.emplace_back();
         record.nFileNumber = entry.nFileNumber;
@@ -95,11 +106,82 @@ public:
 
 private:
     Catalog& m_catalog;
-    const CodePage& m_codePage;
+    const CodePage m_codePage;
+    CodePageDetector* m_detector;
     // Archivers write a folder's files together, so most records share the
     // previous record's folder: one comparison instead of a hash lookup.
     FolderPos m_lastFolder;
 };
+
+/// Makes `page`, chosen by Automatic once every name was read, the catalog's code
+/// page. The names were split as a single-byte page splits them, at their last
+/// byte of '\\', which is where every single-byte page splits them. A double-byte
+/// page splits elsewhere only where that byte is a trail byte (CP932's
+/// "\x83\x5C" is one character), that is where a folder path does not end with a
+/// backslash of its own; the real one before it then depends on the folder path
+/// alone, since the name after it holds no such byte. Those records move, and the
+/// folder list is made again in record order, as reading with `page` from the
+/// start makes it.
+void SettleCodePage(Catalog& catalog, const CodePage& page)
+{
+    catalog.m_codePage = page;
+    if (!page.IsDoubleByte())
+        return;
+    const std::deque<std::string>& folders = catalog.m_folderList;
+    std::vector<bool> moves(folders.size());
+    bool anyMoves = false;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        moves[i] = !folders[i].empty() && !EndsWithChar(folders[i], '\\', page);
+        anyMoves = anyMoves || moves[i];
+    }
+    if (!anyMoves)
+        return;
+
+    const std::deque<std::string> provisional = folders;
+    std::vector<FileRecord> records = std::move(catalog.m_fileList);
+    const std::int32_t fileCount = catalog.m_nFileCount;
+    const std::int32_t dataStart = catalog.m_nDataStart;
+    const FileIdentity identity = catalog.m_archiveIdentity;
+    catalog.Clear();
+    catalog.m_nFileCount = fileCount;
+    catalog.m_nDataStart = dataStart;
+    catalog.m_archiveIdentity = identity;
+    catalog.m_codePage = page;
+
+    // Per provisional folder: where its path really ends in `page`, found once.
+    std::vector<std::optional<std::size_t>> lastBackslash(provisional.size());
+    for (std::size_t i = 0; i < provisional.size(); ++i)
+        if (moves[i])
+            lastBackslash[i] = FindLastChar(provisional[i], '\\', page);
+    FolderPos last;
+    const auto add = [&](std::string_view path) {
+        if (!last || catalog.m_folderList[*last] != path)
+            last = catalog.AddFolder(path);
+        return last;
+    };
+    for (FileRecord& record : records) {
+        if (!record.posFolder)
+            continue; // its only backslash is its first byte, in every page
+        const std::size_t i = *record.posFolder;
+        const std::string& folder = provisional[i];
+        if (!moves[i]) {
+            record.posFolder = add(folder);
+            continue;
+        }
+        const std::optional<std::size_t> at = lastBackslash[i];
+        // No backslash at all: the whole stored name at the top; one only at the
+        // start: the whole stored name in no folder.
+        const std::size_t cut = at && *at > 0 ? *at + 1 : 0;
+        record.strName.insert(0, folder, cut);
+        if (!at)
+            record.posFolder = add("");
+        else if (*at == 0)
+            record.posFolder.reset();
+        else
+            record.posFolder = add(std::string_view(folder).substr(0, cut));
+    }
+    catalog.m_fileList = std::move(records);
+}
 
 } // namespace
 
@@ -172,8 +254,25 @@ void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
 {
     catalog.Clear();
     catalog.m_archiveIdentity = in.GetFile().Identity();
-    CatalogFiller filler(catalog, codePage);
-    VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
+    if (!codePage.IsAuto()) {
+        catalog.m_codePage = codePage;
+        CatalogFiller filler(catalog, codePage);
+        VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
+        return;
+    }
+    // Automatic: the names are read once, split as a single-byte page splits them
+    // and handed to the detector; its choice settles the split afterwards. A
+    // directory that breaks off leaves its records read with the page that the
+    // names before the damage choose.
+    CodePageDetector detector;
+    CatalogFiller filler(catalog, CodePage::Auto(), &detector);
+    try {
+        VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
+    } catch (...) {
+        SettleCodePage(catalog, detector.Decide());
+        throw;
+    }
+    SettleCodePage(catalog, detector.Decide());
 }
 
 } // namespace vantrel

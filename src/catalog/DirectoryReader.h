@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
 
@@ -43,7 +44,10 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
                     DirectoryVisitor& visitor);
 
 /// Clears the catalog and reads an archive's entry count and directory into it,
-/// through VisitDirectory: the records read before a damage stay.
+/// through VisitDirectory: the records read before a damage stay. Names are split
+/// in `codePage`; under Automatic (CodePage::Auto()) in the page that a
+/// CodePageDetector chooses from all of the archive's names, before any is split.
+/// The catalog's m_codePage says which page that was.
 void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage = CurrentCodePage());
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 
@@ -16,9 +17,15 @@ enum FileKind : int {
     kKindSound = 4,
 };
 
-/// Image indices of the tree's folder icons, after the five kinds.
-inline constexpr int kImageFolderClosed = 5;
-inline constexpr int kImageFolderOpen = 6;
+/// How many kinds there are: the images 0 to kFileKindCount - 1 of both image lists.
+inline constexpr int kFileKindCount = kKindSound + 1;
+
+/// Image indices of the folder icons, after the kinds.
+inline constexpr int kImageFolderClosed = kFileKindCount;
+inline constexpr int kImageFolderOpen = kImageFolderClosed + 1;
+
+/// How many images each of the application's image lists holds.
+inline constexpr int kImageCount = kImageFolderOpen + 1;
 
 /// The kind of a file by the extension after its last dot, letter case ignored.
 int GetFileKind(std::string name, const CodePage& codePage = CurrentCodePage());

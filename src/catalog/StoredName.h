@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 

@@ -252,9 +252,8 @@ do not decode in the code page are written as '%' and two upper-case hex digits
 same bytes; a '%' before two such digits is written %25, and a file name that
 is a dot %2E (a folder that is a dot is the folder itself). Two different
 stored names that still meet at one file are reported, and only the first is
-written; under auto a UTF-8 name and a CP1252 name can read alike. The lines
-printed show the names as written; -l shows them decoded, with U+FFFD for such
-bytes.
+written. The lines printed show the names as written; -l shows them decoded,
+with U+FFFD for such bytes, and names the code page in its header.
 
 Exit status:
   0  everything was listed, written, printed or tested (files that -n left as

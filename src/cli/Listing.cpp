@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/CodePageDetector.h"
 #include "catalog/StoredName.h"
 #include "cli/DisplayText.h"
 #include "cli/OutputBuffer.h"
@@ -98,10 +99,19 @@ void PutName(OutputBuffer& out, std::string_view folder, std::string_view name, 
     out.Put('\n');
 }
 
-// The first reading of the directory: only its numbers are wanted.
-class NoVisitor : public DirectoryVisitor {
+// The first reading of the directory: its numbers, and under Automatic every
+// name for the detector, which chooses the page before any row is split.
+class NameDetector : public DirectoryVisitor {
 public:
-    void Entry(const DirectoryEntry&) override {}
+    explicit NameDetector(CodePageDetector* detector) : m_detector(detector) {}
+    void Entry(const DirectoryEntry& entry) override
+    {
+        if (m_detector)
+            m_detector->Add(entry.storedName);
+    }
+
+private:
+    CodePageDetector* m_detector;
 };
 
 // The second: a row for every entry as it is read, and the footer's sums.
@@ -179,32 +189,42 @@ void PutRule(OutputBuffer& out)
 
 } // namespace
 
+ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const CodePage& codePage)
+{
+    ListingOutline outline;
+    CodePageDetector detector;
+    NameDetector firstReading(codePage.IsAuto() ? &detector : nullptr);
+    if (std::optional<DirectoryDamage> damage = readDirectory(firstReading, outline.fileCount, outline.dataStart);
+        damage && damage->notAnArchive)
+        outline.noArchive = std::move(damage);
+    outline.automatic = codePage.IsAuto();
+    outline.codePage = outline.automatic ? detector.Decide() : codePage;
+    return outline;
+}
+
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
-                                                const DirectorySource& readDirectory, const CodePage& codePage,
+                                                const DirectorySource& readDirectory, const ListingOutline& outline,
                                                 MemberSelection& selection, StoredDataCheck& check,
                                                 ListingForm form)
 {
     // The header shows the data start, which only the end of the directory
-    // tells: a first reading finds the numbers, a second prints the rows as they
-    // come. Neither keeps the entries.
+    // tells: the outline's reading found the numbers, this one prints the rows
+    // as they come. Neither keeps the entries.
     std::int32_t fileCount = 0;
     std::int32_t dataStart = 0;
-    NoVisitor numbersOnly;
-    if (std::optional<DirectoryDamage> first = readDirectory(numbersOnly, fileCount, dataStart);
-        first && first->notAnArchive)
-        return first;
-
-    RowPrinter rows(out, codePage, selection, check, dataStart, form);
+    RowPrinter rows(out, outline.codePage, selection, check, outline.dataStart, form);
     if (form == ListingForm::NamesOnly)
         return readDirectory(rows, fileCount, dataStart);
 
     out.Put("Archive: ");
     out.Put(ForTerminal(CodePage::Auto().ToUtf8(archivePath)));
     out.Put("\nEntries: ");
-    out.PutNumber(fileCount);
+    out.PutNumber(outline.fileCount);
     out.Put(", data start: ");
-    out.PutNumber(dataStart);
-    out.Put("\n\n");
+    out.PutNumber(outline.dataStart);
+    out.Put("\nCode page: ");
+    out.Put(DescribeCodePage(outline.codePage));
+    out.Put(outline.automatic ? " (automatic)\n\n" : "\n\n");
 
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
@@ -225,12 +245,12 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
 {
     out.Put("{\n  \"archive\": ");
     PutJsonString(out, CodePage::Auto().ToUtf8(archivePath));
-    out.Put(",\n  \"codePage\": ");
-    PutJsonString(out, codePage.Name());
     out.Put(",\n  \"entries\": ");
     out.PutNumber(catalog.m_nFileCount);
     out.Put(",\n  \"dataStart\": ");
     out.PutNumber(catalog.m_nDataStart);
+    out.Put(",\n  \"codePage\": ");
+    PutJsonString(out, codePage.Name());
 
     const std::vector<std::string> folders = DecodeFolders(catalog, codePage);
     out.Put(",\n  \"folders\": [");

@@ -28,28 +28,41 @@ enum class ListingForm {
     NamesOnly, ///< `unsnarv -1`: the stored paths alone, one a line, as the table shows them
 };
 
-/// The table of `unsnarv -l`: the archive's path, entry count and data start, one
-/// row per entry that `selection` chooses in directory order (number, position,
-/// size, stored path), then the number of those files and their total size.
-/// Names are decoded with `codePage`.
-/// Rows go out as the directory is read, so a listing of any length takes little
-/// memory; `readDirectory` is called twice. A file that the first reading finds
-/// to be no archive gets no table at all; otherwise the damage of the second
-/// reading is returned, the rows before it listed. Every entry read, chosen or
-/// not, is added to `check`. ListingForm::NamesOnly puts out nothing but the
-/// chosen entries' stored paths, a line each.
+/// The first reading of a listing: the numbers of its header, and the page its
+/// names are read in: `codePage`, or under Automatic the one a CodePageDetector
+/// chooses from all names, as ReadDirectory chooses it. A file that is no
+/// archive says so in `noArchive`; any other damage is left to the second reading.
+struct ListingOutline {
+    std::int32_t fileCount = 0;
+    std::int32_t dataStart = 0;
+    CodePage codePage = CodePage::Auto(); ///< never Automatic once read
+    bool automatic = false;               ///< Automatic chose `codePage`
+    std::optional<DirectoryDamage> noArchive;
+};
+ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const CodePage& codePage);
+
+/// The table of `unsnarv -l` after ReadListingOutline: the archive's path, entry
+/// count, data start and code page (with "(automatic)" when Automatic chose it),
+/// one row per entry that `selection` chooses in directory order (number,
+/// position, size, stored path), then the number of those files and their total
+/// size. Names are split and decoded in the outline's page, which `selection`
+/// must read them in too. Rows go out as the directory is read again, so a
+/// listing of any length takes little memory. Returns the damage of this
+/// reading, the rows before it listed. Every entry read, chosen or not, is added
+/// to `check`. ListingForm::NamesOnly puts out nothing but the chosen entries'
+/// stored paths, a line each.
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
-                                                const DirectorySource& readDirectory, const CodePage& codePage,
+                                                const DirectorySource& readDirectory, const ListingOutline& outline,
                                                 MemberSelection& selection, StoredDataCheck& check,
                                                 ListingForm form = ListingForm::Table);
 
 /// The same as one JSON object:
-/// {"archive", "codePage", "entries", "dataStart", "folders": [...], "files":
+/// {"archive", "entries", "dataStart", "codePage", "folders": [...], "files":
 /// [{"number", "path", "name", "folder", "size", "position"}]}: "codePage" is
-/// the page the names were read in ("auto" for auto), "path" the whole stored
-/// path as the table shows it, "folder" null for a record without a folder;
-/// "files" holds the records `selection` chooses. Every record is added
-/// to `check`.
+/// the page the names were read in (the catalog's m_codePage, which `codePage`
+/// is), "path" the whole stored path as the table shows it, "folder" null for a
+/// record without a folder; "files" holds the records `selection` chooses.
+/// Every record is added to `check`.
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
                       const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check);
 

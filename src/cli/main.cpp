@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
+#include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "base/Version.h"
 #include "catalog/DirectoryReader.h"
-#include "base/DigitGroups.h"
 #include "cli/ArchiveInput.h"
 #include "cli/ArchiveTest.h"
 #include "cli/CommandLine.h"
@@ -106,16 +107,25 @@ bool WarnOfStoredData(const StoredDataCheck& check, const std::string& archive, 
     return false;
 }
 
-int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
-         Console& console)
+/// What the command line's operands choose, names read in `codePage`: the page
+/// the archive's names were read in, which under Automatic is known only once
+/// they were.
+MemberSelection SelectionOf(const CommandLine& line, const CodePage& codePage)
+{
+    return MemberSelection(line.members, line.excludes, codePage, TerminalEncoding());
+}
+
+int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     std::optional<DirectoryDamage> damage;
+    std::optional<MemberSelection> selection;
     StoredDataCheck check(archive.GetFile().Length());
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(archive, catalog, codePage);
+        selection.emplace(SelectionOf(line, catalog.m_codePage));
         if (!damage || !damage->notAnArchive)
-            WriteJsonListing(console.Out(), archive.ShownName(), catalog, codePage, selection, check);
+            WriteJsonListing(console.Out(), archive.ShownName(), catalog, catalog.m_codePage, *selection, check);
     } else {
         File& file = archive.GetFile();
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
@@ -124,8 +134,11 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
             dataStart = 0;
             return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
         };
-        damage = WriteTextListing(console.Out(), archive.ShownName(), source, codePage, selection, check,
-                                  line.namesOnly ? ListingForm::NamesOnly : ListingForm::Table);
+        const ListingOutline outline = ReadListingOutline(source, codePage);
+        selection.emplace(SelectionOf(line, outline.codePage));
+        damage = outline.noArchive ? outline.noArchive
+                                   : WriteTextListing(console.Out(), archive.ShownName(), source, outline, *selection,
+                                                      check, line.namesOnly ? ListingForm::NamesOnly : ListingForm::Table);
     }
     console.Out().Flush();
     if (damage) {
@@ -133,11 +146,10 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
         return kExitError;
     }
     const bool warned = WarnOfStoredData(check, archive.ShownName(), console);
-    return TellUnmatched(selection, archive.ShownName(), console) > 0 || warned ? kExitSkipped : kExitOk;
+    return TellUnmatched(*selection, archive.ShownName(), console) > 0 || warned ? kExitSkipped : kExitOk;
 }
 
-int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
-            Console& console)
+int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
     // A directory that breaks off leaves the data area's start unknown, so no
@@ -146,6 +158,10 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
         console.Complain(damage->message, damage->detail);
         return kExitError;
     }
+    // Under auto, the page that was chosen for this archive's names.
+    const CodePage& used = catalog.m_codePage;
+    SetCurrentCodePage(used);
+    MemberSelection selection = SelectionOf(line, used);
     ExtractionRequest request;
     // CreateFolderPath never creates a relative path's first folder, so a
     // relative target gets "./" in front, which the printed lines leave out.
@@ -161,7 +177,7 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     request.progress = !line.quiet && console.ErrIsTerminal();
     request.overwrite = line.overwrite;
     const UnpackCounts counts =
-        ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, codePage, console);
+        ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, used, console);
     console.Out().Flush();
     const std::size_t unmatched = TellUnmatched(selection, archive.ShownName(), console);
     if (counts.failed > 0)
@@ -169,16 +185,16 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     return counts.skipped > 0 || unmatched > 0 ? kExitSkipped : kExitOk;
 }
 
-int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection,
-         Console& console)
+int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
     if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
         console.Complain(damage->message, damage->detail);
         return kExitError;
     }
+    MemberSelection selection = SelectionOf(line, catalog.m_codePage);
     const StoredFilesTest test =
-        TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), codePage);
+        TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), catalog.m_codePage);
     if (test.damage) {
         console.Complain(*test.damage);
         return kExitError;
@@ -193,15 +209,16 @@ int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
     return unmatched > 0 ? kExitSkipped : kExitOk;
 }
 
-int Print(ArchiveInput& archive, const CodePage& codePage, MemberSelection& selection, Console& console)
+int Print(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
     if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
         console.Complain(damage->message, damage->detail);
         return kExitError;
     }
+    MemberSelection selection = SelectionOf(line, catalog.m_codePage);
     File output = File::Duplicate(STDOUT_FILENO, "standard output");
-    PrintMembers(archive.Loaded(catalog.m_archiveIdentity), catalog, selection, codePage, output);
+    PrintMembers(archive.Loaded(catalog.m_archiveIdentity), catalog, selection, catalog.m_codePage, output);
     output.Close();
     return TellUnmatched(selection, archive.ShownName(), console) > 0 ? kExitSkipped : kExitOk;
 }
@@ -248,13 +265,12 @@ int main(int argc, char** argv)
         }
         SetCurrentCodePage(*codePage);
 
-        MemberSelection selection(line.members, line.excludes, *codePage, TerminalEncoding());
         ArchiveInput archive = ArchiveInput::Open(line.archive);
         switch (line.action) {
-        case CommandLine::Action::List: return List(line, archive, *codePage, selection, console);
-        case CommandLine::Action::Print: return Print(archive, *codePage, selection, console);
-        case CommandLine::Action::Test: return Test(line, archive, *codePage, selection, console);
-        default: return Extract(line, archive, *codePage, selection, console);
+        case CommandLine::Action::List: return List(line, archive, *codePage, console);
+        case CommandLine::Action::Print: return Print(line, archive, *codePage, console);
+        case CommandLine::Action::Test: return Test(line, archive, *codePage, console);
+        default: return Extract(line, archive, *codePage, console);
         }
     } catch (const FormatError& error) {
         console.Complain(error.Headline(), error.Detail());

@@ -78,21 +78,21 @@ int Application::ExitInstance()
 void Application::LoadStdProfileSettings(int maxEntries)
 {
     m_recentFiles = RecentFileList(kRecentFileSection, maxEntries);
-    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
+    QSettings settings = ProfileSettings();
     m_recentFiles.ReadList(settings);
     m_bRecentFilesLoaded = true;
 }
 
+QSettings Application::ProfileSettings() const { return QSettings(m_strRegistryKey, LoadString(IDS_APP_NAME)); }
+
 QString Application::GetProfileString(const QString& section, const QString& entry, const QString& fallback) const
 {
-    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
-    return settings.value(section + QLatin1Char('/') + entry, fallback).toString();
+    return ProfileSettings().value(section + QLatin1Char('/') + entry, fallback).toString();
 }
 
 void Application::WriteProfileString(const QString& section, const QString& entry, const QString& value)
 {
-    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
-    settings.setValue(section + QLatin1Char('/') + entry, value);
+    ProfileSettings().setValue(section + QLatin1Char('/') + entry, value);
 }
 
 void Application::WriteProfileSettings()
@@ -101,7 +101,7 @@ void Application::WriteProfileSettings()
     // before that cannot empty the user's list.
     if (!m_bRecentFilesLoaded)
         return;
-    QSettings settings(m_strRegistryKey, LoadString(IDS_APP_NAME));
+    QSettings settings = ProfileSettings();
     m_recentFiles.WriteList(settings);
 }
 
@@ -112,7 +112,6 @@ void Application::ParseCommandLine(CommandLineInfo& info) const
 
 bool Application::ProcessShellCommand(const CommandLineInfo& info)
 {
-    m_cmdInfo = info;
     switch (info.m_nShellCommand) {
     case CommandLineInfo::ShellCommand::FileNew:
         return OnFileNew() && m_pMainWnd;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,8 @@ public:
     Application& operator=(const Application&) = delete;
 
     static Application* Instance() { return s_pInstance; }
+    /// The program's settings, where every part of it keeps what it remembers.
+    QSettings ProfileSettings() const;
 
     /// Start, Qt's event loop while it succeeded, Finish; returns the exit code.
     int Run(const QStringList& arguments);
@@ -48,7 +51,6 @@ public:
     Document* GetDocument() const { return m_pDocument.get(); }
     const RecentFileList& GetRecentFileList() const { return m_recentFiles; }
     const DocTemplate& GetDocTemplate() const { return m_template; }
-    const CommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
 
     /// Routes command `id` to the view (the active one when null), its document,
     /// the frame and the application, until one handles it; runs it inside the
@@ -117,7 +119,6 @@ private:
     static Application* s_pInstance;
 
     QStringList m_arguments;
-    CommandLineInfo m_cmdInfo;
     QString m_strRegistryKey;
     DocTemplate m_template;
     RecentFileList m_recentFiles;

@@ -43,13 +43,10 @@ CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
     }
     if (!others.isEmpty()) {
         info.m_strFileName = others[0];
+        // After /pt FILE a desktop names the printer, its driver and port:
+        // nothing prints, so they are taken and left unused.
         if (!printing)
             info.m_nShellCommand = ShellCommand::FileOpen;
-        if (info.m_nShellCommand == ShellCommand::FilePrintTo) {
-            info.m_strPrinterName = others.value(1);
-            info.m_strDriverName = others.value(2);
-            info.m_strPortName = others.value(3);
-        }
     } else if (printing) {
         info.m_strError = QStringLiteral("the print options need a file name");
     }

@@ -16,7 +16,6 @@ struct CommandLineInfo {
 
     ShellCommand m_nShellCommand = ShellCommand::FileNew;
     QString m_strFileName;
-    QString m_strPrinterName, m_strDriverName, m_strPortName; ///< after /pt FILE
     bool m_bShowHelp = false;
     bool m_bShowVersion = false;
     std::optional<std::string> m_strCodePage; ///< -O NAME, --codepage=NAME

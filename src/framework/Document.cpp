@@ -1,7 +1,5 @@
 #include "framework/Document.h"
 
-#include <algorithm>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,22 +9,6 @@
 #include "framework/WaitCursor.h"
 
 namespace vantrel {
-
-View::View(Document& document) : m_pDocument(&document)
-{
-    document.m_views.push_back(this);
-}
-
-View::~View()
-{
-    if (m_pDocument)
-        std::erase(m_pDocument->m_views, this);
-}
-
-bool View::OnCommand(int)
-{
-    return false;
-}
 
 Document::Document() = default;
 

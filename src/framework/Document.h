@@ -30,8 +30,6 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
 
-    const std::vector<View*>& GetViews() const { return m_views; }
-
     /// True when the file at the document's path is still the one it read: the
     /// same file (device, inode) with the same size and modification time. False
     /// for a document without a file and when nothing can be found at the path.

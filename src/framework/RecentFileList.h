@@ -13,11 +13,9 @@ class RecentFileList {
 public:
     RecentFileList(QString section, int capacity);
 
-    int Capacity() const { return m_nCapacity; }
     int Count() const { return static_cast<int>(m_entries.size()); }
     bool IsEmpty() const { return m_entries.isEmpty(); }
     const QString& operator[](int index) const { return m_entries[index]; }
-    const QStringList& Entries() const { return m_entries; }
 
     /// Puts `path` first; an equal entry moves up, the oldest falls out when full.
     void Add(const QString& path);

@@ -1,10 +1,10 @@
+#include "scratch/CreateFolderPath.h"
+
 #include <climits>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-
-#include "scratch/ScratchFolder.h"
 
 namespace vantrel {
 

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/Error.h"
+#include "scratch/OpenDirectory.h"
 #include "scratch/ScratchRoot.h"
 #include "scratch/TreeWalk.h"
 
@@ -21,7 +23,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kOpenDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr char kFolderPrefix[] = "window-";
 constexpr char kFallbackPrefix[] = "Vantrel-window-";
 constexpr char kSkeletonName[] = "skeleton";
@@ -77,7 +78,7 @@ OwnedFd OpenOwnScratchRoot(const std::string& root)
     if (path.empty())
         return {};
     CreatePrivateDirectory(path);
-    OwnedFd fd(::open(path.c_str(), kOpenDirectoryFlags));
+    OwnedFd fd = OpenDirectoryAt(AT_FDCWD, path.c_str());
     struct stat st {};
     if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return {};
@@ -92,14 +93,11 @@ OwnedFd OpenOwnScratchRoot(const std::string& root)
 std::vector<std::string> NamesIn(int dirFd)
 {
     std::vector<std::string> names;
-    const int listFd = ::openat(dirFd, ".", kOpenDirectoryFlags);
-    if (listFd < 0)
+    OwnedFd listFd = OpenDirectoryAt(dirFd, ".");
+    DIR* dir = listFd ? ::fdopendir(listFd.Get()) : nullptr;
+    if (!dir)
         return names;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return names;
-    }
+    listFd.Release(); // the stream closes it
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
@@ -116,7 +114,7 @@ std::vector<std::string> NamesIn(int dirFd)
 void RemoveLeftovers(int rootFd)
 {
     for (const std::string& name : NamesIn(rootFd)) {
-        const OwnedFd fd(::openat(rootFd, name.c_str(), kOpenDirectoryFlags));
+        const OwnedFd fd = OpenDirectoryAt(rootFd, name.c_str());
         struct stat st {};
         if (!fd || ::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid())
             continue;
@@ -155,7 +153,7 @@ std::optional<MadeFolder> MakeLockedFolder(int parentFd, const char* prefix, int
                 continue;
             return std::nullopt;
         }
-        OwnedFd fd(::openat(parentFd, name.c_str(), kOpenDirectoryFlags));
+        OwnedFd fd = OpenDirectoryAt(parentFd, name.c_str());
         struct stat st {};
         if (!fd || ::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid()) {
             error = EEXIST;
@@ -268,6 +266,27 @@ PrivateScratchFolder::~PrivateScratchFolder()
 std::string PrivateScratchFolder::SkeletonRoot() const
 {
     return m_strPath.empty() ? std::string() : m_strPath + kSkeletonName + '/';
+}
+
+std::string PrivateScratchFolder::MakeFolder(const std::string& prefix) const
+{
+    if (!m_folderFd)
+        throw FileError(FileError::Cause::FileNotFound, "create a folder in", "the window's scratch folder", ENOENT);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = RandomName(prefix.c_str());
+        if (::mkdirat(m_folderFd.Get(), name.c_str(), 0700) != 0) {
+            error = errno;
+            if (error == EEXIST)
+                continue;
+            break;
+        }
+        // mkdirat's mode passed through the umask.
+        if (const OwnedFd fd = OpenDirectoryAt(m_folderFd.Get(), name.c_str()); fd)
+            ::fchmod(fd.Get(), 0700);
+        return m_strPath + name + '/';
+    }
+    throw FileError(FileError::CauseFromErrno(error), "create a folder in", m_strPath, error);
 }
 
 void PrivateScratchFolder::Remove()

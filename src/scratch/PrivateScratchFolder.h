@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scratch/OwnedFd.h"
+#include "base/OwnedFd.h"
 
 namespace vantrel {
 
@@ -49,6 +49,12 @@ public:
     std::string SkeletonRoot() const;
     /// False when the folder had to be made outside the scratch root.
     bool IsBelowScratchRoot() const { return !m_strScratchRoot.empty(); }
+
+    /// A fresh, empty folder `prefix`XXXXXX beside skeleton/ (mode 0700, a new
+    /// random name, as mkdtemp makes one), for files of the window's own: they
+    /// go with the window's folder. Returns its path, ending with '/'. Throws a
+    /// FileError when there is no folder or it takes no other.
+    std::string MakeFolder(const std::string& prefix) const;
 
     /// Deletes everything in the folder and the folder itself, releases the lock,
     /// and removes the scratch root too when this was the last folder in it.

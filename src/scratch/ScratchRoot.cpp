@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scratch/ScratchFolder.h"
+#include "scratch/CreateFolderPath.h"
+#include "scratch/OpenDirectory.h"
 
 namespace vantrel {
 
@@ -40,7 +41,7 @@ OwnedFd OpenScratchRoot(const std::string& root)
     const std::string path = WithoutTrailingSlashes(root);
     if (path.empty())
         return {};
-    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    OwnedFd fd = OpenDirectoryAt(AT_FDCWD, path.c_str());
     if (!fd)
         return {};
     struct stat st {};

@@ -2,9 +2,14 @@
 
 #include <string>
 
-#include "scratch/OwnedFd.h"
+#include "base/OwnedFd.h"
 
 namespace vantrel {
+
+/// The scratch root: the user's temporary directory ($XDG_RUNTIME_DIR when it
+/// is an absolute path, else $TMPDIR, else /tmp) followed by "Vantrel/".
+/// Computed from the environment; nothing on disk is touched.
+std::string DefaultScratchRoot();
 
 /// `path` without its trailing '/' characters ("/" stays "/"). A trailing slash
 /// would make the kernel follow a symbolic link that O_NOFOLLOW is meant to refuse.

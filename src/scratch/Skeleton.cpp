@@ -1,3 +1,5 @@
+#include "scratch/Skeleton.h"
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -7,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "base/MultiByte.h"
-#include "scratch/OwnedFd.h"
-#include "scratch/ScratchFolder.h"
+#include "base/OwnedFd.h"
+#include "scratch/OpenDirectory.h"
 #include "scratch/ScratchRoot.h"
 
 namespace vantrel {
@@ -18,8 +20,6 @@ namespace {
 // Descriptors of the last folder path's directories are kept this deep, so that
 // the next folder path, which usually shares most of them, starts where they part.
 constexpr std::size_t kKeptLevels = 32;
-
-constexpr int kOpenDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The directory names of a scratch path relative to the root, cut at the byte
 // '/' as the kernel cuts them; empty pieces (from leading or doubled
@@ -69,7 +69,7 @@ public:
             // per directory would cost nearly as much as the mkdir.
             if (level + 1 == names.size())
                 return;
-            OwnedFd fd(::openat(dirFd, name.c_str(), kOpenDirectoryFlags));
+            OwnedFd fd = OpenDirectoryAt(dirFd, name.c_str());
             if (!fd)
                 return;
             if (m_kept.size() < kKeptLevels) {
@@ -88,11 +88,6 @@ private:
 };
 
 } // namespace
-
-std::string ScratchPathOf(const std::string& root, std::string_view folderPath, const CodePage& codePage)
-{
-    return root + BackslashesToSlashes(folderPath, codePage);
-}
 
 void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
                     const CodePage& codePage)

@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scratch/OwnedFd.h"
+#include "base/OwnedFd.h"
+#include "scratch/OpenDirectory.h"
 
 namespace vantrel {
 
@@ -18,8 +19,6 @@ namespace {
 // Directories deeper than this many levels above the current one give up their
 // descriptors and get them back through ".." on the way up.
 constexpr std::size_t kOpenLevels = 32;
-
-constexpr int kOpenDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 struct Entry {
     std::string name;
@@ -60,7 +59,7 @@ std::vector<Entry> ReadEntries(int dirFd)
 
 std::vector<Entry> ReadRootEntries(int rootFd)
 {
-    const OwnedFd listFd(::openat(rootFd, ".", kOpenDirectoryFlags));
+    const OwnedFd listFd = OpenDirectoryAt(rootFd, ".");
     return listFd ? ReadEntries(listFd.Get()) : std::vector<Entry>{};
 }
 
@@ -98,7 +97,7 @@ public:
 // meanwhile, ".." leads elsewhere and the walk must stop.
 OwnedFd Reopen(int childFd, const Level& parent)
 {
-    OwnedFd fd(::openat(childFd, "..", kOpenDirectoryFlags));
+    OwnedFd fd = OpenDirectoryAt(childFd, "..");
     struct stat st {};
     if (!fd || ::fstat(fd.Get(), &st) != 0 || st.st_dev != parent.device || st.st_ino != parent.inode)
         return {};
@@ -144,7 +143,7 @@ void WalkTree(int rootFd, TreeWalkHooks& hooks)
             hooks.OtherEntry(parentFd, entry.name);
             continue;
         }
-        OwnedFd fd(::openat(parentFd, entry.name.c_str(), kOpenDirectoryFlags));
+        OwnedFd fd = OpenDirectoryAt(parentFd, entry.name.c_str());
         Level child;
         if (!fd) {
             const int error = errno;

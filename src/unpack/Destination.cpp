@@ -85,11 +85,4 @@ std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::st
     return Build(targetDir, folderPath, prefixLength, {}, codePage);
 }
 
-std::optional<std::string> StoredPathOnDisk(std::string_view storedPath, const CodePage& codePage)
-{
-    if (!Passes(storedPath, codePage))
-        return std::nullopt;
-    return OnDisk(storedPath, codePage);
-}
-
 } // namespace vantrel

@@ -6,18 +6,23 @@
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 
 /// The one place that decides where a stored file goes below a chosen directory.
 ///
 /// Returns nothing when the record's folder path or its name fails the traversal
-/// check (StoredPathOnDisk): nothing is ever written outside `targetDir`.
+/// check: nothing is ever written outside `targetDir`. A piece (between '\' or
+/// '/', as the check cuts them) fails when it is exactly "..", or when it decodes
+/// to something the check on the stored bytes did not see (a '/' or '\' that
+/// would make more pieces of it, a NUL that would end the path early, or "..").
 /// Otherwise the destination is `targetDir`, a '/' unless it already ends with
 /// one, then the part of `folderPath` from `prefixLength` on followed by `name`,
-/// as StoredPathOnDisk writes it. `targetDir` is a file-system path (UTF-8); ""
-/// stands for the current directory. The file command passes the folder path ""
-/// (all files land directly in the target).
+/// each piece written by CodePage::ToFileName (a "." folder stays the folder
+/// itself), with '/' between them. `targetDir` is a file-system path (UTF-8);
+/// "" stands for the current directory. The file command passes the folder
+/// path "" (all files land directly in the target).
 std::optional<std::string> DestinationFor(std::string_view targetDir, std::string_view folderPath,
                                           std::size_t prefixLength, std::string_view name,
                                           const CodePage& codePage = CurrentCodePage());
@@ -28,14 +33,5 @@ std::optional<std::string> DestinationFor(std::string_view targetDir, std::strin
 std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::string_view folderPath,
                                              std::size_t prefixLength,
                                              const CodePage& codePage = CurrentCodePage());
-
-/// A stored path (pieces with '\' or '/' between them, as the traversal check
-/// cuts them) as the relative path the file system will see: each piece written
-/// by CodePage::ToFileName, with '/' between them. Nothing when the path fails
-/// the traversal check: a piece is exactly "..", or decodes to something the
-/// check on the stored bytes did not see (a '/' or '\' that would make more
-/// pieces of it, a NUL that would end the path early, or "..").
-std::optional<std::string> StoredPathOnDisk(std::string_view storedPath,
-                                            const CodePage& codePage = CurrentCodePage());
 
 } // namespace vantrel

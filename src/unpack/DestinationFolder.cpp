@@ -3,7 +3,7 @@
 #include <fcntl.h>
 
 #include "base/Error.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/CreateFolderPath.h"
 #include "unpack/StoredFileCopy.h"
 
 namespace vantrel {

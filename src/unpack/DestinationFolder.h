@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "scratch/OwnedFd.h"
+#include "base/OwnedFd.h"
 #include "unpack/StoredFileCopy.h"
 
 namespace vantrel {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "unpack/RecordChoice.h"
 
 namespace vantrel {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "catalog/FileKind.h"
+
 class QWidget;
 
 namespace vantrel {
@@ -16,7 +18,7 @@ class CFolderDialog {
 public:
     /// The icon index a successful Browse gives: the folder picture of the
     /// application's image lists.
-    static constexpr int kFolderImage = 5;
+    static constexpr int kFolderImage = kImageFolderClosed;
 
     CFolderDialog() = default;
     virtual ~CFolderDialog() = default;

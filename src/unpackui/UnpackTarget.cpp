@@ -2,10 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+
+#include "framework/Application.h"
 
 namespace vantrel {
 
@@ -13,17 +14,11 @@ namespace {
 
 const QString kTargetKey = QStringLiteral("Settings/UnpackTarget");
 
-/// The program's settings, beside the recent-file list.
-QSettings ProgramSettings()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
-
 } // namespace
 
 std::string StartingUnpackFolder()
 {
-    const QByteArray remembered = ProgramSettings().value(kTargetKey).toByteArray();
+    const QByteArray remembered = Application::Instance()->ProfileSettings().value(kTargetKey).toByteArray();
     struct stat st {};
     if (!remembered.isEmpty() && stat(remembered.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return remembered.toStdString();
@@ -33,7 +28,7 @@ std::string StartingUnpackFolder()
 void RememberUnpackFolder(const std::string& folder)
 {
     // A QByteArray, not a QString: the settings keep its bytes as they are.
-    ProgramSettings().setValue(kTargetKey, QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
+    Application::Instance()->ProfileSettings().setValue(kTargetKey, QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
 }
 
 } // namespace vantrel

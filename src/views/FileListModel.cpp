@@ -1,6 +1,6 @@
 #include "views/FileListModel.h"
 
-#include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/NameCollation.h"
 

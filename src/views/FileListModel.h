@@ -7,16 +7,17 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include "app/FileListView.h"
+
 namespace vantrel {
 
 /// The rows of the file list: one per file of the selected folder, ordered by
-/// name. Each row keeps its own copy of what it shows, as a list control keeps
-/// its items, so the list stays valid while the catalog is being reloaded.
+/// name, in the columns of FileListColumn. Each row keeps its own copy of what
+/// it shows, as a list control keeps its items, so the list stays valid while
+/// the catalog is being reloaded.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { kColumnName, kColumnSize, kColumnPath, kColumnPosition, kColumnNumber, kColumnCount };
-
     enum Role {
         /// Column 0: the stored name's bytes (QByteArray), for unpacking.
         NameBytesRole = Qt::UserRole + 1,

@@ -11,7 +11,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/NameCollation.h"
 #include "scratch/ScratchFolder.h"
@@ -126,27 +126,6 @@ std::string CLeftView::GetItemPath(const QModelIndex& item, std::string path) co
         path.insert(0, std::string(name.constData(), static_cast<std::size_t>(name.size())) + '\\');
     }
     return path;
-}
-
-QModelIndex CLeftView::FindItem(const std::string& folderPath) const
-{
-    // Down the items whose paths begin the one sought; paths, not cut names, are
-    // compared, since a double-byte name may hold the value of a backslash.
-    QModelIndex parent;
-    for (;;) {
-        QModelIndex next;
-        for (int row = 0; row < m_model.rowCount(parent) && !next.isValid(); ++row) {
-            const QModelIndex child = m_model.index(row, 0, parent);
-            const std::string path = GetItemPath(child, "");
-            if (path == folderPath)
-                return child;
-            if (folderPath.compare(0, path.size(), path) == 0)
-                next = child;
-        }
-        if (!next.isValid())
-            return {};
-        parent = next;
-    }
 }
 
 void CLeftView::OnTvnSelChanged(const QModelIndex& current)

@@ -35,9 +35,6 @@ public:
     /// The folder path of `item` (docs\img\ for img below docs) followed by `path`.
     std::string GetItemPath(const QModelIndex& item, std::string path) const;
 
-    /// The item whose folder path is `folderPath`, or an invalid index.
-    QModelIndex FindItem(const std::string& folderPath) const;
-
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -18,9 +18,12 @@
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
+#include "app/StringTable.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CodePage.h"
+#include "base/CodePageDetector.h"
+#include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"
@@ -35,10 +38,6 @@ const QString kFrameSizeKey = QStringLiteral("Settings/FrameSize");
 const QString kFrameMaximizedKey = QStringLiteral("Settings/FrameMaximized");
 const QString kTreeWidthKey = QStringLiteral("Settings/TreeWidth");
 
-QSettings ProgramSettings()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 } // namespace
 
 CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
@@ -52,6 +51,37 @@ CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
     OnCreate();
     OnUpdateFrameTitle();
     RestoreFrameSettings();
+    connect(&document, &Document::viewsInitialised, this, &CMainFrame::OnDocumentShown);
+}
+
+QString CMainFrame::TopLevelNotice(std::size_t files)
+{
+    if (files == 0)
+        return {};
+    if (files == 1)
+        return QStringLiteral("1 file at the top level is not shown in the tree; File > Unsnarv all to... unpacks it");
+    return QStringLiteral("%1 files at the top level are not shown in the tree; File > Unsnarv all to... unpacks them")
+        .arg(files);
+}
+
+void CMainFrame::OnDocumentShown()
+{
+    const bool archive = !GetDocument().GetPathName().isEmpty();
+    m_pUnsnarvAllAction->setEnabled(archive);
+    if (!archive)
+        return;
+    // The tree has no item for the top level, so neither a record there nor
+    // one without a folder (\readme.txt) is ever listed. A name that ends with
+    // a backslash stands for a folder, not for a file.
+    const Catalog& catalog = theApp.m_catalog;
+    std::size_t outside = 0;
+    for (const FileRecord& record : catalog.m_fileList) {
+        const std::string* folder = catalog.FolderPathOf(record);
+        if ((!folder || folder->empty()) && !record.strName.empty())
+            ++outside;
+    }
+    if (outside > 0)
+        ShowStatusMessage(TopLevelNotice(outside), kTopLevelNoticeMilliseconds);
 }
 
 CMainFrame::~CMainFrame()
@@ -65,7 +95,7 @@ void CMainFrame::RestoreFrameSettings()
 {
     // The starting size comes before the first initial update, so the panes
     // already have their real widths then.
-    const QSettings settings = ProgramSettings();
+    const QSettings settings = theApp.ProfileSettings();
     const QSize saved = settings.value(kFrameSizeKey).toSize();
     const bool fresh = !saved.isValid() || saved.isEmpty();
     QSize size = fresh ? QSize(900, 600) : saved;
@@ -88,7 +118,7 @@ void CMainFrame::RestoreFrameSettings()
 
 void CMainFrame::SaveFrameSettings() const
 {
-    QSettings settings = ProgramSettings();
+    QSettings settings = theApp.ProfileSettings();
     const bool maximized = isMaximized();
     settings.setValue(kFrameSizeKey, maximized ? normalGeometry().size() : size());
     settings.setValue(kFrameMaximizedKey, maximized);
@@ -150,6 +180,11 @@ void CMainFrame::OnCreate()
     m_pFileMenu = AddPopup(QStringLiteral("&File"), QStringLiteral("File"));
     m_pFileMenu->setObjectName("fileMenu");
     AddCommand(m_pFileMenu, ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The only way to the files at the archive's top level, which no tree folder lists.
+    m_pUnsnarvAllAction = AddCommand(m_pFileMenu, ID_UNSNARV_ALL, QStringLiteral("Unsnarv &all to...\tCtrl+U"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_U));
+    m_pUnsnarvAllAction->setObjectName("unsnarvAllAction");
+    m_pUnsnarvAllAction->setEnabled(false);
     m_pFileMenu->addSeparator();
     m_pRecentPlace = m_pFileMenu->addAction(QStringLiteral("Letzte Datei"));
     m_pRecentPlace->setObjectName("recentFilePlace");
@@ -193,6 +228,7 @@ void CMainFrame::OnCreate()
     m_pIdleText->setTextFormat(Qt::PlainText);
     m_wndStatusBar->addWidget(m_pIdleText, 1);
     m_pMessageTimer = new QTimer(this);
+    m_pMessageTimer->setObjectName("statusMessageTimer");
     m_pMessageTimer->setSingleShot(true);
     connect(m_pMessageTimer, &QTimer::timeout, this, [this] {
         if (m_nOpenMenus == 0)
@@ -229,9 +265,18 @@ void CMainFrame::AddNameEncodingMenu(QMenu* viewMenu)
 
 void CMainFrame::UpdateNameEncodingMenu()
 {
-    const QString current = QString::fromStdString(CurrentCodePage().Name());
-    for (QAction* action : m_pEncodingGroup->actions())
+    const CodePage& chosen = theApp.NameEncoding();
+    const QString current = QString::fromStdString(chosen.Name());
+    for (QAction* action : m_pEncodingGroup->actions()) {
         action->setChecked(action->data().toString() == current);
+        if (action->data().toString() != QLatin1String("auto"))
+            continue;
+        // Automatic says what it chose for the archive that is open.
+        QString text = QString::fromUtf8(NameEncodings().front().menuText);
+        if (const CodePage& read = theApp.m_catalog.m_codePage; chosen.IsAuto() && !read.IsAuto())
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(DescribeCodePage(read)));
+        action->setText(text);
+    }
 }
 
 void CMainFrame::OnMenuShown(bool shown)
@@ -240,7 +285,7 @@ void CMainFrame::OnMenuShown(bool shown)
     // empty between items; "Ready" comes back when the menus close.
     m_nOpenMenus = qMax(0, m_nOpenMenus + (shown ? 1 : -1));
     if (!shown)
-        m_bRecentPlaceHovered = false;
+        m_pHoveredGrayed = nullptr;
     SetStatusText(m_nOpenMenus > 0 ? QString() : theApp.LoadString(IDS_IDLE_MESSAGE));
 }
 
@@ -253,8 +298,8 @@ void CMainFrame::SetStatusText(const QString& text)
 
 void CMainFrame::OnStatusTip(const QString& tip)
 {
-    if (tip.isEmpty() && m_bRecentPlaceHovered && m_pRecentPlace->isVisible())
-        SetStatusText(m_pRecentPlace->statusTip());
+    if (tip.isEmpty() && m_pHoveredGrayed && m_pHoveredGrayed->isVisible())
+        SetStatusText(m_pHoveredGrayed->statusTip());
     else if (m_nOpenMenus > 0 || !tip.isEmpty())
         SetStatusText(tip);
     else
@@ -275,9 +320,11 @@ bool CMainFrame::event(QEvent* event)
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pFileMenu && event->type() == QEvent::MouseMove) {
-        const bool over = m_pFileMenu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == m_pRecentPlace;
-        if (over != m_bRecentPlaceHovered) {
-            m_bRecentPlaceHovered = over;
+        QAction* over = m_pFileMenu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (over && (over->isEnabled() || over->isSeparator() || over->statusTip().isEmpty()))
+            over = nullptr;
+        if (over != m_pHoveredGrayed) {
+            m_pHoveredGrayed = over;
             OnStatusTip(QString());
         }
     }
@@ -286,11 +333,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             overflow && overflow->accessibleName().isEmpty())
             overflow->setAccessibleName(QStringLiteral("More menus"));
     return FrameWindow::eventFilter(watched, event);
-}
-
-QString CMainFrame::StatusText() const
-{
-    return m_pIdleText->text();
 }
 
 void CMainFrame::UpdateRecentFileMenu()

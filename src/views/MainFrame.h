@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "framework/FrameWindow.h"
@@ -23,19 +24,15 @@ class Document;
 class CMainFrame : public FrameWindow {
     Q_OBJECT
 public:
+    /// How long the status bar says, after an open, that files at the archive's
+    /// top level are not in the tree.
+    static constexpr int kTopLevelNoticeMilliseconds = 10000;
+
     explicit CMainFrame(CVantrelExplorerDoc& document);
     ~CMainFrame() override;
 
     /// The frame class of the document template.
     static std::unique_ptr<FrameWindow> Create(Document& document);
-
-    CLeftView* GetLeftPane() const { return m_pLeftView; }
-    CVantrelExplorerView* GetRightPane() const { return m_pRightView; }
-    QSplitter* GetSplitter() const { return m_wndSplitter; }
-    QMenu* GetFileMenu() const { return m_pFileMenu; }
-
-    /// What the status bar's pane shows now.
-    QString StatusText() const;
 
     bool OnCommand(int id) override;
     /// Says `text` in the status pane for `milliseconds`, then "Ready" again;
@@ -44,6 +41,10 @@ public:
 
     /// Puts the recent files into the File menu, or the grayed placeholder.
     void UpdateRecentFileMenu();
+
+    /// The status bar's notice for the archive just read: how many of its files
+    /// no folder of the tree lists, and how to unpack them; empty when there are none.
+    static QString TopLevelNotice(std::size_t files);
 
 protected:
     QList<View*> Panes() const override;
@@ -63,12 +64,16 @@ private:
     /// What the status bar's one pane says: a prompt, "Ready", or nothing.
     void SetStatusText(const QString& text);
     /// The prompt a highlighted menu item has sent: an empty one while the mouse
-    /// rests on the grayed recent-file placeholder is that item's own prompt,
-    /// which Qt sends for no disabled item.
+    /// rests on a grayed item of the File menu (the recent-file placeholder,
+    /// "Unsnarv all to..." without an archive) is that item's own prompt, which
+    /// Qt sends for no disabled item.
     void OnStatusTip(const QString& tip);
     /// View, Name Encoding: one entry per offered code page, the one in force checked.
     void AddNameEncodingMenu(QMenu* viewMenu);
     void UpdateNameEncodingMenu();
+    /// After every new or opened document: "Unsnarv all to..." only with an
+    /// archive, and the top-level notice.
+    void OnDocumentShown();
 
     QSplitter* m_wndSplitter = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -79,10 +84,11 @@ private:
     QAction* m_pRecentPlace = nullptr;
     QList<QAction*> m_recentActions;
     QAction* m_pStatusBarAction = nullptr;
+    QAction* m_pUnsnarvAllAction = nullptr;
     QActionGroup* m_pEncodingGroup = nullptr;
     QTimer* m_pMessageTimer = nullptr;
     int m_nOpenMenus = 0;
-    bool m_bRecentPlaceHovered = false;
+    QAction* m_pHoveredGrayed = nullptr; ///< the grayed File menu item under the mouse
 };
 
 } // namespace vantrel

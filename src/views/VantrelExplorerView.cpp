@@ -9,6 +9,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "catalog/FileKind.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
@@ -35,6 +36,13 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    // A double-click, or Enter, on a row opens the selected files; a row that
+    // Enter reaches while nothing is selected opens by itself.
+    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        if (GetSelectedCount() == 0)
+            SelectItems({index.row()});
+        theApp.ExecuteCommand(ID_OPEN_FILES, this);
+    });
 }
 
 CVantrelExplorerView::~CVantrelExplorerView()
@@ -55,11 +63,11 @@ void CVantrelExplorerView::OnInitialUpdate()
         // later archives keep whatever the user has made of them.
         // The client width: what lies inside the frame (the list is empty, so no scroll bar).
         const int w = contentsRect().width();
-        const int widths[FileListModel::kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
-        for (int column = 0; column < FileListModel::kColumnCount; ++column)
+        const int widths[kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
+        for (int column = 0; column < kColumnCount; ++column)
             setColumnWidth(column, widths[column]);
         std::vector<QIcon> icons;
-        for (int kind = 0; kind < 5; ++kind)
+        for (int kind = 0; kind < kFileKindCount; ++kind)
             icons.push_back(theApp.m_imlSmall.Icon(kind));
         m_model.SetKindIcons(std::move(icons));
         m_bInitialized = true;
@@ -104,6 +112,16 @@ QString CVantrelExplorerView::GetItemText(int item, int column) const
 }
 
 std::int32_t CVantrelExplorerView::GetItemData(int item) const { return m_model.RowAt(item).size; }
+
+void CVantrelExplorerView::SelectItems(const std::vector<int>& items)
+{
+    QItemSelection selection;
+    for (const int item : items)
+        selection.select(m_model.index(item, 0), m_model.index(item, kColumnCount - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!items.empty())
+        selectionModel()->setCurrentIndex(m_model.index(items.front(), 0), QItemSelectionModel::NoUpdate);
+}
 
 bool CVantrelExplorerView::event(QEvent* event)
 {

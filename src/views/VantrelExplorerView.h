@@ -36,8 +36,7 @@ public:
     std::string GetItemName(int item) const override;
     QString GetItemText(int item, int column) const override;
     std::int32_t GetItemData(int item) const override;
-
-    const FileListModel& Model() const { return m_model; }
+    void SelectItems(const std::vector<int>& items) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {

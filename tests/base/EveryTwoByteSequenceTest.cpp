@@ -41,8 +41,8 @@ private:
     iconv_t m_handle;
 };
 
-bool IsAscii(unsigned char b) { return b < 0x80; }
-bool IsSeparator(unsigned char b) { return b == '\\' || b == '/'; }
+bool IsAscii(unsigned b) { return b < 0x80; }
+bool IsSeparator(unsigned b) { return b == '\\' || b == '/'; }
 
 class EveryTwoByteSequence : public testing::TestWithParam<const char*> {};
 
@@ -129,8 +129,8 @@ TEST_P(EveryTwoByteSequence, DecodesAndBecomesAFileNameByTheLeadByteRule)
 
 INSTANTIATE_TEST_SUITE_P(OfferedMultibytePages, EveryTwoByteSequence,
                          testing::Values("CP932", "CP936", "CP949", "CP950", "UTF-8"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
                              std::erase(name, '-');
                              return name;
                          });

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "FifoHangGuard.h"
 #include "NotRegularFiles.h"
+#include "ScratchTestSupport.h"
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -44,6 +47,53 @@ TEST(FileTest, ErrorsNameTheFileAndTheCause)
     } catch (const FileError& e) {
         EXPECT_EQ(e.GetCause(), FileError::Cause::DiskFull);
         EXPECT_EQ(e.Path(), "/dev/full");
+    }
+}
+
+TEST(FileTest, AnOpenThatFailsSaysWhyInItsCauseAndItsMessage)
+{
+    TestDir dir;
+    test::WriteBytes(dir / "file", "x");
+    test::WriteBytes(dir / "unreadable", "x");
+    std::filesystem::permissions(dir / "unreadable", std::filesystem::perms::none);
+    std::filesystem::create_symlink("loop2", dir / "loop1");
+    std::filesystem::create_symlink("loop1", dir / "loop2");
+    struct Case {
+        const char* what;
+        std::string path;
+        FileError::Cause cause;
+        const char* reason;
+        bool needsLimit = false;
+    };
+    const Case cases[] = {
+        {"missing", dir / "missing", FileError::Cause::FileNotFound, "No such file or directory"},
+        {"below a file", dir / "file/x", FileError::Cause::BadPath, "Not a directory"},
+        {"a loop of links", dir / "loop1", FileError::Cause::BadPath, "Too many levels of symbolic links"},
+        {"a name too long", dir / std::string(300, 'n'), FileError::Cause::BadPath, "File name too long"},
+        {"no descriptor left", dir / "file", FileError::Cause::TooManyOpenFiles, "Too many open files", true},
+        {"no right to read", dir / "unreadable", FileError::Cause::AccessDenied, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cause == FileError::Cause::AccessDenied && geteuid() == 0)
+            continue; // root reads it anyway
+        std::optional<test::DescriptorLimit> limit;
+        if (c.needsLimit) {
+            // Below the lowest free descriptor, so that the open finds none.
+            const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(lowestFree, 0);
+            ::close(lowestFree);
+            limit.emplace(static_cast<std::size_t>(lowestFree));
+        }
+        try {
+            File::OpenForReading(c.path);
+            ADD_FAILURE() << "opened " << c.path;
+        } catch (const FileError& e) {
+            limit.reset();
+            EXPECT_EQ(e.GetCause(), c.cause);
+            EXPECT_EQ(e.Path(), c.path);
+            EXPECT_EQ(std::string(e.what()), "Could not open \"" + c.path + "\": " + c.reason + ".");
+        }
     }
 }
 
@@ -133,7 +183,6 @@ TEST(FileTest, LoadStreamDeliversEveryByteWhateverTheBufferSize)
             while (std::size_t n = in.Read(piece.data(), chunk))
                 got.append(piece, 0, n);
             EXPECT_EQ(got, content);
-            EXPECT_EQ(in.Offset(), content.size());
             EXPECT_EQ(in.Read(piece.data(), chunk), 0u);
         }
     }

@@ -88,6 +88,8 @@ TEST(MultiByteTest, SplitsAndConvertsSeparatorsOnlyOutsideCharacters)
 TEST(MultiByteTest, UpperCasesAsciiLettersOnly)
 {
     EXPECT_EQ(ToUpper("setup.Exe", CodePage::Auto()), "SETUP.EXE");
+    // Only a to z: the neighbours on either side stay.
+    EXPECT_EQ(ToUpper("`az{|}~@AZ[", CodePage::Auto()), "`AZ{|}~@AZ[");
     EXPECT_EQ(ToUpper("\xE9t\xE9", CodePage::Auto()), "\xE9T\xE9");
     // 0x61 ('a') as a trail byte stays as it is.
     EXPECT_EQ(ToUpper("\x83\x61x", Cp932()), "\x83\x61X");
@@ -96,6 +98,10 @@ TEST(MultiByteTest, UpperCasesAsciiLettersOnly)
 TEST(MultiByteTest, TrimsTrailingBlanks)
 {
     EXPECT_EQ(TrimTrailingSpace("/data/ \t", CodePage::Auto()), "/data/");
+    // Every white space character of the C locale, and nothing else.
+    EXPECT_EQ(TrimTrailingSpace("/d \t\n\r\v\f", CodePage::Auto()), "/d");
+    EXPECT_EQ(TrimTrailingSpace("/d\n\x01", CodePage::Auto()), "/d\n\x01");
+    EXPECT_EQ(TrimTrailingSpace("/d\xA0", CodePage::FromName("CP1252")), "/d\xA0");
     EXPECT_EQ(TrimTrailingSpace("   ", CodePage::Auto()), "");
     EXPECT_EQ(TrimTrailingSpace("\x81\x20", Cp932()), "\x81\x20");
 }

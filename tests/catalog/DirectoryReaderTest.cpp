@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "base/Error.h"
@@ -35,6 +38,17 @@ protected:
             return e.what();
         }
         return {};
+    }
+    /// Every record as "number folder|name size position".
+    std::vector<std::string> Records() const
+    {
+        std::vector<std::string> records;
+        for (std::size_t k = 0; k < m_catalog.m_fileList.size(); ++k) {
+            const FileRecord& r = m_catalog.m_fileList[k];
+            records.push_back(std::to_string(r.nFileNumber) + " " + FolderOf(k) + "|" + r.strName + " " +
+                              std::to_string(r.nSize) + " " + std::to_string(r.nPosition));
+        }
+        return records;
     }
     std::string FolderOf(std::size_t k) const
     {
@@ -207,6 +221,181 @@ TEST_P(DirectoryReaderTest, AFileThatCannotHoldItsDirectoryIsNoArchive)
     // Counts of 0 and below are empty directories, whatever follows.
     EXPECT_EQ(Load(Le32(-1) + "not much"), "");
     EXPECT_EQ(Load(Le32(0)), "");
+}
+
+/// Everything a catalog holds, to compare two readings of one archive.
+std::vector<std::string> Contents(const Catalog& catalog)
+{
+    std::vector<std::string> lines = {std::to_string(catalog.m_nFileCount) + " " +
+                                      std::to_string(catalog.m_nDataStart)};
+    for (const std::string& folder : catalog.m_folderList)
+        lines.push_back("folder " + folder);
+    for (const FileRecord& r : catalog.m_fileList)
+        lines.push_back(std::to_string(r.nFileNumber) + " " + std::to_string(r.nSize) + " " +
+                        std::to_string(r.nPosition) + " " +
+                        (r.posFolder ? std::to_string(*r.posFolder) : std::string("none")) + " " + r.strName);
+    return lines;
+}
+
+// Under Automatic the names are split before the page is known, and again where
+// the chosen page splits elsewhere: the catalog must be exactly what reading in
+// that page from the start gives, folder order included.
+TEST_P(DirectoryReaderTest, AutomaticReadsAsTheChosenPageReads)
+{
+    // CP932 names (kana, which choose CP932) whose byte 0x5C is a trail byte
+    // at every place that matters: ending a folder, alone in a name, after a
+    // leading backslash, before the real separator, and next to ASCII names in
+    // folders that first appear beside them.
+    const std::string so = "\x83\x5C"; // ソ
+    const std::string de = "\x83\x66\x81\x5B\x83\x5E"; // データ
+    const std::vector<test::StoredFile> tables[] = {
+        {{so + "\\" + so + ".txt", "x"}},
+        {{"ascii\\a.txt", "1"}, {de + "\\" + so + "\\b.txt", "2"}, {de + "\\" + so + "\\c.txt", "3"},
+         {"ascii\\d.txt", "4"}, {de + "\\e" + so + ".txt", "5"}, {"a" + so + ".txt", "6"},
+         {"\\" + so + de + ".txt", "7"}, {"\\" + so + "\\x.txt", "8"}, {de + "\\" + so, "9"},
+         {so + "\\", "10"}, {"top.txt", "11"}, {de + "\\" + so + "\\" + so + "\\y.txt", "12"},
+         {"ascii\\" + so + "\\z.txt", "13"}, {so + so + so + ".txt", "14"}},
+    };
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.front().storedName);
+        const std::string bytes = BuildArchive(table);
+        ASSERT_EQ(Load(bytes), "");
+        EXPECT_EQ(m_catalog.m_codePage.Name(), "CP932");
+        const std::vector<std::string> automatic = Contents(m_catalog);
+        ASSERT_EQ(Load(bytes, CodePage::FromName("CP932")), "");
+        EXPECT_EQ(automatic, Contents(m_catalog));
+    }
+    // The first table's one record: ソ.txt in the folder ソ.
+    ASSERT_EQ(Load(BuildArchive(tables[0])), "");
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, so + ".txt");
+    EXPECT_EQ(FolderOf(0), so + "\\");
+}
+
+TEST_P(DirectoryReaderTest, AutomaticOnRandomNamesReadsAsTheChosenPageReads)
+{
+    // Names of bytes that make and break double-byte characters around '\',
+    // whatever page they choose.
+    const char alphabet[] = {'\\', '\\', 'a', '.', '\x83', '\x5C', '\x81', '\xE0', '\xA4', '\xB0', '\xC9', '\xFE', '\xE9'};
+    std::mt19937 random(14);
+    std::map<std::string, int> chosen;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<test::StoredFile> table;
+        const int files = 1 + static_cast<int>(random() % 12);
+        for (int f = 0; f < files; ++f) {
+            std::string name;
+            for (std::size_t n = random() % 9; n > 0; --n)
+                name.push_back(alphabet[random() % sizeof alphabet]);
+            table.push_back({name, "x"});
+        }
+        const std::string bytes = BuildArchive(table);
+        ASSERT_EQ(Load(bytes), "");
+        const CodePage page = m_catalog.m_codePage;
+        ++chosen[page.Name()];
+        const std::vector<std::string> automatic = Contents(m_catalog);
+        ASSERT_EQ(Load(bytes, page), "");
+        ASSERT_EQ(automatic, Contents(m_catalog)) << "round " << round << " in " << page.Name();
+    }
+    // The draws reach several pages, double-byte ones among them.
+    EXPECT_GE(chosen.size(), 3u);
+}
+
+TEST_P(DirectoryReaderTest, AutomaticDecidesFromTheNamesBeforeADamage)
+{
+    // Two Japanese names, then a directory that breaks off: the records kept are
+    // read in CP932, as the names before the damage choose.
+    const std::string so = "\x83\x5C";
+    const std::string bytes = BuildRawArchive(3, {RawEntryFor(so + "\\1.txt", 1), RawEntryFor(so + "\\2.txt", 1)}) +
+                              Le32(5) + "\x01";
+    EXPECT_NE(Load(bytes).find("inside entry 2 of 3"), std::string::npos);
+    EXPECT_EQ(m_catalog.m_codePage.Name(), "CP932");
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
+    EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{so + "\\"}));
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "2.txt");
+}
+
+TEST_P(DirectoryReaderTest, AGivenPageIsTheCatalogsPage)
+{
+    ASSERT_EQ(Load(BuildArchive({{"\x83\x5C\\a.txt", "x"}}), CodePage::FromName("CP1252")), "");
+    EXPECT_EQ(m_catalog.m_codePage.Name(), "CP1252");
+    EXPECT_EQ(FolderOf(0), "\x83\\\\"); // split at the trail byte, as Windows-1252 splits it
+    m_catalog.Clear();
+    EXPECT_TRUE(m_catalog.m_codePage.IsAuto());
+}
+
+TEST_P(DirectoryReaderTest, ANameLongerThanTheReadersPiecesLoadsWholeOrFailsWhereItIsCut)
+{
+    // The reader takes a long name in pieces of 64 KiB, so that a huge name
+    // length alone cannot make it reserve the memory for it.
+    const std::string name = "d\\" + std::string(200000, 'n') + ".txt";
+    const std::string bytes = BuildArchive({{name, "x"}, {"next", "y"}});
+    ASSERT_EQ(Load(bytes), "");
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
+    EXPECT_EQ(m_catalog.m_fileList[0].strName, name.substr(2));
+    EXPECT_EQ(FolderOf(0), "d\\");
+    EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
+    EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(4 + 9 + name.size() + 9 + 4));
+
+    // Cut in the name's second and in its last piece: a first name that runs
+    // past the end is no directory at all.
+    for (const std::size_t cut : {std::size_t{12 + 100000}, std::size_t{12 + name.size()}}) {
+        SCOPED_TRACE(cut);
+        const std::string message = Load(std::string_view(bytes).substr(0, cut));
+        EXPECT_NE(message.find("The name of entry 0 of 2 (" + std::to_string(name.size()) +
+                               " bytes) runs past the end of the file"),
+                  std::string::npos)
+            << message;
+        EXPECT_TRUE(m_notAnArchive);
+        EXPECT_TRUE(m_catalog.m_fileList.empty());
+    }
+}
+
+TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheEntriesBeforeTheCut)
+{
+    // Folders, a folderless name, an empty name, a double-byte folder name and
+    // a size of 0, so that the cut falls in every kind of field.
+    const std::vector<test::StoredFile> files = {
+        {"readme.txt", "top"},   {"docs\\manual.txt", "manual"}, {"", ""},
+        {"docs\\img\\logo.png", "png"}, {"\\none.txt", "n"}, {"\x83\x5C\\x.txt", "x"},
+        {"a\\b\\c\\deep.txt", "deep"},
+    };
+    const std::string whole = BuildArchive(files);
+    ASSERT_EQ(Load(whole), "");
+    const std::vector<std::string> full = Records();
+    const std::int32_t fullCount = m_catalog.m_nFileCount;
+    ASSERT_EQ(full.size(), files.size());
+    // Where each entry ends: 4 bytes of count, then 9 + its name length each.
+    std::vector<std::size_t> entryEnd;
+    std::size_t at = 4;
+    for (const test::StoredFile& file : files)
+        entryEnd.push_back(at += 9 + file.storedName.size());
+    const std::size_t directoryEnd = entryEnd.back();
+    // Below this the count's entries cannot fit even at their smallest, and
+    // the first name must be whole: shorter prefixes are no archive.
+    const std::size_t roomForTheCount = 4 + 9 * files.size();
+    ASSERT_GT(roomForTheCount, entryEnd.front());
+
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE("first " + std::to_string(cut) + " bytes");
+        const std::string message = Load(std::string_view(whole).substr(0, cut));
+        // Only a whole directory loads; the data area is never read.
+        EXPECT_EQ(message.empty(), cut >= directoryEnd) << message;
+        if (!message.empty()) {
+            EXPECT_NE(message.find(m_dir / "a.snarv"), std::string::npos) << message;
+        }
+        const bool noArchive = cut < roomForTheCount;
+        EXPECT_EQ(m_notAnArchive, noArchive) << message;
+        std::size_t kept = 0;
+        while (!noArchive && kept < entryEnd.size() && entryEnd[kept] <= cut)
+            ++kept;
+        EXPECT_EQ(Records(), std::vector<std::string>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
+        // The count as stored once it is there; the data start as far as read.
+        EXPECT_EQ(m_catalog.m_nFileCount, cut >= 4 ? fullCount : 0);
+        const std::size_t entryStart = kept == 0 ? 4 : entryEnd[kept - 1];
+        std::size_t dataStart = cut < 4 ? 0 : entryStart;
+        if (!noArchive && kept < entryEnd.size() && cut >= entryStart + 8)
+            dataStart += 8; // the size and the name length of the entry that was cut
+        EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(dataStart));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20));

@@ -58,7 +58,7 @@ ToolResult RunWithInput(std::vector<std::string> args, const fs::path& cwd, cons
     const std::string errPath = capture / "stderr";
     const std::string inPath = capture / "stdin";
 
-    std::string program = UNSNARV_PATH;
+    std::string program = UnsnarvPath();
     std::vector<char*> argv{program.data()};
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -158,6 +158,7 @@ void RunRows(const std::vector<Row>& rows)
 // The worked example of the format: a.txt (3 bytes) at the top, b.txt (2 bytes) in d.
 const std::string kWorked = BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
 const std::string kWorkedTable = "Entries: 2, data start: 34\n"
+                                 "Code page: UTF-8 (automatic)\n"
                                  "\n"
                                  "    Number     Position         Size  Stored path\n"
                                  "----------  -----------  -----------  -----------\n"
@@ -301,6 +302,7 @@ TEST(UnsnarvCommandTable, PatternsFoldersAndExcludes)
     const std::map<std::string, std::string> town = {{"x.snarv", kTown}};
     const std::string header = "Archive: x.snarv\n"
                                "Entries: 7, data start: 183\n"
+                               "Code page: UTF-8 (automatic)\n"
                                "\n"
                                "    Number     Position         Size  Stored path\n"
                                "----------  -----------  -----------  -----------\n";
@@ -357,7 +359,7 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
         {"a CP932 name typed as the listing shows it, in a pattern", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
                                                                                                {"b\\c.txt", "c"}})}},
          {"-O", "CP932", "-l", "x.snarv", "*" + so + ".txt"}, {}, 0,
-         "Archive: x.snarv\nEntries: 2, data start: 38\n\n    Number     Position         Size  Stored path\n"
+         "Archive: x.snarv\nEntries: 2, data start: 38\nCode page: Japanese, CP932\n\n    Number     Position         Size  Stored path\n"
          "----------  -----------  -----------  -----------\n"
          "         0            0            1  " + so + "\\" + so + ".txt\n"
          "----------  -----------  -----------  -----------\n"
@@ -399,7 +401,7 @@ TEST(UnsnarvCommandTable, PrintingIntoAPipe)
     const TestDir work;
     WriteBytes(work / "x.snarv", BuildArchive({{"a.bin", big}, {"b.txt", "b"}}));
     const ToolResult result =
-        RunTool("/bin/sh", {"-c", std::string("'") + UNSNARV_PATH + "' -p x.snarv | cat"}, work.Path(),
+        RunTool("/bin/sh", {"-c", std::string("'") + UnsnarvPath() + "' -p x.snarv | cat"}, work.Path(),
                 std::chrono::seconds(120));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -437,7 +439,7 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
          "unsnarv: \"x.snarv\": the file ends 3 bytes before its last stored file ends; run unsnarv -t\n", {}},
         {"--json of a negative size warns", {{"x.snarv", BuildRawArchive(1, {RawEntryFor("b", -1)}, "")}},
          {"--json", "x.snarv", "nothing"}, {}, 1,
-         "{\n  \"archive\": \"x.snarv\",\n  \"codePage\": \"auto\",\n  \"entries\": 1,\n  \"dataStart\": 14,\n  \"folders\": [\n    \"\"\n  ],\n"
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 1,\n  \"dataStart\": 14,\n  \"codePage\": \"UTF-8\",\n  \"folders\": [\n    \"\"\n  ],\n"
          "  \"files\": []\n}\n",
          "unsnarv: \"x.snarv\": 1 stored file does not lie within the file; run unsnarv -t\n"
          "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n",
@@ -467,7 +469,7 @@ TEST(UnsnarvCommandTable, NamesOnlyAndJson)
          {}},
         {"--json names the code page and every file's whole path", {{"x.snarv", cp932}}, {"--json", "-O", "cp932", "x.snarv"},
          {}, 0,
-         "{\n  \"archive\": \"x.snarv\",\n  \"codePage\": \"CP932\",\n  \"entries\": 2,\n  \"dataStart\": 39,\n"
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 2,\n  \"dataStart\": 39,\n  \"codePage\": \"CP932\",\n"
          "  \"folders\": [\n    \"" + so + "\\\\\",\n    \"b\\\\\"\n  ],\n"
          "  \"files\": [\n"
          "    {\"number\": 0, \"path\": \"" + so + "\\\\" + so + ".txt\", \"name\": \"" + so +

@@ -25,7 +25,10 @@ Tree ReadTree(const fs::path& dir)
     return tree;
 }
 
-std::size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+std::size_t CountLines(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 const std::string kInnContent("x\0x", 3);
 
@@ -142,7 +145,12 @@ TEST(UnsnarvExtraction, CodePageDecidesFoldersAndFileNames)
     EXPECT_EQ(cp932.result.status, 0) << cp932.result.err;
     EXPECT_EQ(cp932.out, (Tree{{"\xE3\x82\xBD/", ""}, {"\xE3\x82\xBD/\xE3\x82\xBD.txt", "s"}}));
 
-    const Extraction single(archive, {"-d", "out"});
+    // Automatic chooses CP932 for this name too: both pieces read as kana there.
+    const Extraction automatic(archive, {"-d", "out"});
+    EXPECT_EQ(automatic.result.status, 0) << automatic.result.err;
+    EXPECT_EQ(automatic.out, cp932.out);
+
+    const Extraction single(archive, {"-O", "CP1252", "-d", "out"});
     EXPECT_EQ(single.result.status, 0) << single.result.err;
     EXPECT_EQ(single.out, (Tree{{"\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/", ""}, {"\xC6\x92/\xC6\x92/.txt", "s"}}));
 }

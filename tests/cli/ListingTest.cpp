@@ -33,6 +33,7 @@ TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
     const std::string table =
         "Archive: x.snarv\n"
         "Entries: 2, data start: 34\n"
+        "Code page: UTF-8 (automatic)\n"
         "\n"
         "    Number     Position         Size  Stored path\n"
         "----------  -----------  -----------  -----------\n"
@@ -43,9 +44,9 @@ TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
     const std::string json =
         "{\n"
         "  \"archive\": \"x.snarv\",\n"
-        "  \"codePage\": \"auto\",\n"
         "  \"entries\": 2,\n"
         "  \"dataStart\": 34,\n"
+        "  \"codePage\": \"UTF-8\",\n"
         "  \"folders\": [\n"
         "    \"\",\n"
         "    \"d\\\\\"\n"
@@ -172,8 +173,9 @@ TEST(UnsnarvListing, CodePagesDecideSplitAndDisplay)
         {{"-O", "CP932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
         {{"--codepage=cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
         {{"--codepage", "Cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
-        // Not UTF-8, so auto shows CP1252: 0x83 is U+0192, and both 0x5C are backslashes.
-        {{}, "\"name\": \".txt\", \"folder\": \"\xC6\x92\\\\\\\\\xC6\x92\\\\\""},
+        // Not UTF-8; auto chooses CP932, in which both pieces read as kana.
+        {{}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        // In CP1252 0x83 is U+0192, and both 0x5C are backslashes.
         {{"-O", "CP1252"}, "\"name\": \".txt\", \"folder\": \"\xC6\x92\\\\\\\\\xC6\x92\\\\\""},
         {{"-O", "UTF-8"}, "\"name\": \".txt\", \"folder\": \"\xEF\xBF\xBD\\\\\\\\\xEF\xBF\xBD\\\\\""},
     };
@@ -234,6 +236,7 @@ TEST(UnsnarvListing, DamagedTableIsExactlyWhatWasRead)
     // 0x83 shows as U+0192 in CP1252, 0x01 as '?': the row that is split and decoded.
     const RawEntry second = RawEntryFor("d\\\x83\\\x01.txt", 2);
     const std::string head = "Archive: x.snarv\n";
+    const std::string page = "Code page: Western, CP1252\n";
     const std::string columns = "\n    Number     Position         Size  Stored path\n"
                                 "----------  -----------  -----------  -----------\n";
     const std::string rule = "----------  -----------  -----------  -----------\n";
@@ -246,16 +249,16 @@ TEST(UnsnarvListing, DamagedTableIsExactlyWhatWasRead)
     };
     const Case cases[] = {
         {"directory ends early", BuildRawArchive(3, {first, second}, "abc"),
-         head + "Entries: 3, data start: 36\n" + columns + firstRow +
+         head + "Entries: 3, data start: 36\n" + page + columns + firstRow +
              "         1            3            2  d\\\xC6\x92\\?.txt\n" + rule +
              "                                   5  2 files\n",
          "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 2 of 3.\n"},
         {"name length with the top bit set", BuildRawArchive(2, {first, RawEntry{1, INT_MIN, "b"}}),
-         head + "Entries: 2, data start: 26\n" + columns + firstRow + rule +
+         head + "Entries: 2, data start: 26\n" + page + columns + firstRow + rule +
              "                                   3  1 file\n",
          "unsnarv: \"x.snarv\" is damaged: entry 1 of 2 has the impossible name length -2147483648.\n"},
         {"name runs past the end", BuildRawArchive(2, {first, RawEntry{1, 1000, "bcd"}}),
-         head + "Entries: 2, data start: 26\n" + columns + firstRow + rule +
+         head + "Entries: 2, data start: 26\n" + page + columns + firstRow + rule +
              "                                   3  1 file\n",
          "unsnarv: \"x.snarv\" is damaged: the name of entry 1 of 2 (1000 bytes) runs past the end of the "
          "file.\n"},

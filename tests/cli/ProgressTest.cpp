@@ -41,7 +41,7 @@ TerminalRun RunOnTerminal(std::vector<std::string> args, const std::filesystem::
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
 
-    std::string program = UNSNARV_PATH;
+    std::string program = UnsnarvPath();
     std::vector<char*> argv{program.data()};
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -18,9 +18,9 @@
 #include "ExplorerHarness.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "scratch/ScratchFolder.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
 #include "views/VantrelExplorerView.h"
@@ -50,8 +50,8 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
           {"\\readme.txt", "no folder"},
           {"tools\\setup.exe", "exe"}});
     EXPECT_EQ(TreeLabels(), (std::vector<QString>{"a", "  b", "Docs", "docs", "  img", "tools"}));
-    QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     Select("docs\\");
     EXPECT_EQ(Column(0), (std::vector<QString>{"A.txt", "b.txt", "c.txt"}));
@@ -84,11 +84,34 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
         for (const QString& name : Column(0))
             EXPECT_FALSE(name.contains("readme")) << folder;
     }
-    // Arrows walk the tree and list as they go.
-    Select("tools\\");
-    QTest::keyClick(Tree(), Qt::Key_Home);
-    EXPECT_EQ(Tree()->currentIndex().parent(), QModelIndex());
-    EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), Tree()->GetItemPath(Tree()->model()->index(0, 0), ""));
+    // The keys walk the tree, and the list follows every step.
+    Tree()->expandAll();
+    Select("docs\\img\\");
+    struct Step {
+        Qt::Key key;
+        const char* folder;
+        std::vector<QString> listed;
+    };
+    const Step steps[] = {
+        {Qt::Key_Home, "a\\", {}},
+        {Qt::Key_Down, "a\\b\\", {"x.txt"}},
+        {Qt::Key_Down, "Docs\\", {"other.nfo"}},
+        {Qt::Key_Down, "docs\\", {"A.txt", "b.txt", "c.txt"}},
+        {Qt::Key_Down, "docs\\img\\", {"logo.png", "sound.mp3"}},
+        {Qt::Key_Down, "tools\\", {"setup.exe"}},
+        {Qt::Key_Down, "tools\\", {"setup.exe"}}, // the last item stays
+        {Qt::Key_Up, "docs\\img\\", {"logo.png", "sound.mp3"}},
+        {Qt::Key_Up, "docs\\", {"A.txt", "b.txt", "c.txt"}},
+        {Qt::Key_End, "tools\\", {"setup.exe"}},
+        {Qt::Key_Home, "a\\", {}},
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const Step& step = steps[k];
+        SCOPED_TRACE("step " + std::to_string(k) + " to " + step.folder);
+        QTest::keyClick(Tree(), step.key);
+        EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), step.folder);
+        EXPECT_EQ(Column(0), step.listed);
+    }
 }
 
 TEST_F(BrowseTest, FolderSiblingsStandInNameOrderWithTheListsCollation)
@@ -190,13 +213,13 @@ TEST_F(BrowseTest, RightClickOnAFolderSelectsListsAndRemembersItOthersDoNot)
     ASSERT_TRUE(menu);
     EXPECT_EQ(offered, QStringList{"Unsnarv folder to..."});
     EXPECT_EQ(theApp.m_strContextFolder, "art\\maps\\");
-    EXPECT_EQ(Tree()->currentIndex(), Tree()->FindItem("art\\maps\\"));
+    EXPECT_EQ(Tree()->currentIndex(), test::FindTreeItem(Tree(), "art\\maps\\"));
     EXPECT_EQ(Column(0), (std::vector<QString>{"w.txt"}));
 
     // Empty space below the items, the indentation left of an item, and the row
     // right of its label: no menu.
     const QPoint emptySpace(Tree()->viewport()->width() / 2, Tree()->viewport()->height() - 3);
-    const QRect town = Tree()->visualRect(Tree()->FindItem("art\\maps\\town\\"));
+    const QRect town = Tree()->visualRect(test::FindTreeItem(Tree(), "art\\maps\\town\\"));
     for (const QPoint& miss : {emptySpace, QPoint(town.left() - 4, town.center().y()),
                                QPoint(Tree()->viewport()->width() - 2, town.center().y())}) {
         const bool opened = test::WithPopupMenu(
@@ -231,7 +254,7 @@ TEST_F(BrowseTest, AFolderDeeperOrLongerThanThePaneScrollsSidewaysIntoReach)
     EXPECT_GT(Tree()->horizontalScrollBar()->maximum(), 0);
     for (const std::string& folder : {deep, wide}) {
         SCOPED_TRACE(folder);
-        ScrollToLabel(Tree()->FindItem(folder));
+        ScrollToLabel(test::FindTreeItem(Tree(), folder));
         const QPoint label = LabelOf(folder);
         ASSERT_TRUE(Tree()->viewport()->rect().contains(label)) << label.x() << "," << label.y();
         const bool menu = test::WithPopupMenu(
@@ -317,27 +340,6 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
     Open({{"top.txt", "t"}});
     EXPECT_TRUE(TreeLabels().empty());
     EXPECT_TRUE(Column(0).empty());
-}
-
-TEST_F(BrowseTest, ScreenshotOfTheDemoArchive)
-{
-    Open({{"readme.txt", "Welcome\n"},
-          {"docs\\manual.txt", std::string(1024, 'm')},
-          {"docs\\changes.log", std::string(1025, 'c')},
-          {"docs\\img\\logo.png", std::string(2560, 'p')},
-          {"docs\\img\\photo.JPG", std::string(1048577, 'p')},
-          {"music\\song.mp3", std::string(1179648, 's')},
-          {"tools\\setup.exe", std::string(4096, 'x')},
-          {"tools\\run.bat", "@echo off\r\n"}});
-    m_run->Frame()->resize(900, 600);
-    Tree()->expandAll();
-    Select("docs\\");
-    List()->selectionModel()->select(List()->model()->index(1, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    test::ProcessEvents();
-    const QString path = QString::fromStdString(
-        (fs::read_symlink("/proc/self/exe").parent_path() / "browse-screenshot.png").string());
-    EXPECT_TRUE(m_run->Frame()->grab().save(path));
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "base/Version.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 
 namespace vantrel {
 namespace {

@@ -24,15 +24,15 @@ TEST(FileListModelTest, OrdersByNameAsUsersExpectAndShowsEveryColumn)
     model.SetRows({{"b.txt", 1025, 10, 0}, {"A.txt", 1024, 0, 1}, {"c.txt", 1048577, -7, 2},
                    {"File10", 0, 0, 3}, {"file2", 1048576, 0, 4}, {"b.txt", 5, 99, 5}},
                   "docs\\img\\");
-    EXPECT_EQ(Column(model, FileListModel::kColumnName),
+    EXPECT_EQ(Column(model, kColumnName),
               (std::vector<QString>{"A.txt", "b.txt", "b.txt", "c.txt", "file2", "File10"}));
-    EXPECT_EQ(Column(model, FileListModel::kColumnSize),
+    EXPECT_EQ(Column(model, kColumnSize),
               (std::vector<QString>{"1024", "1 KB", "5", "1.00 MB", "1024 KB", "0"}));
-    EXPECT_EQ(Column(model, FileListModel::kColumnPosition),
+    EXPECT_EQ(Column(model, kColumnPosition),
               (std::vector<QString>{"0", "10", "99", "-7", "0", "0"}));
-    EXPECT_EQ(Column(model, FileListModel::kColumnNumber),
+    EXPECT_EQ(Column(model, kColumnNumber),
               (std::vector<QString>{"1", "0", "5", "2", "4", "3"}));
-    for (const QString& path : Column(model, FileListModel::kColumnPath))
+    for (const QString& path : Column(model, kColumnPath))
         EXPECT_EQ(path, "docs\\img\\");
     const QModelIndex first = model.index(0, 0);
     EXPECT_EQ(first.data(FileListModel::NameBytesRole).toByteArray(), QByteArray("A.txt"));

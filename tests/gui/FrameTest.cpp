@@ -20,6 +20,7 @@
 #include "ExplorerHarness.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "WindowParts.h"
 #include "app/AboutDlg.h"
 #include "unpackui/UnpackProgress.h"
 #include "app/VantrelExplorerApp.h"
@@ -83,7 +84,9 @@ TEST_F(FrameTest, MenusHoldTheItemsWithTheirKeyHints)
         titles.append(action->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Help"}));
     EXPECT_EQ(Item("fileMenu", 0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(Item("fileMenu", 4)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(Item("fileMenu", 1)->text(), QStringLiteral("Unsnarv &all to...\tCtrl+U"));
+    EXPECT_EQ(Item("fileMenu", 1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
+    EXPECT_EQ(Item("fileMenu", 5)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_EQ(Item("viewMenu", 0)->text(), QStringLiteral("Status&bar"));
     EXPECT_TRUE(Item("viewMenu", 0)->isCheckable());
     EXPECT_TRUE(Item("viewMenu", 0)->isChecked());
@@ -93,28 +96,30 @@ TEST_F(FrameTest, MenusHoldTheItemsWithTheirKeyHints)
 
 TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
 {
-    EXPECT_EQ(m_frame->StatusText(), QStringLiteral("Ready"));
+    EXPECT_EQ(test::StatusText(m_frame), QStringLiteral("Ready"));
     QMenu* file = Menu("fileMenu");
     OpenMenu(file);
     // Popup titles and the space between items show an empty pane.
-    EXPECT_EQ(m_frame->StatusText(), QString());
+    EXPECT_EQ(test::StatusText(m_frame), QString());
     struct Row {
         const char* menu;
         int index;
         const char* prompt;
     };
-    for (const Row& row : {Row{"fileMenu", 0, "Opens a archive file."}, Row{"fileMenu", 4, "Exit the application."}}) {
+    for (const Row& row : {Row{"fileMenu", 0, "Opens a archive file."},
+                           Row{"fileMenu", 1, "Unsnarv every file of the archive into a folder."},
+                           Row{"fileMenu", 5, "Exit the application."}}) {
         SCOPED_TRACE(row.prompt);
         QMenu* menu = Menu(row.menu);
         QTest::mouseMove(menu, menu->actionGeometry(menu->actions()[row.index]).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String(row.prompt); }))
-            << m_frame->StatusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_frame) == QLatin1String(row.prompt); }))
+            << test::StatusText(m_frame).toStdString();
     }
     QTest::keyClick(file, Qt::Key_Escape);
     QTest::keyClick(m_frame->menuBar(), Qt::Key_Escape);
     file->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String("Ready"); }))
-        << m_frame->StatusText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_frame) == QLatin1String("Ready"); }))
+        << test::StatusText(m_frame).toStdString();
 
     for (auto [menu, prompt] : {std::pair{"viewMenu", "Hide or show the statusbar."},
                                 std::pair{"helpMenu", "Shows information about the application."}}) {
@@ -122,17 +127,17 @@ TEST_F(FrameTest, StatusBarShowsThePromptOfTheHighlightedItemAndReadyAfter)
         QMenu* popup = Menu(menu);
         OpenMenu(popup);
         QTest::keyClick(popup, Qt::Key_Down);
-        EXPECT_TRUE(QTest::qWaitFor([&, prompt = prompt] { return m_frame->StatusText() == QLatin1String(prompt); }))
-            << m_frame->StatusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&, prompt = prompt] { return test::StatusText(m_frame) == QLatin1String(prompt); }))
+            << test::StatusText(m_frame).toStdString();
         popup->hide();
-        EXPECT_EQ(m_frame->StatusText(), QStringLiteral("Ready"));
+        EXPECT_EQ(test::StatusText(m_frame), QStringLiteral("Ready"));
     }
 }
 
 TEST_F(FrameTest, HoveringTheGrayedRecentFilePlaceholderShowsItsPrompt)
 {
     // A menu takes no hover at the point where the mouse was when it opened.
-    QTest::mouseMove(m_frame->GetRightPane(), QPoint(5, 5));
+    QTest::mouseMove(test::FileList(m_frame), QPoint(5, 5));
     QMenu* file = Menu("fileMenu");
     OpenMenu(file);
     QAction* place = file->findChild<QAction*>(QStringLiteral("recentFilePlace"));
@@ -147,17 +152,17 @@ TEST_F(FrameTest, HoveringTheGrayedRecentFilePlaceholderShowsItsPrompt)
     const QList<QAction*> items = file->actions();
     // From nothing, from an enabled item and onto a separator again.
     for (const Step& step : {Step{place, "Open the archive."}, Step{items[0], "Opens a archive file."},
-                             Step{place, "Open the archive."}, Step{items[1], ""}, Step{place, "Open the archive."},
-                             Step{items[4], "Exit the application."}}) {
+                             Step{place, "Open the archive."}, Step{items[2], ""}, Step{place, "Open the archive."},
+                             Step{items[5], "Exit the application."}}) {
         SCOPED_TRACE(step.action->text().toStdString());
         hover(step.action);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String(step.status); }))
-            << m_frame->StatusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_frame) == QLatin1String(step.status); }))
+            << test::StatusText(m_frame).toStdString();
     }
     hover(place);
     file->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->StatusText() == QLatin1String("Ready"); }))
-        << m_frame->StatusText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_frame) == QLatin1String("Ready"); }))
+        << test::StatusText(m_frame).toStdString();
 }
 
 TEST_F(FrameTest, ViewStatusBarHidesAndShowsItAndTheSplitterTakesTheHeight)
@@ -165,36 +170,36 @@ TEST_F(FrameTest, ViewStatusBarHidesAndShowsItAndTheSplitterTakesTheHeight)
     QStatusBar* bar = m_frame->statusBar();
     QAction* toggle = Item("viewMenu", 0);
     ASSERT_TRUE(bar->isVisible());
-    const int splitterHeight = m_frame->GetSplitter()->height();
+    const int splitterHeight = test::Splitter(m_frame)->height();
     toggle->trigger();
     test::ProcessEvents();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_GT(m_frame->GetSplitter()->height(), splitterHeight);
+    EXPECT_GT(test::Splitter(m_frame)->height(), splitterHeight);
     toggle->trigger();
     test::ProcessEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_EQ(m_frame->GetSplitter()->height(), splitterHeight);
+    EXPECT_EQ(test::Splitter(m_frame)->height(), splitterHeight);
 }
 
 TEST_F(FrameTest, TheLeftPaneStartsTwoHundredPixelsWideAndKeepsItOnResize)
 {
-    QSplitter* splitter = m_frame->GetSplitter();
+    QSplitter* splitter = test::Splitter(m_frame);
     EXPECT_EQ(splitter->sizes().value(0), 200);
-    EXPECT_EQ(m_frame->GetLeftPane()->parentWidget(), splitter);
-    EXPECT_EQ(splitter->widget(0), static_cast<QWidget*>(m_frame->GetLeftPane()));
-    EXPECT_EQ(splitter->widget(1), static_cast<QWidget*>(m_frame->GetRightPane()));
+    EXPECT_EQ(test::FolderTree(m_frame)->parentWidget(), splitter);
+    EXPECT_EQ(splitter->widget(0), static_cast<QWidget*>(test::FolderTree(m_frame)));
+    EXPECT_EQ(splitter->widget(1), static_cast<QWidget*>(test::FileList(m_frame)));
     m_frame->resize(m_frame->width() - 100, m_frame->height());
     test::ProcessEvents();
     EXPECT_EQ(splitter->sizes().value(0), 200);
-    EXPECT_EQ(m_frame->GetLeftPane()->height(), m_frame->GetRightPane()->height());
+    EXPECT_EQ(test::FolderTree(m_frame)->height(), test::FileList(m_frame)->height());
 }
 
 TEST_F(FrameTest, F6AndShiftF6MoveTheFocusBetweenThePanes)
 {
-    QWidget* tree = m_frame->GetLeftPane();
-    QWidget* list = m_frame->GetRightPane();
+    QWidget* tree = test::FolderTree(m_frame);
+    QWidget* list = test::FileList(m_frame);
     ASSERT_EQ(QApplication::focusWidget(), tree);
     QTest::keyClick(tree, Qt::Key_F6);
     EXPECT_EQ(QApplication::focusWidget(), list);
@@ -222,14 +227,14 @@ TEST_F(FrameTest, AboutBoxShowsItsTextsAndClosesWithOkOrEsc)
     // The window manager gives the focus back after a dialog; the offscreen platform does not.
     m_frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
-    EXPECT_EQ(AboutBoxTexts([&] { QTest::keyClick(m_frame->GetLeftPane(), Qt::Key_A, Qt::ControlModifier); },
+    EXPECT_EQ(AboutBoxTexts([&] { QTest::keyClick(test::FolderTree(m_frame), Qt::Key_A, Qt::ControlModifier); },
                             [](QDialog* about) { QTest::keyClick(about, Qt::Key_Escape); }),
               expected);
 }
 
 TEST_F(FrameTest, CtrlAInTheFileListSelectsEveryRowInsteadOfOpeningTheAboutBox)
 {
-    CVantrelExplorerView* list = m_frame->GetRightPane();
+    CVantrelExplorerView* list = test::FileList(m_frame);
     QStandardItemModel rows(3, 1);
     list->setModel(&rows);
     list->setFocus();
@@ -249,7 +254,7 @@ TEST_F(FrameTest, CtrlEAndCtrlQCloseTheWindow)
         m_frame = m_run->Frame();
         m_frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
-        QTest::keyClick(m_frame->GetLeftPane(), key, Qt::ControlModifier);
+        QTest::keyClick(test::FolderTree(m_frame), key, Qt::ControlModifier);
         EXPECT_FALSE(m_frame->isVisible());
     }
 }
@@ -267,11 +272,11 @@ TEST_F(FrameTest, TheFramesSizeAndTheSplitterAreKeptForTheNextRun)
         SCOPED_TRACE(c.how);
         m_frame->resize(c.size);
         test::ProcessEvents();
-        QSplitter* splitter = m_frame->GetSplitter();
+        QSplitter* splitter = test::Splitter(m_frame);
         splitter->setSizes({c.treeWidth, splitter->width() - c.treeWidth - splitter->handleWidth()});
         ASSERT_EQ(splitter->sizes().value(0), c.treeWidth);
         if (c.close)
-            QTest::keyClick(m_frame->GetLeftPane(), Qt::Key_E, Qt::ControlModifier);
+            QTest::keyClick(test::FolderTree(m_frame), Qt::Key_E, Qt::ControlModifier);
         m_run.reset();
 
         m_run = std::make_unique<ExplorerRun>();
@@ -279,7 +284,7 @@ TEST_F(FrameTest, TheFramesSizeAndTheSplitterAreKeptForTheNextRun)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
         test::ProcessEvents();
         EXPECT_EQ(m_frame->size(), c.size);
-        EXPECT_EQ(m_frame->GetSplitter()->sizes().value(0), c.treeWidth);
+        EXPECT_EQ(test::Splitter(m_frame)->sizes().value(0), c.treeWidth);
         // Kept beside the recent files, in the program's settings.
         QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
         EXPECT_EQ(settings.value(QStringLiteral("Settings/FrameSize")).toSize(), c.size);
@@ -309,8 +314,8 @@ TEST_F(FrameTest, WhatAScreenReaderReadsIsWhatTheWindowShows)
     EXPECT_EQ(test::AccessibleName(m_frame), QStringLiteral("Vantrel Explorer - demo.snarv"));
 
     // The panes, which have no text of their own, are named and described.
-    for (auto [widget, name] : {std::pair<QWidget*, const char*>{m_frame->GetLeftPane(), "Folders"},
-                                {m_frame->GetRightPane(), "Files"}, {m_frame->GetSplitter(), "Folders and files"}}) {
+    for (auto [widget, name] : {std::pair<QWidget*, const char*>{test::FolderTree(m_frame), "Folders"},
+                                {test::FileList(m_frame), "Files"}, {test::Splitter(m_frame), "Folders and files"}}) {
         EXPECT_EQ(test::AccessibleName(widget), QLatin1String(name));
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description).isEmpty()) << name;
     }

@@ -48,9 +48,6 @@ TEST(CommandLineInfoTest, SwitchesAndTheFileAreToldApart)
         }
         EXPECT_EQ(info.m_unknownSwitches.size(), row.unknown);
     }
-    const CommandLineInfo printTo = CommandLineInfo::Parse({"/pt", "a", "printer", "driver", "port"});
-    EXPECT_EQ(printTo.m_strPrinterName, QStringLiteral("printer"));
-    EXPECT_EQ(printTo.m_strPortName, QStringLiteral("port"));
     EXPECT_TRUE(CommandLineInfo::Parse({"--help"}).m_bShowHelp);
     EXPECT_TRUE(CommandLineInfo::Parse({"--version"}).m_bShowVersion);
     EXPECT_FALSE(CommandLineInfo::Parse({"-O"}).m_strError.isEmpty());
@@ -79,14 +76,23 @@ TEST(RecentFileListTest, MenuTextsAreShortenedInTheMiddle)
     }
 }
 
+// The entries as the File menu takes them, one by one.
+QStringList EntriesOf(const RecentFileList& list)
+{
+    QStringList entries;
+    for (int i = 0; i < list.Count(); ++i)
+        entries.append(list[i]);
+    return entries;
+}
+
 TEST(RecentFileListTest, NewestFirstWithoutDuplicatesAndAmpersandsShown)
 {
     RecentFileList list(QStringLiteral("Recent File List"), 3);
     for (const char* path : {"/a", "/b", "/c", "/b", "/d"})
         list.Add(QString::fromLatin1(path));
-    EXPECT_EQ(list.Entries(), (QStringList{"/d", "/b", "/c"}));
+    EXPECT_EQ(EntriesOf(list), (QStringList{"/d", "/b", "/c"}));
     list.Remove(1);
-    EXPECT_EQ(list.Entries(), (QStringList{"/d", "/c"}));
+    EXPECT_EQ(EntriesOf(list), (QStringList{"/d", "/c"}));
     list.Add(QStringLiteral("/R&D.snarv"));
     EXPECT_EQ(list.MenuText(0, 30), QStringLiteral("&1 /R&&D.snarv"));
 
@@ -97,7 +103,7 @@ TEST(RecentFileListTest, NewestFirstWithoutDuplicatesAndAmpersandsShown)
     list.WriteList(settings);
     RecentFileList read(QStringLiteral("Recent File List"), 8);
     read.ReadList(settings);
-    EXPECT_EQ(read.Entries(), (QStringList{"/R&D.snarv", "/d", "/c"}));
+    EXPECT_EQ(EntriesOf(read), (QStringList{"/R&D.snarv", "/d", "/c"}));
 }
 
 TEST(DocTemplateTest, TheDocumentStringSplitsIntoItsSevenFields)

@@ -1,4 +1,6 @@
 // View, Name Encoding: choosing how stored names are read, through the real menus.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -8,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveWindowTest.h"
+#include "CodePageNameSets.h"
 #include "QtPrinters.h"
+#include "WindowParts.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {
@@ -47,10 +52,29 @@ protected:
         auto* action = menu->findChild<QAction*>(objectName);
         ASSERT_NE(action, nullptr);
         QTest::mouseMove(menu, menu->actionGeometry(action).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == action->statusTip(); }))
-            << m_run->Frame()->StatusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_run->Frame()) == action->statusTip(); }))
+            << test::StatusText(m_run->Frame()).toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         test::ProcessEvents();
+    }
+    /// The text of View > Name Encoding > Automatic as the menu shows it.
+    QString AutomaticText()
+    {
+        QMenu* menu = m_run->Frame()->findChild<QMenu*>("nameEncodingMenu");
+        emit menu->aboutToShow();
+        auto* action = menu->findChild<QAction*>("encoding-auto");
+        return action ? action->text() : QString();
+    }
+    static QString ExpectedDescription(const std::string& page)
+    {
+        const std::pair<const char*, const char*> languages[] = {
+            {"CP1252", "Western, CP1252"},           {"CP932", "Japanese, CP932"},
+            {"CP936", "Chinese Simplified, CP936"},  {"CP949", "Korean, CP949"},
+            {"CP950", "Chinese Traditional, CP950"}, {"UTF-8", "UTF-8"}};
+        for (const auto& [name, described] : languages)
+            if (page == name)
+                return QString::fromLatin1(described);
+        return {};
     }
     QString CheckedEntry()
     {
@@ -66,8 +90,18 @@ protected:
 TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
 {
     Open({{kFolder + kName, "x"}});
+    // Automatic reads the one name as CP932, in which it is two kanji.
     EXPECT_EQ(CheckedEntry(), "encoding-auto");
-    EXPECT_FALSE(Tree()->FindItem(kFolder).isValid()); // read byte by byte, the trail byte splits it
+    EXPECT_EQ(AutomaticText(), "&Automatic (Japanese, CP932)");
+    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{kShownFolder}));
+
+    Choose("encoding-CP1252");
+    EXPECT_EQ(CurrentCodePage().Name(), "CP1252");
+    EXPECT_EQ(CheckedEntry(), "encoding-CP1252");
+    EXPECT_EQ(AutomaticText(), "&Automatic");
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kFolder).isValid()); // read byte by byte, the trail byte splits it
+    EXPECT_TRUE(test::FindTreeItem(Tree(), "\x95\\").isValid());
 
     Choose("encoding-CP932");
     EXPECT_EQ(CurrentCodePage().Name(), "CP932");
@@ -78,32 +112,82 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
     EXPECT_EQ(Column(2), (std::vector<QString>{kShownFolder + "\\"}));
 
     Choose("encoding-auto");
-    EXPECT_EQ(CurrentCodePage().Name(), "auto");
-    EXPECT_FALSE(Tree()->FindItem(kFolder).isValid());
+    EXPECT_EQ(CheckedEntry(), "encoding-auto");
+    EXPECT_EQ(AutomaticText(), "&Automatic (Japanese, CP932)");
+    EXPECT_TRUE(test::FindTreeItem(Tree(), kFolder).isValid());
+}
+
+TEST_F(NameEncodingTest, AutomaticReadsEachArchiveInItsOwnPage)
+{
+    // One archive after the other in one window: each is read in the page its
+    // names choose, and the menu says which.
+    for (const test::NameSet& set : test::NameSets()) {
+        SCOPED_TRACE(set.label);
+        std::vector<test::StoredFile> files;
+        for (const std::string& name : set.Encoded())
+            files.push_back({name, "x"});
+        Open(files);
+        EXPECT_EQ(CheckedEntry(), "encoding-auto");
+        EXPECT_EQ(AutomaticText(), QStringLiteral("&Automatic (%1)").arg(ExpectedDescription(set.page)));
+        EXPECT_EQ(CurrentCodePage().Name(), set.page);
+
+        // Every folder of every name as the tree shows it, at its depth.
+        std::vector<QString> expected;
+        for (const std::string& text : set.texts) {
+            const QStringList pieces = QString::fromStdString(text).split(QLatin1Char('\\'));
+            for (qsizetype depth = 0; depth + 1 < pieces.size(); ++depth)
+                expected.push_back(QString(static_cast<int>(depth) * 2, QLatin1Char(' ')) + pieces[depth]);
+        }
+        // The tree orders its items by name; which order is not what is looked at here.
+        std::vector<QString> shown = TreeLabels();
+        for (std::vector<QString>* labels : {&expected, &shown}) {
+            std::sort(labels->begin(), labels->end());
+            labels->erase(std::unique(labels->begin(), labels->end()), labels->end());
+        }
+        EXPECT_EQ(shown, expected);
+
+        // The first name's folder lists its files as they were written.
+        const std::string& first = set.texts.front();
+        const std::string folderText = first.substr(0, first.rfind('\\') + 1);
+        if (folderText.empty())
+            continue;
+        Select(test::EncodeWithIconv(folderText, set.page));
+        std::vector<QString> names;
+        for (const std::string& text : set.texts)
+            if (text.starts_with(folderText) && text.find('\\', folderText.size()) == std::string::npos)
+                names.push_back(QString::fromStdString(text.substr(folderText.size())));
+        std::vector<QString> listed = Column(0);
+        std::sort(names.begin(), names.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, names);
+    }
 }
 
 TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
 {
     Open({{kFolder + kName, "x"}});
-    Choose("encoding-CP932");
+    Choose("encoding-CP1252");
     m_run->Finish();
     m_run.reset();
     SetCurrentCodePage(CodePage::Auto());
 
+    // The remembered choice wins over what Automatic would choose.
     test::ExplorerRun next(QStringList{QString::fromStdString(LastArchive())});
     ASSERT_TRUE(next.Started());
-    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
-    EXPECT_TRUE(next.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
+    EXPECT_EQ(CurrentCodePage().Name(), "CP1252");
+    EXPECT_FALSE(test::FindTreeItem(test::FolderTree(next.Frame()), kFolder).isValid());
+    EXPECT_TRUE(test::FindTreeItem(test::FolderTree(next.Frame()), "\x95\\").isValid());
     next.Finish();
 
-    test::ExplorerRun overridden(QStringList{"-O", "UTF-8", QString::fromStdString(LastArchive())});
+    test::ExplorerRun overridden(QStringList{"-O", "CP932", QString::fromStdString(LastArchive())});
     ASSERT_TRUE(overridden.Started());
-    EXPECT_EQ(CurrentCodePage().Name(), "UTF-8");
+    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+    EXPECT_TRUE(test::FindTreeItem(test::FolderTree(overridden.Frame()), kFolder).isValid());
     overridden.Finish();
 
     test::ExplorerRun again;
     ASSERT_TRUE(again.Started());
-    EXPECT_EQ(CurrentCodePage().Name(), "CP932"); // -O changed nothing that is kept
+    EXPECT_EQ(CurrentCodePage().Name(), "CP1252"); // -O changed nothing that is kept
     again.Finish();
 }
 
@@ -143,10 +227,10 @@ TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
         test::WriteBytes(archive, test::BuildArchive({{kFolder + kName, "x"}}));
         test::ExplorerRun run(c.arguments + QStringList{QString::fromStdString(archive)});
         ASSERT_TRUE(run.Started());
-        EXPECT_TRUE(CurrentCodePage().IsAuto());
-        // Read byte by byte, as Automatic reads it: the trail byte splits the folder.
-        EXPECT_FALSE(run.Frame()->GetLeftPane()->FindItem(kFolder).isValid());
-        EXPECT_TRUE(run.Frame()->GetLeftPane()->FindItem("\x95\\").isValid());
+        EXPECT_TRUE(theApp.NameEncoding().IsAuto());
+        // Read as Automatic reads it: in CP932, where the trail byte splits nothing.
+        EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+        EXPECT_TRUE(test::FindTreeItem(test::FolderTree(run.Frame()), kFolder).isValid());
         run.Finish();
     }
 }

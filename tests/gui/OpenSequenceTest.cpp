@@ -21,11 +21,12 @@
 #include "FifoHangGuard.h"
 #include "NotRegularFiles.h"
 #include "TestFiles.h"
-#include "app/VantrelExplorerApp.h"
+#include "WindowParts.h"
 #include "app/Resource.h"
+#include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CodePage.h"
-#include "scratch/ScratchFolder.h"
+#include "base/CurrentCodePage.h"
+#include "scratch/ScratchRoot.h"
 #include "unpackui/FolderDialog.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
@@ -76,12 +77,12 @@ protected:
     /// remembers it as the folder of the tree's context menu, as a right-click does.
     static void ShowFolder(const ExplorerRun& run, const std::string& folderPath)
     {
-        CLeftView* tree = run.Frame()->GetLeftPane();
-        const QModelIndex item = tree->FindItem(folderPath);
+        CLeftView* tree = test::FolderTree(run.Frame());
+        const QModelIndex item = test::FindTreeItem(tree, folderPath);
         ASSERT_TRUE(item.isValid()) << folderPath;
         tree->setCurrentIndex(item);
         theApp.m_strContextFolder = folderPath;
-        ASSERT_GT(run.Frame()->GetRightPane()->model()->rowCount(), 0);
+        ASSERT_GT(test::FileList(run.Frame())->model()->rowCount(), 0);
     }
     /// Catalog and skeleton empty, and so the tree and the list.
     static void ExpectNothingShown(const ExplorerRun& run)
@@ -91,8 +92,8 @@ protected:
         EXPECT_EQ(theApp.m_catalog.m_nFileCount, 0);
         EXPECT_TRUE(fs::is_directory(Scratch()));
         EXPECT_TRUE(test::ListTree(Scratch()).empty());
-        EXPECT_EQ(run.Frame()->GetLeftPane()->model()->rowCount(), 0);
-        EXPECT_EQ(run.Frame()->GetRightPane()->model()->rowCount(), 0);
+        EXPECT_EQ(test::FolderTree(run.Frame())->model()->rowCount(), 0);
+        EXPECT_EQ(test::FileList(run.Frame())->model()->rowCount(), 0);
     }
 
     test::TestDir m_dir;
@@ -109,7 +110,7 @@ TEST_F(OpenSequenceTest, StartWithoutFileShowsAnUntitledDocumentWithEmptyPanes)
     EXPECT_TRUE(Doc().GetPathName().isEmpty());
     EXPECT_FALSE(Doc().IsModified());
     // The list registered itself at the first initial update.
-    EXPECT_EQ(Doc().m_pListView, frame->GetRightPane());
+    EXPECT_EQ(Doc().m_pListView, test::FileList(frame));
     EXPECT_TRUE(theApp.m_catalog.m_fileList.empty());
     // The scratch root lies in the private runtime directory of the test; the
     // window's skeleton in a private folder of its own below it.
@@ -119,7 +120,7 @@ TEST_F(OpenSequenceTest, StartWithoutFileShowsAnUntitledDocumentWithEmptyPanes)
     EXPECT_EQ(Scratch(), folder + "skeleton/");
     EXPECT_TRUE(fs::is_directory(Scratch()));
     EXPECT_TRUE(test::ListTree(Scratch()).empty());
-    EXPECT_EQ(QApplication::focusWidget(), reinterpret_cast<QWidget*>(frame->GetLeftPane()));
+    EXPECT_EQ(QApplication::focusWidget(), reinterpret_cast<QWidget*>(test::FolderTree(frame)));
 }
 
 TEST_F(OpenSequenceTest, CommandLineFileOpensAndTheExitRemovesTheScratchRoot)
@@ -195,7 +196,7 @@ TEST_F(OpenSequenceTest, OpenThroughTheMenuDialogAddsTheDefaultSuffix)
     const std::string archive = Archive("picked.snarv");
     ExplorerRun run;
     CMainFrame* frame = run.Frame();
-    QAction* open = frame->GetFileMenu()->actions().value(0);
+    QAction* open = test::FileMenu(frame)->actions().value(0);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->text(), QStringLiteral("&Open...\tCtrl+O"));
     QStringList filters;
@@ -221,7 +222,7 @@ TEST_F(OpenSequenceTest, CtrlOOpensTheDialogAndCancelChangesNothing)
     ExplorerRun run;
     CMainFrame* frame = run.Frame();
     frame->activateWindow();
-    const int dialogs = test::WithModalDialogs([&] { QTest::keyClick(frame->GetLeftPane(), Qt::Key_O, Qt::ControlModifier); },
+    const int dialogs = test::WithModalDialogs([&] { QTest::keyClick(test::FolderTree(frame), Qt::Key_O, Qt::ControlModifier); },
                                                [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
@@ -289,7 +290,7 @@ TEST_F(OpenSequenceTest, TheSameFileChangedSinceItWasReadIsReadAnew)
         for (const std::string& folder : row.folders)
             expected.push_back(folder + "/");
         EXPECT_EQ(test::ListTree(Scratch()), expected);
-        const auto* tree = run.Frame()->GetLeftPane()->model();
+        const auto* tree = test::FolderTree(run.Frame())->model();
         ASSERT_EQ(tree->rowCount(), 1);
         EXPECT_EQ(tree->index(0, 0).data().toString(), Q(row.folders[0]));
         EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - changing.snarv"));
@@ -416,10 +417,10 @@ TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpac
         // Both commands, on every row the list shows and on the folder the tree
         // last offered, write nothing and say nothing.
         test::TestDir target;
-        auto* list = run.Frame()->GetRightPane();
+        auto* list = test::FileList(run.Frame());
         list->selectAll();
         for (const auto& [command, view] : {std::pair<int, View*>{ID_UNSNARV_FILES, list},
-                                            std::pair<int, View*>{ID_UNSNARV_FOLDER, run.Frame()->GetLeftPane()}}) {
+                                            std::pair<int, View*>{ID_UNSNARV_FOLDER, test::FolderTree(run.Frame())}}) {
             SCOPED_TRACE(command);
             CFolderDialog::SetNextResultForTesting(target.Path().string());
             const auto boxes = test::CollectMessageBoxes([&, command = command, view = view] { theApp.ExecuteCommand(command, view); });
@@ -523,14 +524,15 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
         CMainFrame* frame = run.Frame();
         // Empty list: the grayed placeholder between the separators.
         frame->UpdateRecentFileMenu();
-        const QList<QAction*> before = frame->GetFileMenu()->actions();
-        ASSERT_EQ(before.size(), 5);
-        EXPECT_TRUE(before[1]->isSeparator());
-        EXPECT_EQ(before[2]->text(), QStringLiteral("Letzte Datei"));
-        EXPECT_TRUE(before[2]->isVisible());
-        EXPECT_FALSE(before[2]->isEnabled());
-        EXPECT_TRUE(before[3]->isSeparator());
-        EXPECT_EQ(before[4]->text(), QStringLiteral("&Exit\tCtrl+E"));
+        const QList<QAction*> before = test::FileMenu(frame)->actions();
+        ASSERT_EQ(before.size(), 6);
+        EXPECT_EQ(before[1]->text(), QStringLiteral("Unsnarv &all to...\tCtrl+U"));
+        EXPECT_TRUE(before[2]->isSeparator());
+        EXPECT_EQ(before[3]->text(), QStringLiteral("Letzte Datei"));
+        EXPECT_TRUE(before[3]->isVisible());
+        EXPECT_FALSE(before[3]->isEnabled());
+        EXPECT_TRUE(before[4]->isSeparator());
+        EXPECT_EQ(before[5]->text(), QStringLiteral("&Exit\tCtrl+E"));
 
         for (const std::string& archive : archives)
             ASSERT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);
@@ -538,7 +540,7 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
         ASSERT_NE(theApp.OpenDocumentFile(Q(archives[4])), nullptr);
 
         // What the person sees when the File menu opens.
-        QMenu* menu = frame->GetFileMenu();
+        QMenu* menu = test::FileMenu(frame);
         menu->popup(frame->mapToGlobal(QPoint(10, 10)));
         QStringList entries;
         for (QAction* action : menu->actions())
@@ -557,8 +559,8 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
         EXPECT_FALSE(frame->findChild<QAction*>(QStringLiteral("recentFilePlace"))->isVisible());
     }
     QStringList expected;
-    const int order[] = {5, 9, 8, 7, 6, 4, 3, 2};
-    for (int i = 0; i < 8; ++i)
+    const std::size_t order[] = {5, 9, 8, 7, 6, 4, 3, 2};
+    for (std::size_t i = 0; i < 8; ++i)
         expected.append(QStringLiteral("File%1=").arg(i + 1) +
                         Q(fs::canonical(archives[order[i] - 1])));
     EXPECT_EQ(SettingsList(), expected);
@@ -581,7 +583,7 @@ TEST_F(OpenSequenceTest, ARecentEntryOpensFromTheMenuAndOneThatFailsDisappears)
     fs::remove(second);
     ExplorerRun run;
     CMainFrame* frame = run.Frame();
-    QMenu* menu = frame->GetFileMenu();
+    QMenu* menu = test::FileMenu(frame);
     auto recentAction = [&](int number) -> QAction* {
         menu->popup(frame->mapToGlobal(QPoint(10, 10)));
         QAction* found = nullptr;
@@ -616,9 +618,9 @@ TEST_F(OpenSequenceTest, ContextCommandsReachTheDocumentInsideTheGuard)
     CMainFrame* frame = run.Frame();
     // Each command first asks for a folder; the answer is Cancel.
     CFolderDialog::SetNextResultForTesting(std::nullopt);
-    EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FILES, frame->GetRightPane()));
+    EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FILES, test::FileList(frame)));
     CFolderDialog::SetNextResultForTesting(std::nullopt);
-    EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()));
+    EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)));
     EXPECT_FALSE(theApp.ExecuteCommand(4711));
 }
 

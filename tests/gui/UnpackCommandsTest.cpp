@@ -1,13 +1,16 @@
 // "Unsnarv files to..." and "Unsnarv folder to...", driven through the real
 // context menus, with the folder picker answered through its test seam.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 
 #include "QtPrinters.h"
 #include "UnpackWindowTest.h"
+#include "WindowParts.h"
 #include "app/Resource.h"
 
 namespace vantrel {
@@ -81,6 +85,41 @@ TEST_F(UnpackCommandsTest, FilesCommandWritesTheSelectedRowsFlatInListOrder)
     CFolderDialog::SetNextResultForTesting(Target("none"));
     theApp.ExecuteCommand(ID_UNSNARV_FILES, List());
     EXPECT_TRUE(ListTree(m_dir / "none").empty());
+}
+
+TEST_F(UnpackCommandsTest, FilesAreWrittenInListOrderWhateverTheOrderOfTheClicks)
+{
+    // Each name is stored twice with different bytes. The same stored name
+    // twice replaces, so what stands on disk is the row written last: the
+    // lower row in list order, the upper one in the order of the clicks.
+    Open({{"d\\a.txt", "upper a"}, {"d\\a.txt", "lower a"}, {"d\\b.txt", "upper b"}, {"d\\b.txt", "lower b"}});
+    Select("d\\");
+    ASSERT_EQ(Column(0), (std::vector<QString>{"a.txt", "a.txt", "b.txt", "b.txt"}));
+    // The list shows the records in the archive's order: their positions rise.
+    const std::vector<QString> positions = Column(3);
+    for (std::size_t row = 1; row < positions.size(); ++row)
+        ASSERT_LT(positions[row - 1].toLongLong(), positions[row].toLongLong());
+
+    // The last row first, then the others upwards with Ctrl held.
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = List()->visualRect(List()->model()->index(row, 0));
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+    List()->setFocus();
+    click(3, Qt::NoModifier);
+    for (int row : {2, 1, 0})
+        click(row, Qt::ControlModifier);
+    ASSERT_EQ(List()->GetSelectedCount(), 4);
+
+    const std::string out = Target("out");
+    CFolderDialog::SetNextResultForTesting(out);
+    const std::vector<SeenBox> boxes = test::CollectMessageBoxes(
+        [&] { ChooseFromMenu([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); }); });
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ListTree(out), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ReadBytes(out + "/a.txt"), "lower a");
+    EXPECT_EQ(ReadBytes(out + "/b.txt"), "lower b");
 }
 
 TEST_F(UnpackCommandsTest, NamesAndFoldersThatClimbOutAreSkippedTheRestIsWrittenAndOneBoxSaysWhich)
@@ -255,7 +294,7 @@ std::vector<SeenBox> UnsnarvFolderWithPicker(CLeftView* tree, const std::string&
                                             const std::function<void(QDialog&)>& act, bool* pickerShown)
 {
     tree->expandAll();
-    const QModelIndex item = tree->FindItem(folder);
+    const QModelIndex item = test::FindTreeItem(tree, folder);
     tree->scrollTo(item);
     const QRect rect = tree->visualRect(item);
     const QPoint label(rect.left() + tree->iconSize().width() + 8, rect.center().y());
@@ -348,28 +387,102 @@ TEST_F(UnpackCommandsTest, TheStatusBarSaysWhatWasWrittenWhereThenReadyAgain)
     Open({{"maps\\a.txt", "a"}, {"maps\\b.txt", "b"}, {"maps\\c\\d.txt", "d"}, {"maps\\..\\up.txt", "up"}});
     const std::string home = qgetenv("HOME").toStdString();
     std::filesystem::create_directories(home + "/maps");
-    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "Ready");
     // The name that climbs out is left out and said so; the three others are the count.
     const std::vector<SeenBox> skipped = UnsnarvFolder("maps\\", home + "/maps");
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(skipped[0].text.contains("up.txt")) << skipped[0].text.toStdString();
-    EXPECT_EQ(m_run->Frame()->StatusText(), "3 files unsnarved to ~/maps");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_run->Frame()->StatusText() == "Ready"; }, 30000))
-        << m_run->Frame()->StatusText().toStdString();
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "3 files unsnarved to ~/maps");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::StatusText(m_run->Frame()) == "Ready"; }, 30000))
+        << test::StatusText(m_run->Frame()).toStdString();
 
     Select("maps\\");
     const std::string out = Target("out");
     EXPECT_TRUE(UnsnarvFiles({0}, out).empty());
-    EXPECT_EQ(m_run->Frame()->StatusText(), QString::fromStdString("1 file unsnarved to " + out));
+    EXPECT_EQ(test::StatusText(m_run->Frame()), QString::fromStdString("1 file unsnarved to " + out));
     // A menu's prompts take over at once.
-    QMenu* file = m_run->Frame()->GetFileMenu();
+    QMenu* file = test::FileMenu(m_run->Frame());
     QTest::mouseClick(m_run->Frame()->menuBar(), Qt::LeftButton, {},
                       m_run->Frame()->menuBar()->actionGeometry(file->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
-    EXPECT_EQ(m_run->Frame()->StatusText(), "");
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "");
     file->hide();
-    EXPECT_EQ(m_run->Frame()->StatusText(), "Ready");
+    EXPECT_EQ(test::StatusText(m_run->Frame()), "Ready");
+}
+
+TEST_F(UnpackCommandsTest, CancelInTheProgressWindowStopsAfterTheFileBeingWritten)
+{
+    // The progress window shows once an unpack has run for about a second, so
+    // the folder grows until it takes that long on this machine; then Cancel
+    // is pressed in the window as soon as it shows.
+    const auto nameOf = [](std::size_t k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%06zu.bin", k);
+        return std::string(name);
+    };
+    const auto contentOf = [](std::size_t k) {
+        return std::string(64, static_cast<char>('a' + k % 26)) + std::to_string(k);
+    };
+    bool pressed = false;
+    for (std::size_t files = 20000; files <= 160000 && !pressed; files *= 2) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        std::vector<StoredFile> table;
+        for (std::size_t k = 0; k < files; ++k)
+            table.push_back({"d\\" + nameOf(k), contentOf(k)});
+        Open(table);
+        const std::string out = Target("out" + std::to_string(files));
+
+        Tree()->expandAll();
+        ScrollToLabel(test::FindTreeItem(Tree(), "d\\"));
+        CFolderDialog::SetNextResultForTesting(out);
+        std::vector<SeenBox> boxes;
+        test::WithModalDialogs(
+            [&] {
+                ChooseFromMenu([&] { QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, LabelOf("d\\")); });
+            },
+            [&](QWidget* modal) {
+                if (modal->objectName() == QLatin1String("unpackProgress")) {
+                    auto* cancel = modal->findChild<QPushButton*>();
+                    ASSERT_NE(cancel, nullptr);
+                    EXPECT_EQ(cancel->text(), "Cancel");
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    pressed = true;
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+                    box->accept();
+                } else {
+                    static_cast<QDialog*>(modal)->reject();
+                }
+            });
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+        const QString status = test::StatusText(m_run->Frame());
+        std::vector<std::string> written = ListTree(out);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.front(), "d/");
+        written.erase(written.begin());
+        if (!pressed) {
+            // Over before the window showed: everything is there.
+            EXPECT_EQ(status, QStringLiteral("%1 files unsnarved to %2").arg(files).arg(QString::fromStdString(out)));
+            EXPECT_EQ(written.size(), files);
+            continue;
+        }
+        // The files before the press, in the archive's order, each whole; none after.
+        const QRegularExpressionMatch said =
+            QRegularExpression(QStringLiteral("^Cancelled: (\\d+) of (\\d+) files unsnarved to (.*)$")).match(status);
+        ASSERT_TRUE(said.hasMatch()) << status.toStdString();
+        const std::size_t done = said.captured(1).toULongLong();
+        EXPECT_EQ(said.captured(2).toULongLong(), files);
+        EXPECT_EQ(said.captured(3).toStdString(), out);
+        EXPECT_GT(done, 0u);
+        EXPECT_LT(done, files);
+        ASSERT_EQ(written.size(), done);
+        for (std::size_t k = 0; k < done; ++k) {
+            ASSERT_EQ(written[k], "d/" + nameOf(k));
+            ASSERT_EQ(ReadBytes(out + "/d/" + nameOf(k)), contentOf(k)) << nameOf(k);
+        }
+    }
+    EXPECT_TRUE(pressed) << "the progress window never showed";
 }
 
 } // namespace

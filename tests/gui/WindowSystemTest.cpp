@@ -1,6 +1,8 @@
-// The titles as the window system receives them: the program on a real X
-// server (Xvfb) with Qt's xcb platform, each top-level window's _NET_WM_NAME
-// read back with xprop, a client of its own. Skipped only where Xvfb is missing.
+// The program on a real X server (Xvfb) with Qt's xcb platform: the titles as
+// the window system receives them, each top-level window's _NET_WM_NAME read
+// back with xprop, a client of its own; and a file opened from the list through
+// the real xdg-open. Skipped only where Xvfb is missing.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -31,12 +33,14 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "WindowParts.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
+#include "views/VantrelExplorerView.h"
 
 extern char** environ;
 
@@ -185,6 +189,24 @@ std::vector<QString> TitlesOfProcess(qint64 pid)
     return titles;
 }
 
+/// An environment variable set (or, with null, unset) for as long as the object lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* before = std::getenv(name))
+            m_before = before;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnvironment() { m_before ? setenv(m_name.c_str(), m_before->c_str(), 1) : unsetenv(m_name.c_str()); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_before;
+};
+
 class WindowSystemTest : public testing::Test {
 protected:
     void SetUp() override
@@ -263,10 +285,10 @@ TEST_F(WindowSystemTest, EveryDialogCarriesItsOwnCaption)
     EXPECT_EQ(TitleOfModal([&] { theApp.OpenDocumentFile(QString::fromStdString(m_dir / "missing.snarv")); }),
               QStringLiteral("VantrelExplorer"));
     theApp.m_strContextFolder = "docs\\";
-    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); }),
               QStringLiteral("Browse for Folder"));
     CFolderDialog::SetNextResultForTesting(std::string("Computer"));
-    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, frame->GetLeftPane()); }),
+    EXPECT_EQ(TitleOfModal([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); }),
               QStringLiteral("Error"));
 
     // The progress window: its caption, and a frame wide enough for all of it.
@@ -279,6 +301,77 @@ TEST_F(WindowSystemTest, EveryDialogCarriesItsOwnCaption)
     QFont bold = window->font();
     bold.setBold(true);
     EXPECT_GT(window->width(), QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 100);
+}
+
+TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplication)
+{
+    for (const char* tool : {"xdg-open", "xdg-mime", "file"})
+        ASSERT_TRUE(FindProgram(tool)) << tool << " is missing (on Debian: apt-get install xdg-utils file)";
+    // The default application for text/plain, of our own making: a desktop entry
+    // for a script that records what it was given and the bytes it found there,
+    // made the default in this test's own XDG_CONFIG_HOME. XDG_DATA_DIRS keeps
+    // /usr/share, where the desktop's own types and applications live.
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    ASSERT_FALSE(config.empty());
+    ASSERT_FALSE(data.empty());
+    const std::string record = m_dir / "record";
+    const std::string script = m_dir / "viewer.sh";
+    test::WriteBytes(script, "#!/bin/sh\n"
+                             "cat \"$1\" > '" + record + ".content'\n"
+                             "printf '%s\\n' \"$@\" > '" + record + ".tmp'\n"
+                             "mv '" + record + ".tmp' '" + record + ".args'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directories(data / "applications");
+    test::WriteBytes(data / "applications" / "vantrel-test-viewer.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Vantrel test viewer\nExec=" + script +
+                         " %f\nMimeType=text/plain;\nNoDisplay=true\n");
+    fs::create_directories(config);
+    test::WriteBytes(config / "mimeapps.list", "[Default Applications]\ntext/plain=vantrel-test-viewer.desktop\n");
+    // No desktop session: xdg-open takes its own way, the one that reads mimeapps.list.
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+    environment.push_back(std::make_unique<ScopedEnvironment>("XDG_DATA_DIRS", "/usr/share"));
+    for (const char* session : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+        environment.push_back(std::make_unique<ScopedEnvironment>(session, nullptr));
+
+    const std::string archive = m_dir / "notes.snarv";
+    test::WriteBytes(archive, test::BuildArchive({{"docs\\notes.txt", "hello from the archive\n"},
+                                                  {"docs\\other.txt", "another file\n"}}));
+    test::ExplorerRun run({QString::fromStdString(archive)});
+    ASSERT_TRUE(run.Started());
+    CMainFrame* frame = run.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CLeftView* tree = test::FolderTree(frame);
+    const QRect folder = tree->visualRect(test::FindTreeItem(tree, "docs\\"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(folder.left() + tree->iconSize().width() + 8, folder.center().y()));
+    QAbstractItemView* list = test::FileList(frame);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    ASSERT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("notes.txt"));
+
+    // What a widget receives of a double-click on the row.
+    const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+    std::vector<test::SeenBox> boxes = test::CollectMessageBoxes([&] {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+
+    // xdg-open runs on its own; a generous limit turns a hang into a failure.
+    QDeadlineTimer deadline(30000);
+    while (!fs::exists(record + ".args") && !deadline.hasExpired())
+        QTest::qWait(50);
+    ASSERT_TRUE(fs::exists(record + ".args")) << "the default application was not started";
+    const std::string given = test::ReadBytes(record + ".args");
+    const std::string privateFolder = theApp.m_privateFolder.Path();
+    EXPECT_TRUE(given.starts_with(privateFolder)) << given;
+    EXPECT_TRUE(given.ends_with("/notes.txt\n")) << given;
+    EXPECT_EQ(std::count(given.begin(), given.end(), '\n'), 1) << given; // one argument
+    EXPECT_EQ(test::ReadBytes(record + ".content"), "hello from the archive\n");
+    run.Finish();
+    EXPECT_FALSE(fs::exists(given.substr(0, given.size() - 1))); // the copy went with the window
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "catalog/DirectoryReader.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
@@ -58,7 +59,7 @@ TEST_P(Load, OpensListsAndUnpacks)
         const ToolResult listing = RunUnsnarv({"-l", "big.snarv"}, dir.Path());
         EXPECT_EQ(listing.status, 0) << listing.err;
         EXPECT_EQ(static_cast<std::size_t>(std::count(listing.out.begin(), listing.out.end(), '\n')),
-                  static_cast<std::size_t>(c.count) + 7);
+                  static_cast<std::size_t>(c.count) + 8);
 
         // Unpack one folder, found among all the records.
         const ToolResult unpack = RunUnsnarv({"-q", "-d", "out", "big.snarv", c.folderToUnpack}, dir.Path());
@@ -68,8 +69,8 @@ TEST_P(Load, OpensListsAndUnpacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, Load, testing::ValuesIn(kBigArchives),
-                         [](const testing::TestParamInfo<BigArchive>& info) {
-                             return info.index == 0 ? std::string("HundredThousandFolders")
+                         [](const testing::TestParamInfo<BigArchive>& param) {
+                             return param.index == 0 ? std::string("HundredThousandFolders")
                                                     : std::string("MillionEntries");
                          });
 

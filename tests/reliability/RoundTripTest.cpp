@@ -36,7 +36,7 @@ void RoundTrip(Names names, const char* codePage, int cases)
     std::mt19937 seeds(seed);
     for (int n = 0; n < cases && !testing::Test::HasFailure(); ++n) {
         SCOPED_TRACE("case " + std::to_string(n));
-        const std::vector<StoredFile> table = MakeRandomTable(seeds(), names);
+        const std::vector<StoredFile> table = MakeRandomTable(static_cast<std::uint32_t>(seeds()), names);
         const TestDir dir;
         WriteBytes(dir / "x.snarv", BuildArchive(table));
 
@@ -44,9 +44,9 @@ void RoundTrip(Names names, const char* codePage, int cases)
         EXPECT_EQ(listing.status, 0) << listing.err;
         EXPECT_NE(listing.out.find("Entries: " + std::to_string(table.size()) + ","), std::string::npos);
         if (!table.empty()) {
-            // Five lines of header, one per entry, two of footer.
+            // Six lines of header, one per entry, two of footer.
             EXPECT_EQ(static_cast<std::size_t>(std::count(listing.out.begin(), listing.out.end(), '\n')),
-                      table.size() + 7);
+                      table.size() + 8);
         }
 
         CheckRun(dir, {"-q", "-O", codePage, "-d", "out", "--", "x.snarv"}, ExpectWhole(table, names));

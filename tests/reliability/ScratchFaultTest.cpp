@@ -18,6 +18,7 @@
 #include "catalog/DirectoryReader.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
@@ -114,10 +115,10 @@ std::vector<std::string> SortedItemsOf(const std::string& archive)
 
 /// Runs `body` in `count` forked children at once; each child's result is its
 /// exit status (0 for success). Expects every child to end normally with 0.
-void RunChildren(int count, const std::function<int(int child)>& body)
+void RunChildren(std::size_t count, const std::function<int(std::size_t child)>& body)
 {
     std::vector<pid_t> children;
-    for (int child = 0; child < count; ++child) {
+    for (std::size_t child = 0; child < count; ++child) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -160,7 +161,7 @@ TEST(ScratchFault, TwoInstancesLoadingAtOnce)
     ASSERT_EQ(expected[0].size(), 90u);
     const Tree before = ReadTree(dir.Path() / "beside");
 
-    RunChildren(2, [&](int child) {
+    RunChildren(2, [&](std::size_t child) {
         PrivateScratchFolder folder;
         for (int round = 0; round < 30; ++round) {
             if (round % 10 == 0)
@@ -195,7 +196,7 @@ TEST(ScratchFault, WindowsStartingEndingAndKilledAtOnce)
     MakeTreeBeside(dir.Path());
     const Tree before = ReadTree(dir.Path() / "beside");
 
-    RunChildren(8, [&](int child) {
+    RunChildren(8, [&](std::size_t child) {
         for (int run = 0; run < 150; ++run) {
             const bool killed = run % 3 == 2;
             const pid_t pid = fork();

@@ -15,6 +15,7 @@
 #include "ChildRun.h"
 #include "ExpectedTree.h"
 #include "TestFiles.h"
+#include "base/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -31,7 +32,7 @@ std::string Bytes(std::size_t n, char seed)
 {
     std::string bytes(n, '\0');
     for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<char>(seed + i * 7);
+        bytes[i] = static_cast<char>(static_cast<std::size_t>(seed) + i * 7);
     return bytes;
 }
 
@@ -40,7 +41,10 @@ const std::string kB = Bytes(100, 'b');
 
 std::string ThreeFiles() { return BuildArchive({{"a.txt", kA}, {"d\\b.txt", kB}, {"c.txt", "cccccccccc"}}); }
 
-std::size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+std::size_t CountLines(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(UnpackFault, ArchiveChangedAfterItWasListed)
 {

@@ -14,8 +14,9 @@
 #include "ExpectedTree.h"
 #include "ExplorerHarness.h"
 #include "TestFiles.h"
+#include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
 
@@ -47,7 +48,7 @@ protected:
         test::ProcessEvents();
         return opened;
     }
-    int TreeItems() const { return CountTreeItems(m_run->Frame()->GetLeftPane()->model()); }
+    int TreeItems() const { return CountTreeItems(test::FolderTree(m_run->Frame())->model()); }
 
     test::TestDir m_dir;
     std::unique_ptr<test::ExplorerRun> m_run = std::make_unique<test::ExplorerRun>();
@@ -151,7 +152,7 @@ TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
         {
             test::ExplorerRun run({QString::fromStdString(archive)});
             ASSERT_TRUE(run.Started());
-            EXPECT_EQ(CountTreeItems(run.Frame()->GetLeftPane()->model()), 2);
+            EXPECT_EQ(CountTreeItems(test::FolderTree(run.Frame())->model()), 2);
             const std::string folder = theApp.m_privateFolder.Path();
             if (c.usable) {
                 EXPECT_EQ(fs::path(folder).parent_path().parent_path(), root);

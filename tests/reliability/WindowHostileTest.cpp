@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "FifoHangBreaker.h"
+#include "FifoHangGuard.h"
 #include "HostileTargets.h"
 #include "UnpackWindowTest.h"
 
@@ -51,7 +51,7 @@ TEST_P(WindowHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsThere
         std::vector<SeenBox> boxes;
         {
             // Minutes, not seconds, so that only a hang on the FIFO ever reaches it.
-            const test::FifoHangBreaker breaker(scene.At("a.txt"), std::chrono::seconds(120));
+            const test::FifoHangGuard guard(scene.At("a.txt"), std::chrono::seconds(120));
             if (folderCommand) {
                 boxes = UnsnarvFolder("d\\", scene.out.string());
             } else {
@@ -61,7 +61,7 @@ TEST_P(WindowHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsThere
                     rows[row] = static_cast<int>(row);
                 boxes = UnsnarvFiles(rows, scene.out.string());
             }
-            EXPECT_FALSE(breaker.Released()) << "the unpack hung on the FIFO";
+            EXPECT_FALSE(guard.Fired()) << "the unpack hung on the FIFO";
         }
         if (c.outcome == Outcome::Written) {
             EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();

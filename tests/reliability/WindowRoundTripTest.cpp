@@ -15,6 +15,7 @@
 #include "RandomTable.h"
 #include "UnpackWindowTest.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {
@@ -75,7 +76,7 @@ void WindowRoundTrip::RoundTrip(Names names, const char* codePage, int tables)
     const std::string scratch = theApp.m_strScratchRoot;
     for (int n = 0; n < tables && !HasFailure(); ++n) {
         SCOPED_TRACE("table " + std::to_string(n));
-        const std::vector<StoredFile> table = test::MakeRandomTable(random(), names);
+        const std::vector<StoredFile> table = test::MakeRandomTable(static_cast<std::uint32_t>(random()), names);
         OpenBytes(test::BuildArchive(table));
         const std::set<std::string> skeleton = test::ExpectSkeleton(table);
         ASSERT_EQ(TreePaths(), skeleton);

@@ -15,6 +15,7 @@
 #include "BigArchives.h"
 #include "UnpackWindowTest.h"
 #include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {
@@ -73,13 +74,13 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
         void (*fault)(const std::string& archive, const std::string& bytes);
         QString says; // in the box beside the archive's path
     };
-    const auto replace = [](const std::string& archive, const std::string& bytes) {
+    const auto replace = [](const std::string& archive, const std::string& original) {
         // Another file, 11 bytes shorter, renamed into its place: "third" and "456789" are gone.
-        test::WriteBytes(archive + ".new", bytes.substr(0, bytes.size() - 11));
+        test::WriteBytes(archive + ".new", original.substr(0, original.size() - 11));
         fs::rename(archive + ".new", archive);
     };
-    const auto shorten = [](const std::string& archive, const std::string& bytes) {
-        fs::resize_file(archive, bytes.size() - 11);
+    const auto shorten = [](const std::string& archive, const std::string& original) {
+        fs::resize_file(archive, original.size() - 11);
     };
     const auto makeDirectory = [](const std::string& archive, const std::string&) {
         fs::remove(archive);

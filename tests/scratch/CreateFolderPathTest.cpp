@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScratchTestSupport.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/CreateFolderPath.h"
 
 namespace vantrel::test {
 namespace {

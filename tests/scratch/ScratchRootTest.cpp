@@ -8,6 +8,8 @@
 
 #include "ScratchTestSupport.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/ScratchRoot.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
@@ -131,7 +133,7 @@ TEST_P(UnusableRootTest, IsLeftUntouchedByEveryOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, UnusableRootTest, ::testing::ValuesIn(kUnusableRoots),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace vantrel::test

@@ -7,31 +7,12 @@
 
 #include "ScratchTestSupport.h"
 #include "base/CodePage.h"
-#include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(ScratchPathOfTest, TurnsTheFolderSeparatorsIntoSlashes)
-{
-    struct Row {
-        const char* codePage;
-        std::string folderPath;
-        std::string path;
-    };
-    const std::vector<Row> rows = {
-        {"CP1252", "", "/r/Vantrel/"},
-        {"CP1252", "docs\\img\\", "/r/Vantrel/docs/img/"},
-        {"CP932", "\x83\x5C\\", "/r/Vantrel/\x83\x5C/"},
-        {"CP1252", "\x83\x5C\\", "/r/Vantrel/\x83//"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.codePage + (" " + row.folderPath));
-        EXPECT_EQ(ScratchPathOf("/r/Vantrel/", row.folderPath, CodePage::FromName(row.codePage)), row.path);
-    }
-}
 
 class SkeletonTest : public ScratchTest {};
 

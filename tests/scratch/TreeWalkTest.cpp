@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "ScratchTestSupport.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
+#include "scratch/Skeleton.h"
 
 namespace vantrel::test {
 namespace {
@@ -116,6 +118,88 @@ TEST_F(TreeWalkTest, WalkSkeletonGoesDepthFirstInListingOrder)
     // The stray files are gone (so the listing above held only directories).
     EXPECT_FALSE(fs::exists(RootPath() / "stray"));
     EXPECT_FALSE(fs::exists(RootPath() / "a/stray"));
+}
+
+TEST_F(TreeWalkTest, ADirectoryReplacedAfterTheListingIsTakenForWhatItHasBecome)
+{
+    // Between the listing of the root and the walk's arrival, one directory
+    // becomes a link to a directory outside, one a file, one is gone: the link
+    // and the file are removed as what they are, nothing behind the link is
+    // entered or touched, and the missing one is passed over.
+    MakeTree(Dir(), {"outside/keep", "outside/sub/"});
+    MakeRoot({"a/", "b/", "c/", "d/"});
+    const auto outside = Snapshot(Dir() / "outside");
+    std::vector<std::string> met;
+    WalkSkeleton(Root(), [&](std::size_t, std::string_view name) {
+        met.emplace_back(name);
+        if (met.size() == 1) {
+            std::vector<std::string> others;
+            for (const char* other : {"a", "b", "c", "d"})
+                if (other != name)
+                    others.emplace_back(other);
+            fs::remove(RootPath() / others[0]);
+            fs::create_directory_symlink(Dir() / "outside", RootPath() / others[0]);
+            fs::remove(RootPath() / others[1]);
+            WriteBytes(RootPath() / others[1], "now a file");
+            fs::remove(RootPath() / others[2]);
+        }
+        return met.size();
+    });
+    ASSERT_EQ(met.size(), 1u);
+    EXPECT_EQ(ListTree(RootPath()), std::vector<std::string>{met[0] + "/"});
+    EXPECT_EQ(Snapshot(Dir() / "outside"), outside);
+}
+
+TEST_F(TreeWalkTest, ADeepDirectoryMovedOutDuringTheWalkEndsItWithoutTouchingItsNewPlace)
+{
+    // Forty levels: the walk keeps the descriptors of the deepest 32 and comes
+    // back to the levels above through "..", accepting only the very directory
+    // it left. Level 9 is moved out while the walk is at the bottom, so its ".."
+    // leads into the other folder, which holds files of the same names as level
+    // 8's: those the walk has not reached yet it would delete there.
+    std::string level8;
+    for (int level = 0; level < 8; ++level)
+        level8 += "d/";
+    std::string bottom = level8;
+    for (int level = 8; level < 40; ++level)
+        bottom += "d/";
+    MakeRoot({bottom});
+    // Files beside level 9 until a few are listed after it (the file system
+    // chooses the order), each with a namesake in the other folder.
+    const auto listedAfterLevel9 = [&] {
+        std::size_t after = 0;
+        bool seen = false;
+        for (const fs::directory_entry& entry : fs::directory_iterator(RootPath() / level8)) {
+            seen = seen || entry.path().filename() == "d";
+            after += seen && entry.path().filename() != "d";
+        }
+        return after;
+    };
+    std::vector<std::string> victims;
+    for (int k = 0; k < 2000 && listedAfterLevel9() < 5; ++k) {
+        WriteBytes(RootPath() / level8 / ("v" + std::to_string(k)), "x");
+        victims.push_back("other/v" + std::to_string(k));
+    }
+    ASSERT_GE(listedAfterLevel9(), 5u);
+    MakeTree(Dir(), victims);
+    const auto other = Snapshot(Dir() / "other");
+
+    std::size_t depth = 0;
+    std::vector<std::size_t> depthOf{0};
+    bool moved = false;
+    WalkSkeleton(Root(), [&](std::size_t parent, std::string_view) {
+        depthOf.push_back(depthOf[parent] + 1);
+        depth = std::max(depth, depthOf.back());
+        if (depthOf.back() == 40) {
+            fs::rename(RootPath() / (level8 + "d"), Dir() / "other/d");
+            moved = true;
+        }
+        return depthOf.size() - 1;
+    });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(depth, 40u);
+    fs::remove_all(Dir() / "other/d");
+    EXPECT_EQ(Snapshot(Dir() / "other"), other);
 }
 
 TEST_F(TreeWalkTest, WalkSkeletonOfAMissingRootFindsNothing)

@@ -6,7 +6,7 @@ std::string Le32(std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
     return bytes;
 }

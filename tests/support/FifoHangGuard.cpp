@@ -1,11 +1,12 @@
 #include "FifoHangGuard.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel::test {
 
-FifoHangGuard::FifoHangGuard(std::string fifoPath, std::chrono::seconds limit)
+FifoHangGuard::FifoHangGuard(std::filesystem::path fifoPath, std::chrono::seconds limit)
     : m_path(std::move(fifoPath)), m_thread([this, limit] { Watch(limit); })
 {
 }
@@ -32,13 +33,24 @@ void FifoHangGuard::Watch(std::chrono::seconds limit)
     if (m_stop.wait_for(lock, limit, [this] { return m_bStopping; }))
         return;
     m_bFired = true;
-    // A reader waiting in open counts as a reader, so a writer's open that does
-    // not wait succeeds and lets it go; until someone waits, there is none to free.
+    // Until someone waits there is nobody to free, so the ends are opened anew
+    // every moment. A reader's open never waits; with it held, a writer's open
+    // that does not wait succeeds too. Whoever waits to write gets the reader,
+    // whoever waits to read gets the writer, which closes: the end of the file.
     while (!m_bStopping) {
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
-        m_stop.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_bStopping; });
+        struct stat st {};
+        if (::lstat(m_path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+            const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+            const int writer = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            // The reader stays a moment, so that a waiting writer's open completes.
+            m_stop.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_bStopping; });
+            if (reader >= 0)
+                ::close(reader);
+        } else {
+            m_stop.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_bStopping; });
+        }
     }
 }
 

@@ -2,19 +2,22 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
-#include <string>
 #include <thread>
 
 namespace vantrel::test {
 
 /// Turns a hang on a FIFO into a failure instead of a test that never ends. If
-/// the guard still lives after `limit`, it opens the FIFO for writing and closes
-/// it again, so that whoever waits in an open or a read of it (this process or a
-/// child) goes on and meets the end of the file; Fired() then tells.
+/// the guard still lives after `limit`, it opens the other end of the FIFO at
+/// `fifoPath` again and again, both ends and without blocking, until it is
+/// destroyed: whoever waits in an open, a read or a write of it (this process or
+/// a child) goes on, and a reader meets the end of the file. Fired() then tells.
+/// Once something else stands at the path, there is nobody to free and the
+/// guard opens nothing.
 class FifoHangGuard {
 public:
-    FifoHangGuard(std::string fifoPath, std::chrono::seconds limit = std::chrono::seconds(20));
+    explicit FifoHangGuard(std::filesystem::path fifoPath, std::chrono::seconds limit = std::chrono::seconds(20));
     ~FifoHangGuard();
     FifoHangGuard(const FifoHangGuard&) = delete;
     FifoHangGuard& operator=(const FifoHangGuard&) = delete;
@@ -25,7 +28,7 @@ public:
 private:
     void Watch(std::chrono::seconds limit);
 
-    std::string m_path;
+    std::filesystem::path m_path;
     mutable std::mutex m_mutex;
     std::condition_variable m_stop;
     bool m_bStopping = false;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "unpack/Destination.h"
-#include "unpack/FolderSelection.h"
 
 namespace vantrel {
 namespace {
@@ -34,6 +33,9 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"dots in a longer piece", "/out", "..x\\", 0, "x..", "auto", "/out/..x/x.."},
         {"a name that is a dot is no name for the target itself", "/out", "", 0, ".", "auto", "/out/%2E"},
         {"a folder that is a dot is the folder itself", "/out", "a\\.\\", 0, "b", "auto", "/out/a/./b"},
+        {"folders below the target", "/out", "docs\\img\\", 0, "logo.png", "auto", "/out/docs/img/logo.png"},
+        {"'/' separates as '\\' does", "/out", "a/b\\", 0, "c", "auto", "/out/a/b/c"},
+        {"empty pieces stay empty", "/out", "a\\\\", 0, "b", "auto", "/out/a//b"},
 
         {"name is ..", "/out", "", 0, "..", "auto", no},
         {"name ../x.txt", "/out", "", 0, "../x.txt", "auto", no},
@@ -67,6 +69,9 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"UTF-8: another stray byte", "/out", "", 0, "a\xFE", "UTF-8", "/out/a%FE"},
         {"UTF-8: the hex text itself", "/out", "", 0, "a%FF", "UTF-8", "/out/a%25FF"},
         {"UTF-8: stray bytes in the folder", "/out", "d\xFF\\", 0, "a", "UTF-8", "/out/d%FF/a"},
+        {"UTF-8: every piece converted", "/out", "caf\xE9\\.\\", 0, "\xFF", "UTF-8", "/out/caf%E9/./%FF"},
+        {"UTF-8: a name that is a dot below a converted folder", "/out", "caf\xE9\\", 0, ".", "UTF-8",
+         "/out/caf%E9/%2E"},
         {"auto: a byte CP1252 leaves undefined", "/out", "", 0, "x\x81", "auto", "/out/x%81"},
         {"CP932: lone lead byte", "/out", "", 0, "x\x83", "CP932", "/out/x%83"},
         {"CP932: the second code of U+2252", "/out", "", 0, "\x87\x90.txt", "CP932", "/out/%87%90.txt"},
@@ -79,6 +84,7 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
         {"UTF-7: a decoded '\\'", "/out", "", 0, "a+AFw-b", "UTF-7", no},
         {"UTF-7: a decoded NUL", "/out", "", 0, "a+AAA-b", "UTF-7", no},
         {"UTF-7: a decoded NUL in the folder", "/out", "d+AAA-\\", 0, "b", "UTF-7", no},
+        {"UTF-7: a decoded NUL in the name", "/out", "a\\", 0, "x+AAA-", "UTF-7", no},
         {"UTF-7: a decoded '/' above the unpacked folder", "/out", "x+AC8-y\\town\\", 8, "b", "UTF-7", no},
         {"UTF-7: decoded ..", "/out", "+AC4ALg-\\", 0, "a", "UTF-7", no},
     };
@@ -94,31 +100,6 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
     }
 }
 
-TEST(DestinationTest, StoredPathOnDiskConvertsEveryPieceOrRefusesThePath)
-{
-    struct Case {
-        const char* what;
-        std::string stored;
-        std::string page;
-        std::optional<std::string> onDisk;
-    };
-    const Case cases[] = {
-        {"folders and a name", "docs\\img\\logo.png", "auto", "docs/img/logo.png"},
-        {"'/' separates as '\\' does", "a/b\\c", "auto", "a/b/c"},
-        {"a folder path ends with '/'", "docs\\", "auto", "docs/"},
-        {"empty pieces stay empty", "a\\\\b", "auto", "a//b"},
-        {"every piece converted", "caf\xE9\\.\\\xFF", "UTF-8", "caf%E9/./%FF"},
-        {"a file name that is a dot", "caf\xE9\\.", "UTF-8", "caf%E9/%2E"},
-        {"CP932 trail byte 0x5C is no separator", "\x83\x5C\\\x83\x5C", "CP932", "\xE3\x82\xBD/\xE3\x82\xBD"},
-        {"a .. piece", "a\\..\\b", "auto", std::nullopt},
-        {"a decoded NUL", "a\\x+AAA-", "UTF-7", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(StoredPathOnDisk(c.stored, CodePage::FromName(c.page)), c.onDisk);
-    }
-}
-
 TEST(DestinationTest, DirectoryIsRefusedForParentPiecesInTheFolderOnly)
 {
     const CodePage page = CodePage::Auto();
@@ -128,32 +109,6 @@ TEST(DestinationTest, DirectoryIsRefusedForParentPiecesInTheFolderOnly)
     EXPECT_EQ(DestinationDirFor("/out", "..\\", 0, page), std::nullopt);
     // A prefix longer than the folder path leaves nothing of it rather than failing.
     EXPECT_EQ(DestinationDirFor("/out", "a\\", 7, page), "/out/");
-}
-
-TEST(DestinationTest, FolderCommandWritesTheRightClickedFolderAndNothingElse)
-{
-    const std::string context = "art\\maps\\town\\";
-    const std::size_t prefix = PrefixLength(context, CodePage::Auto());
-    struct Record {
-        std::string folder, name;
-        std::optional<std::string> written;
-    };
-    const Record records[] = {
-        {"art\\maps\\town\\", "y.txt", "/out/town/y.txt"},
-        {"art\\maps\\town\\inn\\", "x.txt", "/out/town/inn/x.txt"},
-        {"art\\maps\\townhall\\", "z.txt", std::nullopt},
-        {"art\\maps\\", "w.txt", std::nullopt},
-        {"", "top.txt", std::nullopt},
-        {"art\\maps\\town\\..\\..\\", "v.txt", std::nullopt},
-        {"art\\maps\\town\\", "../../u.txt", std::nullopt},
-    };
-    for (const Record& r : records) {
-        SCOPED_TRACE(r.folder + r.name);
-        std::optional<std::string> written;
-        if (IsInFolder(r.folder, context))
-            written = DestinationFor("/out", r.folder, prefix, r.name, CodePage::Auto());
-        EXPECT_EQ(written, r.written);
-    }
 }
 
 } // namespace

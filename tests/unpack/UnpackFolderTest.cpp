@@ -38,7 +38,11 @@ public:
     void EntryDone() override { lines.push_back("done"); }
     bool GoOnAfter(const FileError& error, const std::string& entry) override
     {
-        lines.push_back("failed " + entry + ": " + Below(error.Path()) + ": " + std::strerror(error.SysErrno()));
+        // The reason as the message ends with it: 'Could not create "...": Is a directory.'
+        const std::string message = error.what();
+        const std::size_t reason = message.rfind("\": ");
+        lines.push_back("failed " + entry + ": " + Below(error.Path()) + ": " +
+                        (reason == std::string::npos ? message : message.substr(reason + 3, message.size() - reason - 4)));
         return goOn;
     }
     void End(const UnpackCounts& counts) override
@@ -108,6 +112,30 @@ TEST_F(UnpackFolderTest, AFolderWithItsSubfoldersEntryByEntry)
     EXPECT_EQ(counts.skipped, 2u);
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"town/", "town/inn/", "town/inn/x.txt", "town/y.txt"}));
     EXPECT_EQ(test::ReadBytes(m_out + "/town/y.txt"), "y");
+}
+
+TEST_F(UnpackFolderTest, TheRightClickedFolderLandsInTheTargetAndNothingElseAnywhere)
+{
+    // Two levels above the folder, so that its prefix is more than one name.
+    Load({{"art\\maps\\town\\y.txt", "y"},
+          {"art\\maps\\town\\inn\\x.txt", "x"},
+          {"art\\maps\\townhall\\z.txt", "z"},
+          {"art\\maps\\w.txt", "w"},
+          {"top.txt", "top"},
+          {"art\\maps\\town\\..\\..\\v.txt", "v"},
+          {"art\\maps\\town\\../../u.txt", "u"},
+          {"Art\\maps\\town\\t.txt", "t"}});
+    Transcript transcript;
+    const UnpackCounts counts = Unpack("art\\maps\\town\\", transcript);
+    EXPECT_EQ(counts.entries, 4u);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(counts.skipped, 2u);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"town/", "town/inn/", "town/inn/x.txt", "town/y.txt"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/town/inn/x.txt"), "x");
+    EXPECT_EQ(test::ReadBytes(m_out + "/town/y.txt"), "y");
+    // Beside the target stands only the archive: nothing climbed out of it.
+    EXPECT_EQ(ListTree(m_dir.Path()), (std::vector<std::string>{"a.snarv", "out/", "out/town/", "out/town/inn/",
+                                                                "out/town/inn/x.txt", "out/town/y.txt"}));
 }
 
 TEST_F(UnpackFolderTest, EverythingPutsARecordWithoutAFolderAtTheTop)

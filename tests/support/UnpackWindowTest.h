@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveWindowTest.h"
+#include "WindowParts.h"
 #include "unpackui/FolderDialog.h"
 
 namespace vantrel::test {
@@ -37,7 +38,7 @@ protected:
     std::vector<SeenBox> UnsnarvFolder(const std::string& folderPath, std::optional<std::string> choice)
     {
         Tree()->expandAll();
-        ScrollToLabel(Tree()->FindItem(folderPath));
+        ScrollToLabel(test::FindTreeItem(Tree(), folderPath));
         CFolderDialog::SetNextResultForTesting(std::move(choice));
         return CollectMessageBoxes([&] {
             ChooseFromMenu([&] {

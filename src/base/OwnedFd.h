@@ -26,6 +26,14 @@ public:
     int Get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
 
+    /// Gives up the descriptor without closing it, to an owner that will.
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
     void Reset()
     {
         if (m_fd >= 0)

@@ -16,6 +16,7 @@
 #include "ArchiveBuilder.h"
 #include "ExplorerHarness.h"
 #include "TestFiles.h"
+#include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
@@ -52,8 +53,8 @@ protected:
             ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
         ProcessEvents();
     }
-    CLeftView* Tree() const { return m_run->Frame()->GetLeftPane(); }
-    CVantrelExplorerView* List() const { return m_run->Frame()->GetRightPane(); }
+    CLeftView* Tree() const { return test::FolderTree(m_run->Frame()); }
+    CVantrelExplorerView* List() const { return test::FileList(m_run->Frame()); }
 
     /// The tree's labels as it shows them, depth first, children indented by two blanks.
     std::vector<QString> TreeLabels() const
@@ -80,7 +81,7 @@ protected:
     }
     void Select(const std::string& folderPath)
     {
-        const QModelIndex item = Tree()->FindItem(folderPath);
+        const QModelIndex item = test::FindTreeItem(Tree(), folderPath);
         ASSERT_TRUE(item.isValid()) << folderPath;
         ScrollToLabel(item);
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, LabelOf(folderPath));
@@ -99,7 +100,7 @@ protected:
     /// The point on the label of the tree item for `folderPath`.
     QPoint LabelOf(const std::string& folderPath) const
     {
-        const QRect rect = Tree()->visualRect(Tree()->FindItem(folderPath));
+        const QRect rect = Tree()->visualRect(test::FindTreeItem(Tree(), folderPath));
         return QPoint(rect.left() + Tree()->iconSize().width() + 8, rect.center().y());
     }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "base/CodePage.h"
+#include "base/CurrentCodePage.h"
+
+namespace vantrel {
+
+/// Creates the scratch directory of every folder path in list order, the
+/// top-level path "" standing for the root itself, which is made with mode 0700.
+/// Folder paths with a ".." piece get no directory. Nothing is created unless
+/// the root is a real directory owned by the user with no access for others.
+void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
+                    const CodePage& codePage = CurrentCodePage());
+
+} // namespace vantrel

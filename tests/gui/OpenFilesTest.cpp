@@ -1,0 +1,338 @@
+// Opening files from the list by double-click and Enter, with a desktop of the
+// test's own in place of xdg-utils: what would be opened, from which path, with
+// which bytes, and what is never handed over.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "QtPrinters.h"
+#include "UnpackWindowTest.h"
+#include "app/DesktopOpener.h"
+#include "app/Resource.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::SeenBox;
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+/// The desktop as the test makes it: every type has an application unless told
+/// otherwise; what is handed over is read at that moment.
+class TestDesktop : public DesktopOpener {
+public:
+    struct Opened {
+        std::string path;
+        std::string content;
+        mode_t mode = 0;
+    };
+
+    std::optional<QString> DefaultApplication(const QString& mimeType) override
+    {
+        asked.push_back(mimeType.toStdString());
+        const auto found = defaults.find(mimeType.toStdString());
+        return found != defaults.end() ? found->second : std::optional<QString>(QStringLiteral("viewer.desktop"));
+    }
+    bool Open(const QString& path) override
+    {
+        const std::string file = path.toStdString();
+        opened.push_back({file, ReadBytes(file), ModeOf(file)});
+        return startWorks;
+    }
+
+    std::map<std::string, std::optional<QString>> defaults;
+    bool startWorks = true;
+    std::vector<std::string> asked;
+    std::vector<Opened> opened;
+};
+
+class OpenFilesTest : public test::UnpackWindowTest {
+protected:
+    void SetUp() override
+    {
+        UnpackWindowTest::SetUp();
+        DesktopOpener::SetForTesting(&m_desktop);
+    }
+    void TearDown() override { DesktopOpener::SetForTesting(nullptr); }
+
+    /// The list's row that shows `name`.
+    int RowOf(const QString& name) const
+    {
+        const std::vector<QString> names = Column(0);
+        const auto found = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(found, names.end()) << name.toStdString();
+        return static_cast<int>(found - names.begin());
+    }
+    QPoint CenterOf(int row) const { return List()->visualRect(List()->model()->index(row, 0)).center(); }
+    /// What a widget receives of a double-click: press, release, the double
+    /// click itself in place of the second press, release.
+    void DoubleClick(int row)
+    {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CenterOf(row));
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, CenterOf(row));
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, CenterOf(row));
+    }
+    /// Selects `rows` (the first one current), then presses Enter.
+    void PressEnterOn(const std::vector<int>& rows)
+    {
+        List()->SelectItems(rows);
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_Return);
+    }
+    std::vector<std::string> OpenedNames() const
+    {
+        std::vector<std::string> names;
+        for (const TestDesktop::Opened& opened : m_desktop.opened)
+            names.push_back(fs::path(opened.path).filename());
+        return names;
+    }
+
+    TestDesktop m_desktop;
+};
+
+TEST_F(OpenFilesTest, DoubleClickAndEnterHandACopyInTheWindowsOwnFolderToTheDesktop)
+{
+    Open({{"docs\\notes.txt", "hello from the archive\n"}, {"docs\\b.txt", "bee"}, {"docs\\c.txt", "sea"}});
+    Select("docs\\");
+    const std::string privateFolder = theApp.m_privateFolder.Path();
+    ASSERT_FALSE(privateFolder.empty());
+
+    EXPECT_TRUE(test::CollectMessageBoxes([&] { DoubleClick(RowOf("notes.txt")); }).empty());
+    ASSERT_EQ(m_desktop.opened.size(), 1u);
+    const TestDesktop::Opened& first = m_desktop.opened[0];
+    EXPECT_EQ(first.content, "hello from the archive\n");
+    EXPECT_EQ(fs::path(first.path).filename(), "notes.txt");
+    EXPECT_EQ(first.mode, S_IFREG | 0400);
+    // In a folder of its own, mode 0700, directly in the window's folder, beside the skeleton.
+    const fs::path folder = fs::path(first.path).parent_path();
+    EXPECT_EQ(folder.parent_path().string() + "/", privateFolder);
+    EXPECT_NE(folder.filename(), "skeleton");
+    EXPECT_EQ(ModeOf(folder), S_IFDIR | 0700);
+    EXPECT_EQ(m_desktop.asked, std::vector<std::string>{"text/plain"});
+
+    EXPECT_TRUE(test::CollectMessageBoxes([&] { PressEnterOn({RowOf("c.txt")}); }).empty());
+    ASSERT_EQ(m_desktop.opened.size(), 2u);
+    EXPECT_EQ(m_desktop.opened[1].content, "sea");
+    EXPECT_NE(fs::path(m_desktop.opened[1].path).parent_path(), folder);
+
+    // The skeleton still holds the one folder, and nothing else was made.
+    EXPECT_EQ(test::ListTree(theApp.m_strScratchRoot), std::vector<std::string>{"docs/"});
+
+    // The list's menu keeps its one command.
+    const bool met = test::WithPopupMenu([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); },
+                                         [](QMenu* menu) {
+                                             ASSERT_EQ(menu->actions().size(), 1);
+                                             EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Unsnarv files to..."));
+                                             menu->close();
+                                         });
+    EXPECT_TRUE(met);
+}
+
+TEST_F(OpenFilesTest, SeveralRowsOpenEachAndMoreThanTenOnlyWhenTheUserSaysSo)
+{
+    std::vector<test::StoredFile> files;
+    for (int k = 0; k < 12; ++k)
+        files.push_back({"many\\f" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".txt", std::to_string(k)});
+    Open(files);
+    Select("many\\");
+
+    // Three rows, in the list's order whatever the order of choosing.
+    PressEnterOn({5, 1, 3});
+    EXPECT_EQ(OpenedNames(), (std::vector<std::string>{"f01.txt", "f03.txt", "f05.txt"}));
+    EXPECT_EQ(m_desktop.opened[1].content, "3");
+
+    struct Case {
+        std::size_t rows;
+        bool asked;
+        QMessageBox::StandardButton answer;
+        std::size_t opened;
+    };
+    const Case cases[] = {{10, false, QMessageBox::NoButton, 10},
+                          {12, true, QMessageBox::No, 0},
+                          {11, true, QMessageBox::Yes, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        m_desktop.opened.clear();
+        std::vector<int> rows;
+        for (std::size_t row = 0; row < c.rows; ++row)
+            rows.push_back(static_cast<int>(row));
+        QString question;
+        test::WithModalDialogs([&] { PressEnterOn(rows); }, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->objectName(), QStringLiteral("openManyBox"));
+            question = box->text();
+            box->button(c.answer)->click();
+        });
+        EXPECT_EQ(question, c.asked ? QStringLiteral("Open %1 files?").arg(c.rows) : QString());
+        EXPECT_EQ(m_desktop.opened.size(), c.opened);
+    }
+}
+
+TEST_F(OpenFilesTest, WhatTheDesktopWouldRunIsNeverHandedOverAndCanBeUnsnarvedInstead)
+{
+    // By name, by content, or both; a text file beside them is opened as usual.
+    const std::string elf("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00", 20);
+    const std::string mz("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00", 16);
+    const std::vector<test::StoredFile> programs = {
+        {"p\\setup.exe", mz},
+        {"p\\run.sh", "#!/bin/sh\necho hello\n"},
+        {"p\\notes.txt", elf}, // a program named like a text
+        {"p\\picture.png", "#!/bin/sh\nrm -rf \"$HOME\"\n"}, // a script named like a picture
+        {"p\\tool.py", "print('hi')\n"},
+        {"p\\launcher.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=sh -c true\n"},
+        {"p\\start.jar", std::string("PK\x03\x04", 4) + "META-INF/MANIFEST.MF"},
+        {"p\\settings.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\x]\n"},
+    };
+    std::vector<test::StoredFile> files = programs;
+    files.push_back({"p\\readme.txt", "just text\n"});
+    Open(files);
+    Select("p\\");
+
+    for (const test::StoredFile& program : programs) {
+        const QString name = QString::fromStdString(program.storedName.substr(2));
+        SCOPED_TRACE(name.toStdString());
+        std::vector<QString> texts;
+        const int met = test::WithModalDialogs([&] { DoubleClick(RowOf(name)); }, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->objectName(), QStringLiteral("programsBox"));
+            texts.push_back(box->text());
+            if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
+                cancel->click();
+            else
+                box->reject();
+        });
+        EXPECT_EQ(met, 1);
+        EXPECT_TRUE(m_desktop.opened.empty());
+        m_desktop.opened.clear();
+        if (texts.size() != 1)
+            continue;
+        EXPECT_TRUE(texts[0].startsWith(QLatin1Char('"') + name + QStringLiteral("\" ("))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("Unsnarv it to a folder instead?")));
+    }
+
+    DoubleClick(RowOf("readme.txt"));
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{"readme.txt"});
+
+    // Two programs and the text at once: the text opens, and "Unsnarv files
+    // to..." writes exactly the two programs, with their bytes, where the user picks.
+    m_desktop.opened.clear();
+    const std::string out = Target("out");
+    CFolderDialog::SetNextResultForTesting(out);
+    std::vector<QString> texts;
+    test::WithModalDialogs([&] { PressEnterOn({RowOf("run.sh"), RowOf("readme.txt"), RowOf("setup.exe")}); },
+                           [&](QWidget* modal) {
+                               auto* box = qobject_cast<QMessageBox*>(modal);
+                               if (!box)
+                                   return; // the unpack's progress window closes by itself
+                               texts.push_back(box->text());
+                               auto* unsnarv = box->findChild<QPushButton*>("unsnarvProgramsButton");
+                               ASSERT_NE(unsnarv, nullptr);
+                               EXPECT_EQ(unsnarv->text(), QStringLiteral("Unsnarv files to..."));
+                               unsnarv->click();
+                           });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("These files are programs or scripts:\n\"run.sh\" (")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("\n\"setup.exe\" (")));
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{"readme.txt"});
+    EXPECT_EQ(test::ListTree(out), (std::vector<std::string>{"run.sh", "setup.exe"}));
+    EXPECT_EQ(ReadBytes(out + "/setup.exe"), mz);
+    EXPECT_EQ(ModeOf(out + "/run.sh") & 0111, 0u); // unpacked, not made executable
+    EXPECT_EQ(List()->GetSelectedCount(), 2);
+}
+
+TEST_F(OpenFilesTest, NoApplicationForTheTypeAndADesktopThatCannotBeAskedAreSaidInOneBox)
+{
+    Open({{"d\\a.txt", "a"}, {"d\\b.txt", "b"}, {"d\\c.png", std::string("\x89PNG\r\n\x1a\n", 8)}});
+    Select("d\\");
+    struct Case {
+        const char* what;
+        std::optional<QString> textApplication;
+        bool startWorks;
+        const char* says;
+        std::vector<std::string> handedOver;
+    };
+    const Case cases[] = {
+        {"no application", QString(), true, "no application is set up to open files of the type ", {"c.png"}},
+        {"cannot be asked", std::nullopt, true, "the desktop could not be asked which application opens it", {"c.png"}},
+        // Every file was handed over; none of them got to an application.
+        {"the opener does not start", QStringLiteral("viewer.desktop"), false,
+         "xdg-open, of xdg-utils, could not be started.", {"a.txt", "b.txt", "c.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_desktop.defaults["text/plain"] = c.textApplication;
+        m_desktop.startWorks = c.startWorks;
+        m_desktop.opened.clear();
+        const std::vector<SeenBox> boxes =
+            test::CollectMessageBoxes([&] { PressEnterOn({RowOf("a.txt"), RowOf("b.txt"), RowOf("c.png")}); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("VantrelExplorer"));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+        const QStringList lines = boxes[0].text.split(QLatin1Char('\n'));
+        const qsizetype failed = c.startWorks ? 2 : 3;
+        ASSERT_EQ(lines.size(), failed + 1) << boxes[0].text.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("%1 files were not opened:").arg(failed));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"a.txt\": ") + QString::fromLatin1(c.says)))
+            << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\"b.txt\": ")));
+        if (c.textApplication && c.textApplication->isEmpty()) {
+            EXPECT_TRUE(lines[1].contains(QStringLiteral("text/plain"))) << lines[1].toStdString();
+        }
+        EXPECT_EQ(OpenedNames(), c.handedOver);
+    }
+}
+
+TEST_F(OpenFilesTest, ACopyThatFailsIsOneErrorBoxAndNothingIsHandedOver)
+{
+    Open({{"d\\a.txt", "a"}, {"d\\..", "climbs"}});
+    Select("d\\");
+    // A name that leads out of its folder is not copied at all.
+    std::optional<SeenBox> box = test::ExpectMessageBox([&] { DoubleClick(RowOf("..")); });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, QStringLiteral("The file was not opened:\n\"..\": its path leads outside the target directory"));
+    EXPECT_TRUE(m_desktop.opened.empty());
+
+    // The archive changed since it was opened: its positions no longer hold.
+    test::WriteBytes(LastArchive(), test::BuildArchive({{"d\\a.txt", "other bytes"}}));
+    box = test::ExpectMessageBox([&] { DoubleClick(RowOf("a.txt")); });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_TRUE(box->text.contains(QString::fromStdString(LastArchive()))) << box->text.toStdString();
+    EXPECT_TRUE(m_desktop.opened.empty());
+}
+
+TEST_F(OpenFilesTest, TheCopiesGoWhenTheWindowEnds)
+{
+    Open({{"d\\a.txt", "a"}});
+    Select("d\\");
+    DoubleClick(RowOf("a.txt"));
+    ASSERT_EQ(m_desktop.opened.size(), 1u);
+    const std::string copy = m_desktop.opened[0].path;
+    const std::string privateFolder = theApp.m_privateFolder.Path();
+    EXPECT_TRUE(fs::exists(copy));
+    m_run->Finish();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(privateFolder));
+}
+
+} // namespace
+} // namespace vantrel
