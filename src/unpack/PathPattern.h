@@ -13,7 +13,9 @@ namespace vantrel {
 /// patterns typed in the terminal's encoding.
 class CharCut {
 public:
+    /// The cut keeps `codePage` by reference: it must outlive the cut.
     static CharCut ByCodePage(const CodePage& codePage) { return CharCut(&codePage); }
+    static CharCut ByCodePage(CodePage&&) = delete;
     static CharCut Utf8() { return CharCut(nullptr); }
 
     /// The length of the character at s[i] (i < s.size()): at least 1.

@@ -35,6 +35,8 @@ TEST(UnsnarvCommandLine, AnswersAndRefusals)
         {{"--help=yes"}, 2, "", "takes no value"},
         // Short options bundle, -q included.
         {{"-lq", "x.snarv"}, 0, "Archive: x.snarv\n", ""},
+        {{"-lqOCP932", "x.snarv"}, 0, "Archive: x.snarv\nEntries: 1, data start: 18\nCode page: Japanese, CP932\n", ""},
+        {{"-lqO", "CP932", "x.snarv"}, 0, "Archive: x.snarv\nEntries: 1, data start: 18\nCode page: Japanese, CP932\n", ""},
         {{"-l", "-d", "out", "x.snarv"}, 2, "", "-d, -n and -k belong to extraction, not to -l"},
         {{"-t", "-k", "x.snarv"}, 2, "", "-d, -n and -k belong to extraction, not to -t"},
         {{"-t", "-p", "x.snarv"}, 2, "", "-l, -p and -t exclude each other"},

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
+#include "CodePageNameSets.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 
@@ -314,6 +315,8 @@ TEST(UnsnarvCommandTable, PatternsFoldersAndExcludes)
          "out/art/maps/town/y.txt\nout/art/maps/townhall/z.txt\n", "",
          {{"art/", ""}, {"art/maps/", ""}, {"art/maps/town/", ""}, {"art/maps/town/y.txt", "yy\n"},
           {"art/maps/townhall/", ""}, {"art/maps/townhall/z.txt", "z"}}},
+        {"options bundled, a value after the last letter", town, {"-qd", "out", "x.snarv", "art/maps/townhall/"}, {}, 0,
+         "", "", {{"townhall/", ""}, {"townhall/z.txt", "z"}}},
         {"a folder typed with slashes", town, {"-d", "out", "x.snarv", "art/maps/town"}, {}, 0,
          "out/town/y.txt\nout/town/inn/x.txt\n", "",
          {{"town/", ""}, {"town/inn/", ""}, {"town/inn/x.txt", "x"}, {"town/y.txt", "yy\n"}}},
@@ -349,6 +352,12 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
     const std::string so932 = "\x83\x5C";
     const std::string so = "\xE3\x82\xBD";
     const std::string utf8 = BuildArchive({{"d\xC3\xA9p\xC3\xB4t\\\xC3\xA9t\xC3\xA9\\a.txt", "a"}, {"d\xC3\xA9p\xC3\xB4t\\b.txt", "b"}});
+    // The Japanese names of an archive, each file holding its number: among
+    // them \u30BD\u30D5\u30C8\\\u8868\u793A\u8A2D\u5B9A.ini (17) and two maps.
+    std::vector<StoredFile> names;
+    for (const std::string& name : NameSetLabelled("Japanese").Encoded())
+        names.push_back({name, std::to_string(names.size())});
+    const std::string japanese = BuildArchive(names);
     RunRows({
         {"a UTF-8 folder with a slash", {{"x.snarv", utf8}}, {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {},
          0, "out/\xC3\xA9t\xC3\xA9/a.txt\n", "", {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}},
@@ -365,6 +374,16 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
          "----------  -----------  -----------  -----------\n"
          "                                   1  1 file\n",
          "", {}},
+        // Without -O the names choose CP932; what is typed is matched in the
+        // page they chose, not in the one a single name would suggest.
+        {"under auto, a CP932 folder typed as the listing shows it", {{"x.snarv", japanese}},
+         {"-d", "out", "x.snarv", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/"}, {}, 0,
+         "out/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA\xE8\xA8\xAD\xE5\xAE\x9A.ini\n", "",
+         {{"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/", ""},
+          {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA\xE8\xA8\xAD\xE5\xAE\x9A.ini", "17"}}},
+        {"under auto, a CP932 pattern and exclude in -1", {{"x.snarv", japanese}},
+         {"-1", "x.snarv", "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97/*", "-x", "*\xE6\xA3\xAE*"}, {}, 0,
+         "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\\\xE5\x9F\x8E\xE4\xB8\x8B\xE7\x94\xBA.map\n", "", {}},
     });
 }
 

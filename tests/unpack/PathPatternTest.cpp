@@ -57,7 +57,8 @@ TEST(PathPatternTest, WildcardsOverStoredPaths)
         // A long name against many stars: bounded work, and the right answer.
         {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac", false},
     };
-    const CharCut cut = CharCut::ByCodePage(CodePage::Auto());
+    const CodePage automatic = CodePage::Auto();
+    const CharCut cut = CharCut::ByCodePage(automatic);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " against " + c.path);
         EXPECT_EQ(MatchesPathPattern(c.pattern, c.path, cut), c.matches);
@@ -102,12 +103,14 @@ TEST(PathPatternTest, CharactersAreCutAsTheirCodePageOrUtf8CutsThem)
 TEST(PathPatternTest, WildcardsAndPrefixes)
 {
     const CharCut utf8 = CharCut::Utf8();
+    const CodePage cp932 = CodePage::FromName("CP932");
+    const CodePage automatic = CodePage::Auto();
     EXPECT_TRUE(HasWildcards("*.png", utf8));
     EXPECT_TRUE(HasWildcards("a?", utf8));
     EXPECT_TRUE(HasWildcards("[ab]", utf8));
     EXPECT_FALSE(HasWildcards("art\\maps\\", utf8));
     // CP932's 0x81 0x5B holds a '[' only as its trail byte.
-    EXPECT_FALSE(HasWildcards("\x81[", CharCut::ByCodePage(CodePage::FromName("CP932"))));
+    EXPECT_FALSE(HasWildcards("\x81[", CharCut::ByCodePage(cp932)));
     EXPECT_TRUE(HasWildcards("\x81[", utf8));
 
     EXPECT_TRUE(StartsWithPath("art\\maps\\town\\", "art/maps/", utf8));
@@ -115,8 +118,8 @@ TEST(PathPatternTest, WildcardsAndPrefixes)
     EXPECT_FALSE(StartsWithPath("art\\map", "art\\maps\\", utf8));
     EXPECT_FALSE(StartsWithPath("Art\\maps\\", "art\\", utf8));
     // A trail byte 0x5C is no separator to stand for a '/'.
-    EXPECT_FALSE(StartsWithPath("\x83\x5C", "\x83/", CharCut::ByCodePage(CodePage::FromName("CP932"))));
-    EXPECT_TRUE(StartsWithPath("\x83\x5C", "\x83/", CharCut::ByCodePage(CodePage::Auto())));
+    EXPECT_FALSE(StartsWithPath("\x83\x5C", "\x83/", CharCut::ByCodePage(cp932)));
+    EXPECT_TRUE(StartsWithPath("\x83\x5C", "\x83/", CharCut::ByCodePage(automatic)));
 }
 
 } // namespace
