@@ -197,6 +197,9 @@ TEST(UnsnarvCommandTable, StandardInputIsReadWholeWhateverItIs)
         {"a damaged archive piped names standard input", {}, {"-d", "out", "-"},
          Piped(BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")), 2, "",
          "unsnarv: \"standard input\" is damaged: the directory ends inside entry 1 of 2.\n", {}},
+        // A control: a pipe named by a path is refused, never read as empty.
+        {"a pipe named /dev/stdin", {}, {"-l", "/dev/stdin"}, Piped(kWorked), 2, "",
+         "unsnarv: Could not open \"/dev/stdin\": it is not a regular file.\n", {}},
     });
 }
 
