@@ -63,6 +63,18 @@ std::optional<DirectoryDamage> ReadArchive(ArchiveInput& archive, Catalog& catal
     return ReadFrom(archive.GetFile(), [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
 }
 
+/// Reads the archive's whole directory for an extraction, -t or -p; false after
+/// saying what ended it early. A directory that breaks off leaves the data
+/// area's start unknown, so no record could be found in it: nothing is done.
+bool ReadWhole(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage, Console& console)
+{
+    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
+        console.Complain(damage->message, damage->detail);
+        return false;
+    }
+    return true;
+}
+
 /// A line for each operand that chose nothing, naming the folders nearest to
 /// one that names a folder. Returns how many there were.
 std::size_t TellUnmatched(const MemberSelection& selection, const std::string& archive, Console& console)
@@ -152,12 +164,8 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
 int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
-    // A directory that breaks off leaves the data area's start unknown, so no
-    // record could be found in it: nothing is written.
-    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
-        console.Complain(damage->message, damage->detail);
+    if (!ReadWhole(archive, catalog, codePage, console))
         return kExitError;
-    }
     // Under auto, the page that was chosen for this archive's names.
     const CodePage& used = catalog.m_codePage;
     SetCurrentCodePage(used);
@@ -188,10 +196,8 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
 int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
-    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
-        console.Complain(damage->message, damage->detail);
+    if (!ReadWhole(archive, catalog, codePage, console))
         return kExitError;
-    }
     MemberSelection selection = SelectionOf(line, catalog.m_codePage);
     const StoredFilesTest test =
         TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), catalog.m_codePage);
@@ -212,10 +218,8 @@ int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
 int Print(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
-    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
-        console.Complain(damage->message, damage->detail);
+    if (!ReadWhole(archive, catalog, codePage, console))
         return kExitError;
-    }
     MemberSelection selection = SelectionOf(line, catalog.m_codePage);
     File output = File::Duplicate(STDOUT_FILENO, "standard output");
     PrintMembers(archive.Loaded(catalog.m_archiveIdentity), catalog, selection, catalog.m_codePage, output);

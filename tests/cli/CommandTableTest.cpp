@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
+#include "ExpectedTree.h"
 #include "CodePageNameSets.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
@@ -25,18 +26,6 @@ namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-using Tree = std::map<std::string, std::string>; // relative path -> content ("/" ends a directory)
-
-Tree ReadTree(const fs::path& dir)
-{
-    Tree tree;
-    if (!fs::exists(dir))
-        return tree;
-    for (const std::string& entry : ListTree(dir))
-        tree[entry] = entry.ends_with('/') ? "" : ReadBytes(dir / entry);
-    return tree;
-}
 
 /// What standard input is.
 struct Input {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ArchiveBuilder.h"
+#include "ExpectedTree.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 
@@ -11,19 +12,6 @@ namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-using Tree = std::map<std::string, std::string>; // relative path -> content ("/" ends a directory)
-
-// Everything below `dir`, contents included, to compare trees byte for byte.
-Tree ReadTree(const fs::path& dir)
-{
-    Tree tree;
-    if (!fs::exists(dir))
-        return tree;
-    for (const std::string& entry : ListTree(dir))
-        tree[entry] = entry.ends_with('/') ? "" : ReadBytes(dir / entry);
-    return tree;
-}
 
 std::size_t CountLines(const std::string& text)
 {
