@@ -41,15 +41,20 @@ void DestinationFolder::CloseLeastRecent()
     m_held.erase(oldest);
 }
 
-CopyResult DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
-                                   const std::string& destination, std::string_view entryName)
+CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
+                                    const std::string& destination, std::string_view entryName, Overwrite overwrite)
 {
+    const auto byPath = [&] {
+        return CopyStoredFileAt(archive, range, AT_FDCWD, destination, destination, entryName, CopyMethod::Kernel,
+                                overwrite);
+    };
     const bool inDir = m_fd >= 0 && destination.size() > m_dir.size() && destination.starts_with(m_dir) &&
                        destination.find('/', m_dir.size()) == std::string::npos;
     if (!inDir)
-        return CopyStoredFile(archive, range, destination, entryName);
+        return byPath();
     try {
-        return CopyStoredFileAt(archive, range, m_fd, destination.substr(m_dir.size()), destination, entryName);
+        return CopyStoredFileAt(archive, range, m_fd, destination.substr(m_dir.size()), destination, entryName,
+                                CopyMethod::Kernel, overwrite);
     } catch (const FileError& error) {
         // Of the errors that name the destination, only its creation can fail
         // with "not found", before anything was written: the held directory was
@@ -59,7 +64,7 @@ CopyResult DestinationFolder::Copy(const LoadedArchive& archive, const StoredRan
         m_held.erase(m_dir);
         m_fd = -1;
         CreateFolderPath(m_dir);
-        return CopyStoredFile(archive, range, destination, entryName);
+        return byPath();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "unpack/StoredFileCopy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <fcntl.h>
@@ -30,45 +31,55 @@ std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\
 CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
                           const std::string& destinationPath, std::string_view entryName)
 {
-    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName);
+    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName).result;
 }
 
-CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
-                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                            CopyMethod method)
+namespace {
+
+/// The archive opened anew, checked to be the file that was loaded.
+File OpenLoaded(const LoadedArchive& loaded)
 {
-    // The archive first: one that has gone or cannot be read leaves what stands
-    // at the destination as it was.
-    const std::string& archivePath = loaded.path;
-    File archive = File::OpenForCopying(archivePath);
+    File archive = File::OpenForCopying(loaded.path, loaded.Shown());
     // The positions hold for the file as it was loaded, and for no other.
     if (archive.IdentityAtOpen() != loaded.identity)
-        throw FileError::ChangedSinceOpened(archivePath);
-    std::optional<File> created = CreateDestinationFile(dirFd, name, destinationPath, loaded.identity);
-    if (!created)
-        return CopyResult::ArchiveAtDestination;
-    File& destination = *created;
+        throw FileError::ChangedSinceOpened(loaded.Shown());
+    return archive;
+}
 
+/// Where the range's first byte lies in the archive.
+std::uint64_t StartOf(const File& archive, const StoredRange& range)
+{
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
     // lands before the start of the file, where no read can start.
     const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(range.dataStart) +
                                                   static_cast<std::uint32_t>(range.position));
     if (offset < 0)
-        throw FileError(FileError::Cause::BadSeek, "seek in", archivePath, 0);
+        throw FileError(FileError::Cause::BadSeek, "seek in", archive.Path(), 0);
+    return static_cast<std::uint64_t>(offset);
+}
 
-    if (range.size < 0) {
-        destination.Close();
-        throw FormatError(archivePath, "the stored file " + Quoted(entryName) + " has a negative size (" +
-                                           std::to_string(range.size) + ")");
-    }
+FormatError NegativeSize(const std::string& archivePath, std::string_view entryName, std::int32_t size)
+{
+    return FormatError(archivePath, "the stored file " + Quoted(entryName) + " has a negative size (" +
+                                        std::to_string(size) + ")");
+}
 
-    // The archive is read at offsets and the destination written at its own
-    // position, so the buffer goes on exactly where the kernel stopped, and
-    // either way the destination receives exactly the bytes that were read, in order.
-    const auto size = static_cast<std::size_t>(range.size);
-    const auto start = static_cast<std::uint64_t>(offset);
+FormatError EndsEarly(const std::string& archivePath, std::string_view entryName, std::size_t copied,
+                      std::size_t size)
+{
+    return FormatError(archivePath, "the stored file " + Quoted(entryName) + " ends after " +
+                                        std::to_string(copied) + " of its " + std::to_string(size) + " bytes");
+}
+
+/// Copies up to `size` bytes from the archive's offset `start` on to `out`;
+/// fewer only where the archive ends. Returns the bytes copied.
+std::size_t CopyBytes(File& archive, std::uint64_t start, File& out, std::size_t size, CopyMethod method)
+{
+    // The archive is read at offsets and `out` written at its own position, so
+    // the buffer goes on exactly where the kernel stopped, and either way `out`
+    // receives exactly the bytes that were read, in order.
     std::size_t copied = method == CopyMethod::Kernel && size >= kKernelCopyFrom
-                             ? CopyInKernel(archive.Descriptor(), start, destination.Descriptor(), size)
+                             ? CopyInKernel(archive.Descriptor(), start, out.Descriptor(), size)
                              : 0;
     if (copied < size) {
         // Not zero-filled: only bytes that were read are ever written.
@@ -77,18 +88,55 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
         while (copied < size) {
             const std::size_t want = std::min(size - copied, bufferSize);
             const std::size_t got = archive.ReadAt(buffer.get(), want, start + copied);
-            destination.Write(buffer.get(), got);
+            out.Write(buffer.get(), got);
             copied += got;
             if (got < want)
                 break;
         }
     }
+    return copied;
+}
+
+} // namespace
+
+CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
+                             const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                             CopyMethod method, Overwrite overwrite)
+{
+    // The archive first: one that has gone or cannot be read leaves what stands
+    // at the destination as it was.
+    File archive = OpenLoaded(loaded);
+    std::variant<File, LeftStanding> created =
+        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite);
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
+        return {*left == LeftStanding::TheArchive ? CopyResult::ArchiveAtDestination : CopyResult::LeftAsItStands, {}};
+    File& destination = std::get<File>(created);
+    std::string writtenTo = destination.Path();
+
+    const std::uint64_t start = StartOf(archive, range);
+    if (range.size < 0) {
+        destination.Close();
+        throw NegativeSize(loaded.Shown(), entryName, range.size);
+    }
+    const auto size = static_cast<std::size_t>(range.size);
+    const std::size_t copied = CopyBytes(archive, start, destination, size, method);
     destination.Close();
     if (copied < size)
-        throw FormatError(archivePath, "the stored file " + Quoted(entryName) + " ends after " +
-                                           std::to_string(copied) + " of its " + std::to_string(size) +
-                                           " bytes");
-    return CopyResult::Written;
+        throw EndsEarly(loaded.Shown(), entryName, copied, size);
+    return {CopyResult::Written, std::move(writtenTo)};
+}
+
+void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, File& output,
+                       std::string_view entryName)
+{
+    File archive = OpenLoaded(loaded);
+    const std::uint64_t start = StartOf(archive, range);
+    if (range.size < 0)
+        throw NegativeSize(loaded.Shown(), entryName, range.size);
+    const auto size = static_cast<std::size_t>(range.size);
+    const std::size_t copied = CopyBytes(archive, start, output, size, CopyMethod::Kernel);
+    if (copied < size)
+        throw EndsEarly(loaded.Shown(), entryName, copied, size);
 }
 
 } // namespace vantrel

@@ -4,15 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/File.h"
 #include "base/FileIdentity.h"
+#include "unpack/DestinationFile.h"
 
 namespace vantrel {
 
 /// The archive that an unpack reads: its path, and the file it was when its
 /// directory was read (Catalog::m_archiveIdentity), to which the positions belong.
 struct LoadedArchive {
-    std::string path;
+    std::string path;       ///< what is opened for each stored file
     FileIdentity identity;
+    std::string shownPath = {}; ///< how messages name it; empty: `path` (standard input is opened by another name)
+
+    const std::string& Shown() const { return shownPath.empty() ? path : shownPath; }
 };
 
 /// What to copy: `nSize` bytes at m_nDataStart + nPosition of the archive.
@@ -26,6 +31,14 @@ struct StoredRange {
 enum class CopyResult {
     Written,              ///< the destination holds it
     ArchiveAtDestination, ///< the archive itself stands at the destination: nothing was touched
+    LeftAsItStands,       ///< Overwrite::Never: something stands at the destination, left as it is
+};
+
+/// CopyResult, and where a Written file went: the destination as asked for, or
+/// under Overwrite::KeepBoth maybe its NumberedName.
+struct CopyOutcome {
+    CopyResult result = CopyResult::Written;
+    std::string writtenTo;
 };
 
 /// Writes one stored file out of the archive. First opens the archive anew and
@@ -37,7 +50,8 @@ enum class CopyResult {
 /// arithmetic; a negative result fails as a file error naming the archive, leaving
 /// the destination empty), and copies `size` bytes: a large file in the kernel
 /// where it can, a small one and the rest through a bounded buffer, so an
-/// untrusted size never decides how much memory is taken. An archive that cannot be opened leaves the destination as it was.
+/// untrusted size never decides how much memory is taken. An archive that cannot
+/// be opened leaves the destination as it was.
 /// A negative size, or an archive that ends before `size` bytes were read, keeps
 /// exactly the bytes that were read in the destination and then throws a
 /// FormatError naming the archive and `entryName` (the entry as messages show it).
@@ -53,9 +67,18 @@ enum class CopyMethod { Kernel, Buffer };
 
 /// As CopyStoredFile, with the destination `name` relative to the directory
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
-/// `destinationPath` in messages.
-CopyResult CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
-                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                            CopyMethod method = CopyMethod::Kernel);
+/// `destinationPath` in messages, and what stands at the name dealt with as
+/// `overwrite` says (CreateDestinationFile).
+CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
+                             const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                             CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace);
+
+/// The stored file's bytes appended to `output` (standard output for
+/// unsnarv -p), through the same checks and the same bounded copy as
+/// CopyStoredFile: the archive checked to be the loaded one, a negative size
+/// or an archive that ends early a FormatError after exactly the bytes that
+/// were read, write errors a FileError naming the output.
+void CopyStoredBytesTo(const LoadedArchive& archive, const StoredRange& range, File& output,
+                       std::string_view entryName);
 
 } // namespace vantrel

@@ -104,11 +104,12 @@ TEST(FileTest, OpeningForReadingRefusesWhatIsNotARegularFileWithoutWaiting)
 {
     TestDir dir;
     for (const test::NotRegularFile& thing : test::MakeNotRegularFiles(dir.Path())) {
-        for (const auto open : {&File::OpenForReading, &File::OpenForCopying}) {
-            SCOPED_TRACE(thing.label + (open == &File::OpenForReading ? " for reading" : " for copying"));
+        using Open = File (*)(const std::string&, const std::string&);
+        for (const Open open : {Open{&File::OpenForReading}, Open{&File::OpenForCopying}}) {
+            SCOPED_TRACE(thing.label + (open == Open{&File::OpenForReading} ? " for reading" : " for copying"));
             const test::FifoHangGuard guard(thing.path);
             try {
-                open(thing.path);
+                open(thing.path, thing.path);
                 ADD_FAILURE() << "opened " << thing.path;
             } catch (const FileError& e) {
                 EXPECT_EQ(e.Path(), thing.path);
@@ -141,7 +142,7 @@ TEST(FileTest, OpeningForCopyingReadsAtOffsetsAndKnowsWhichFileItOpened)
 {
     TestDir dir;
     test::WriteBytes(dir / "f", "abcdef");
-    File file = File::OpenForCopying(dir / "f");
+    File file = File::OpenForCopying(dir / "f", dir / "f");
     const FileIdentity opened = file.IdentityAtOpen();
     EXPECT_EQ(File::IdentityOf(dir / "f"), opened);
     char buffer[8] = {};
