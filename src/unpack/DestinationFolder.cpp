@@ -3,12 +3,30 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
 #include "base/Error.h"
 #include "scratch/CreateFolderPath.h"
 #include "unpack/StoredFileCopy.h"
 
 namespace vantrel {
+
+namespace {
+
+/// Held directories must leave the archive, the new file and whatever else the
+/// program has open room under the descriptor limit.
+std::size_t HeldDirectoriesAllowed()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return DestinationFolder::kHeldDirectories;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1,
+                                   DestinationFolder::kHeldDirectories);
+}
+
+} // namespace
+
+DestinationFolder::DestinationFolder() : m_capacity(HeldDirectoriesAllowed()) {}
 
 void DestinationFolder::Enter(const std::string& dir)
 {
@@ -28,7 +46,7 @@ void DestinationFolder::Enter(const std::string& dir)
     m_fd = fd.Get();
     if (!fd)
         return;
-    if (m_held.size() >= kHeldDirectories)
+    if (m_held.size() >= m_capacity)
         CloseLeastRecent();
     m_held.emplace(dir, Held{std::move(fd), m_uses});
 }

@@ -18,8 +18,9 @@ namespace vantrel {
 /// files). Either way each directory is created once (CreateFolderPath, as for
 /// each file) and opened once while its files come, and each file is created
 /// relative to its descriptor, instead of walking and looking up its whole path
-/// again for every file. Up to kHeldDirectories stay open; beyond that the one
-/// used longest ago is closed.
+/// again for every file. Up to kHeldDirectories stay open, and never more than
+/// a quarter of the process's descriptors; beyond that the one used longest ago
+/// is closed.
 ///
 /// A directory that this unpack made and holds keeps receiving its files even
 /// when something else is put at its name meanwhile: nothing is ever written
@@ -27,6 +28,8 @@ namespace vantrel {
 class DestinationFolder {
 public:
     static constexpr std::size_t kHeldDirectories = 128;
+
+    DestinationFolder();
 
     /// Makes `dir` (a path ending with '/') the current directory of the files
     /// that follow: unless it is held already, CreateFolderPath(dir) and open it.
@@ -47,6 +50,7 @@ private:
 
     void CloseLeastRecent();
 
+    std::size_t m_capacity;
     std::unordered_map<std::string, Held> m_held;
     std::string m_dir;         ///< the entered directory
     int m_fd = -1;             ///< its descriptor in m_held, or -1 when it could not be opened

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ArchiveBuilder.h"
+#include "ForkedChild.h"
 #include "TestFiles.h"
 #include "WhatStands.h"
 #include "base/Error.h"
@@ -104,6 +107,28 @@ TEST_F(DestinationFolderTest, DirectoriesEnteredInTurnAreMadeOnceAndHeldWithinTh
     EXPECT_EQ(ReadBytes(m_out + "d0/a.txt"), "abc");
     EXPECT_EQ(ReadBytes(m_out + "d0/b.txt"), "de");
     EXPECT_EQ(ReadBytes(m_out + "d199/b.txt"), "de");
+}
+
+TEST_F(DestinationFolderTest, UnderALowDescriptorLimitTheHeldDirectoriesLeaveRoomForTheFiles)
+{
+    // 64 descriptors in all: holding 128 directories would leave the archive's
+    // open without one.
+    const int status = test::ExitStatusOfChild([this] {
+        const rlimit limit{64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 3;
+        DestinationFolder folder;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            for (int k = 0; k < 200; ++k) {
+                const std::string dir = m_out + "d" + std::to_string(k) + "/";
+                folder.Enter(dir);
+                folder.Copy(m_archive, name[0] == 'a' ? Range(0, 3) : Range(3, 2), dir + name, name);
+            }
+        }
+        return ReadBytes(m_out + "d199/a.txt") == "abc" && ReadBytes(m_out + "d0/b.txt") == "de" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "2: an unpack failed, 1: a file went wrong";
+    EXPECT_EQ(ListTree(m_out).size(), 600u);
 }
 
 TEST_F(DestinationFolderTest, AHeldDirectoryReplacedBetweenTwoOfItsFilesKeepsThemAndNothingGoesThroughTheNewcomer)
