@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -106,21 +108,39 @@ BenchLayout BenchLayout::Named(std::string_view name)
     // The listing layouts have 100 files per folder on average, and a tenth of
     // all entries in their first folder, so that one folder's list is long.
     if (name == "load")
-        return {"load", 1'000'000, 10'000, 0, 64, 100'000};
+        return {"load", 1'000'000, 10'000, 0, 64, 100'000, {}, false};
     if (name == "load-100k")
-        return {"load-100k", 100'000, 1'000, 0, 64, 10'000};
+        return {"load-100k", 100'000, 1'000, 0, 64, 10'000, {}, false};
     if (name == "load-10k")
-        return {"load-10k", 10'000, 100, 0, 64, 1'000};
+        return {"load-10k", 10'000, 100, 0, 64, 1'000, {}, false};
     if (name == "load-cp932")
-        return {"load-cp932", 1'000'000, 10'000, 0, 64, 100'000, true};
+        return {"load-cp932", 1'000'000, 10'000, 0, 64, 100'000, {}, true};
     if (name == "small")
-        return {"small", 10'000, 100, 0, 8192, 0};
+        return {"small", 10'000, 100, 0, 8192, 0, {}, false};
+    if (name == "small-shuffled") {
+        // The same files as "small"; the records in an order that a list of
+        // files gives rather than a walk of the tree (a fixed shuffle).
+        BenchLayout layout{"small-shuffled", 10'000, 100, 0, 8192, 0, {}, false};
+        layout.order.resize(static_cast<std::size_t>(layout.entries));
+        for (std::size_t k = 0; k < layout.order.size(); ++k)
+            layout.order[k] = static_cast<std::int32_t>(k);
+        std::uint64_t x = 0x2545F4914F6CDD1Du;
+        for (std::size_t k = layout.order.size() - 1; k > 0; --k) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            std::swap(layout.order[k], layout.order[static_cast<std::size_t>(x % (k + 1))]);
+        }
+        return layout;
+    }
+    if (name == "three")
+        return {"three", 3, 1, 0, 64, 0, {}, false};
     if (name == "big")
-        return {"big", 1, 1, 1 << 30, 1 << 30, 0};
+        return {"big", 1, 1, 1 << 30, 1 << 30, 0, {}, false};
     if (name == "big-128m")
-        return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0};
+        return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0, {}, false};
     throw std::invalid_argument("unknown layout " + std::string(name) +
-                                " (load, load-100k, load-10k, load-cp932, small, big or big-128m)");
+                                " (load, load-100k, load-10k, load-cp932, small, small-shuffled, three, big or big-128m)");
 }
 
 std::int32_t BenchLayout::FolderOf(std::int32_t k) const
@@ -160,14 +180,17 @@ void WriteBenchArchive(const BenchLayout& layout, const std::string& path)
 {
     const FilePtr file = OpenForWriting(path);
     PutLe32(file.get(), layout.entries);
-    for (std::int32_t k = 0; k < layout.entries; ++k) {
-        const std::string name = layout.StoredName(k);
+    for (std::int32_t record = 0; record < layout.entries; ++record) {
+        const std::int32_t k = layout.FileAt(record);
+        const std::string stored = layout.StoredName(k);
         PutLe32(file.get(), layout.Size(k));
-        PutLe32(file.get(), static_cast<std::int32_t>(name.size()));
-        Put(file.get(), name.c_str(), name.size() + 1);
+        PutLe32(file.get(), static_cast<std::int32_t>(stored.size()));
+        Put(file.get(), stored.c_str(), stored.size() + 1);
     }
-    for (std::int32_t k = 0; k < layout.entries; ++k)
+    for (std::int32_t record = 0; record < layout.entries; ++record) {
+        const std::int32_t k = layout.FileAt(record);
         PutContent(file.get(), k, layout.Size(k));
+    }
     if (std::fflush(file.get()) != 0)
         throw std::runtime_error("write failed: " + path);
 }
@@ -176,25 +199,24 @@ void WriteBenchTar(const BenchLayout& layout, const std::string& path)
 {
     const FilePtr file = OpenForWriting(path);
     static const char zeros[512] = {};
-    std::string lastFolder;
-    for (std::int32_t k = 0; k < layout.entries; ++k) {
-        std::string name = layout.StoredName(k);
-        for (char& c : name)
+    std::set<std::string> madeFolders;
+    for (std::int32_t record = 0; record < layout.entries; ++record) {
+        const std::int32_t k = layout.FileAt(record);
+        std::string tarPath = layout.StoredName(k);
+        for (char& c : tarPath)
             if (c == '\\')
                 c = '/';
         // A directory entry before the first file of each folder (and of its
-        // parent), as an archiver given the tree writes them.
-        const std::string folder = name.substr(0, name.rfind('/') + 1);
-        if (folder != lastFolder) {
-            for (std::size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-                const std::string level = folder.substr(0, slash + 1);
-                if (lastFolder.compare(0, level.size(), level) != 0)
-                    PutTarHeader(file.get(), level, '5', 0);
-            }
-            lastFolder = folder;
+        // parent), as an archiver given the tree writes them; in a shuffled
+        // order too, each folder gets one entry, where its first file comes.
+        const std::string folder = tarPath.substr(0, tarPath.rfind('/') + 1);
+        for (std::size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+            const std::string level = folder.substr(0, slash + 1);
+            if (madeFolders.insert(level).second)
+                PutTarHeader(file.get(), level, '5', 0);
         }
         const auto size = static_cast<std::size_t>(layout.Size(k));
-        PutTarHeader(file.get(), name, '0', size);
+        PutTarHeader(file.get(), tarPath, '0', size);
         PutContent(file.get(), k, layout.Size(k));
         Put(file.get(), zeros, (512 - size % 512) % 512);
     }

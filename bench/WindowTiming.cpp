@@ -9,14 +9,12 @@
 // the scratch root is fixed when the application object is constructed.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include <QApplication>
 
+#include "WindowHome.h"
 #include "app/VantrelExplorerApp.h"
 #include "framework/Document.h"
 #include "views/LeftView.h"
@@ -38,43 +36,6 @@ int Fail(const std::string& message)
     return 2;
 }
 
-/// Runs the program below `home`; false when this process must start again to do so.
-bool LivesBelow(const std::filesystem::path& home)
-{
-    const char* current = std::getenv("HOME");
-    if (current && home == current)
-        return true;
-    for (const char* dir : {"config", "data", "cache", "runtime", "tmp"})
-        std::filesystem::create_directories(home / dir);
-    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-    setenv("TMPDIR", (home / "tmp").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return false;
-}
-
-/// The tree's item of `folderPath` (names of plain ASCII, as the benchmark
-/// archives have them), found as a person finds it: name by name, down from the top.
-QModelIndex ItemOf(const QAbstractItemModel& tree, const std::string& folderPath)
-{
-    QModelIndex item;
-    for (std::size_t start = 0; start < folderPath.size();) {
-        const std::size_t end = folderPath.find('\\', start);
-        const QString name = QString::fromStdString(folderPath.substr(start, end - start));
-        const QModelIndexList found =
-            tree.match(tree.index(0, 0, item), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (found.isEmpty() || end == std::string::npos)
-            return {};
-        item = found.first();
-        start = end + 1;
-    }
-    return item;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,8 +43,8 @@ int main(int argc, char** argv)
     if (argc != 4)
         return Fail("usage: window-timing ARCHIVE FOLDER HOME");
     const std::filesystem::path home = std::filesystem::absolute(argv[3]);
-    if (!LivesBelow(home)) {
-        execv("/proc/self/exe", argv);
+    if (!vantrel::bench::LivesBelow(home)) {
+        vantrel::bench::StartAgain(argv);
         return Fail("cannot start again below " + home.string());
     }
     const QString archive = QString::fromLocal8Bit(argv[1]);
@@ -109,7 +70,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long long openUs = MicrosecondsSince(openStart);
 
-    const QModelIndex item = ItemOf(*tree->model(), folder);
+    const QModelIndex item = vantrel::bench::TreeItemOf(*tree->model(), folder);
     if (!item.isValid())
         return Fail("the tree has no item for " + folder);
     const Clock::time_point listStart = Clock::now();

@@ -74,9 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(catalog.FindFolder(catalog.m_folderList[*r.posFolder]) == r.posFolder);
         }
         // Nothing was read beyond the file: every name byte came from the input.
-        Check(r.strName.size() <= size);
+        const std::string_view name = catalog.NameOf(r);
+        Check(name.size() <= size);
         const std::string* folder = catalog.FolderPathOf(r);
-        CheckReadable(folder ? *folder + r.strName : r.strName, page);
+        CheckReadable(folder ? *folder + std::string(name) : std::string(name), page);
     }
     Check(catalog.m_fileList.size() <= size / 9 + 1);
     return 0;

@@ -179,8 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (folder && (!folderPath || !folderPath->starts_with(*folder)))
             continue;
         const std::string folderText = folderPath ? *folderPath : std::string();
-        const std::string stored = folderText + record.strName;
-        const std::string name = folderPath ? record.strName : record.strName.substr(1);
+        const std::string ownName(catalog.NameOf(record));
+        const std::string stored = folderText + ownName;
+        const std::string name = folderPath ? ownName : ownName.substr(1);
         const std::optional<std::string> destination = DestinationFor(target, folderText, prefix, name, page);
         if (!destination) {
             expected.push_back(Event::Skip(SkipReason::LeavesTarget, page.ToUtf8(stored)));

@@ -27,6 +27,10 @@ namespace vantrel {
 
 namespace {
 constexpr int kRecentFileCount = 8;
+// A skeleton of more folders than this is removed after the window has gone
+// (PrivateScratchFolder::RemoveInBackground): on a disk each directory costs a
+// fraction of a millisecond, and ten thousand of them would hold the end for seconds.
+constexpr std::size_t kFoldersRemovedAtTheEnd = 256;
 const QString kSettingsSection = QStringLiteral("Settings");
 const QString kNameEncodingEntry = QStringLiteral("NameEncoding");
 } // namespace
@@ -109,7 +113,10 @@ bool CVantrelExplorerApp::InitInstance()
 
 int CVantrelExplorerApp::ExitInstance()
 {
-    m_privateFolder.Remove();
+    if (m_catalog.m_folderList.size() > kFoldersRemovedAtTheEnd)
+        m_privateFolder.RemoveInBackground();
+    else
+        m_privateFolder.Remove();
     const int exitCode = Application::ExitInstance();
     // Pictures must go while the QApplication is still there.
     m_imlSmall.Clear();

@@ -28,12 +28,7 @@ FileIdentity IdentityFrom(const struct stat& st)
 
 } // namespace
 
-File File::OpenForReading(const std::string& path)
-{
-    return OpenForReading(path, path);
-}
-
-File File::OpenForReading(const std::string& path, const std::string& shownPath)
+File File::OpenRegular(const std::string& path, const std::string& shownPath)
 {
     // A plain open of a FIFO waits for a writer, possibly for ever, and one of a
     // terminal could make it the program's controlling terminal. So the open does
@@ -48,12 +43,26 @@ File File::OpenForReading(const std::string& path, const std::string& shownPath)
         Fail("open", shownPath, EISDIR);
     if (!S_ISREG(st.st_mode))
         throw FileError(FileError::Cause::NotRegularFile, "open", shownPath, 0);
+    file.m_identityAtOpen = IdentityFrom(st);
+    return file;
+}
+
+File File::OpenForReading(const std::string& path) { return OpenForReading(path, path); }
+
+File File::OpenForReading(const std::string& path, const std::string& shownPath)
+{
+    File file = OpenRegular(path, shownPath);
     // Reads of a regular file never wait anyway; cleared so that the descriptor
     // behaves as any other.
     const int flags = ::fcntl(file.m_fd, F_GETFL);
     if (flags < 0 || ::fcntl(file.m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         Fail("open", shownPath, errno);
     return file;
+}
+
+File File::OpenForCopying(const std::string& path, const std::string& shownPath)
+{
+    return OpenRegular(path, shownPath);
 }
 
 File File::CreateForWriting(const std::string& path)
@@ -104,7 +113,10 @@ File File::Duplicate(int fd, const std::string& shownPath)
     return File(copy, shownPath);
 }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_identityAtOpen(other.m_identityAtOpen)
+{
+}
 
 File::~File()
 {
@@ -112,22 +124,43 @@ File::~File()
         ::close(m_fd);
 }
 
-std::size_t File::Read(void* buffer, std::size_t n)
+namespace {
+
+/// Reads up to `n` bytes into `buffer` by repeated `once(at, left, done)` calls
+/// (each one read(2) or pread(2)), until `n` or the end of the file.
+template <typename ReadOnce>
+std::size_t ReadUpTo(void* buffer, std::size_t n, const std::string& path, ReadOnce once)
 {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(m_fd, out + done, n - done);
+        const ssize_t got = once(out + done, n - done, done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            Fail("read from", m_path, errno);
+            Fail("read from", path, errno);
         }
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+} // namespace
+
+std::size_t File::Read(void* buffer, std::size_t n)
+{
+    return ReadUpTo(buffer, n, m_path, [this](char* at, std::size_t left, std::size_t) {
+        return ::read(m_fd, at, left);
+    });
+}
+
+std::size_t File::ReadAt(void* buffer, std::size_t n, std::uint64_t offset)
+{
+    return ReadUpTo(buffer, n, m_path, [this, offset](char* at, std::size_t left, std::size_t done) {
+        return ::pread(m_fd, at, left, static_cast<off_t>(offset + done));
+    });
 }
 
 void File::Write(const void* buffer, std::size_t n)

@@ -16,11 +16,16 @@ public:
     /// Opens an existing regular file read-only, following symbolic links. Anything
     /// else (a directory, a FIFO, a device, a socket) is refused with a FileError
     /// before a byte is read, and the open itself never waits, not even for a FIFO
-    /// that has no writer.
+    /// that has no writer. IdentityAtOpen() then tells which file it was.
     static File OpenForReading(const std::string& path);
     /// The same, named `shownPath` in messages and by Path() (a file reached
     /// through another name, such as /proc/self/fd/N, is named as the user knows it).
     static File OpenForReading(const std::string& path, const std::string& shownPath);
+    /// As OpenForReading, for a descriptor that only ReadAt and the kernel's copy
+    /// use: the open's O_NONBLOCK stays, which Linux ignores for a regular file's
+    /// reads, and the two calls that clear it are saved (an unpack opens the
+    /// archive again for every file).
+    static File OpenForCopying(const std::string& path, const std::string& shownPath);
     /// Creates the file, or truncates an existing one, write-only (mode 0666 less umask).
     static File CreateForWriting(const std::string& path);
     /// Creates `name` (relative to the directory descriptor `dirFd`, or AT_FDCWD)
@@ -46,6 +51,8 @@ public:
 
     /// Reads up to `n` bytes; fewer only at the end of the file. Returns the bytes delivered.
     std::size_t Read(void* buffer, std::size_t n);
+    /// As Read, from `offset` bytes after the start, leaving the file's position alone.
+    std::size_t ReadAt(void* buffer, std::size_t n, std::uint64_t offset);
     /// Writes all `n` bytes or throws.
     void Write(const void* buffer, std::size_t n);
     /// Moves to `offset` bytes from the start; a negative offset throws a BadSeek FileError.
@@ -54,6 +61,8 @@ public:
     std::uint64_t Length() const;
     /// Device, inode, size and modification time of the open file.
     FileIdentity Identity() const;
+    /// The same as OpenForReading found it, without asking again.
+    const FileIdentity& IdentityAtOpen() const { return m_identityAtOpen; }
     /// The same of whatever stands at `path` now, links followed; none when nothing
     /// can be found there. Opens nothing, so a FIFO there cannot make it wait.
     static std::optional<FileIdentity> IdentityOf(const std::string& path);
@@ -64,9 +73,11 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    static File OpenRegular(const std::string& path, const std::string& shownPath);
     File(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
     int m_fd = -1;
     std::string m_path;
+    FileIdentity m_identityAtOpen;
 };
 
 } // namespace vantrel

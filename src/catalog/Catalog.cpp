@@ -5,6 +5,7 @@ namespace vantrel {
 void Catalog::Clear()
 {
     m_fileList.clear();
+    m_names.Clear();
     m_folderIndex.clear();
     m_folderList.clear();
     m_nFileCount = 0;

@@ -46,6 +46,13 @@ struct Catalog {
     /// FindFolder, appending `path` to m_folderList when it is not there yet.
     std::uint32_t AddFolder(std::string_view path);
 
+    /// The bytes of every record's strName, in a few large blocks rather than a
+    /// string each: a million records then cost a million eight-byte references.
+    NameArena m_names;
+
+    /// A record's strName: the stored name after its last backslash (bytes).
+    std::string_view NameOf(const FileRecord& record) const { return m_names.View(record.strName); }
+
     /// The folder path of a record, or nullptr for a record without a folder.
     const std::string* FolderPathOf(const FileRecord& record) const
     {

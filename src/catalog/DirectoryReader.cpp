@@ -96,7 +96,7 @@ public:
         record.nFileNumber = entry.nFileNumber;
         record.nSize = entry.nSize;
         record.nPosition = entry.nPosition;
-        record.strName.assign(parts.name);
+        record.strName = m_catalog.m_names.Add(parts.name);
         if (parts.folder) {
             if (!m_lastFolder || m_catalog.m_folderList[*m_lastFolder] != *parts.folder)
                 m_lastFolder = m_catalog.AddFolder(*parts.folder);
@@ -139,6 +139,7 @@ void SettleCodePage(Catalog& catalog, const CodePage& page)
 
     const std::deque<std::string> provisional = folders;
     std::vector<FileRecord> records = std::move(catalog.m_fileList);
+    NameArena names = std::move(catalog.m_names);
     const std::int32_t fileCount = catalog.m_nFileCount;
     const std::int32_t dataStart = catalog.m_nDataStart;
     const FileIdentity identity = catalog.m_archiveIdentity;
@@ -147,6 +148,7 @@ void SettleCodePage(Catalog& catalog, const CodePage& page)
     catalog.m_nDataStart = dataStart;
     catalog.m_archiveIdentity = identity;
     catalog.m_codePage = page;
+    catalog.m_names = std::move(names);
 
     // Per provisional folder: where its path really ends in `page`, found once.
     std::vector<std::optional<std::size_t>> lastBackslash(provisional.size());
@@ -172,7 +174,7 @@ void SettleCodePage(Catalog& catalog, const CodePage& page)
         // No backslash at all: the whole stored name at the top; one only at the
         // start: the whole stored name in no folder.
         const std::size_t cut = at && *at > 0 ? *at + 1 : 0;
-        record.strName.insert(0, folder, cut);
+        record.strName = catalog.m_names.Add(folder.substr(cut) += catalog.NameOf(record));
         if (!at)
             record.posFolder = add("");
         else if (*at == 0)

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+
+#include "catalog/NameArena.h"
 
 namespace vantrel {
 
@@ -13,7 +14,7 @@ using FolderPos = std::optional<std::uint32_t>;
 /// One entry of an archive's directory.
 struct FileRecord {
     std::int32_t nFileNumber = 0; ///< zero-based index in the directory
-    std::string strName;          ///< stored name after its last backslash (bytes)
+    NameRef strName;              ///< stored name after its last backslash: its bytes in the catalog (Catalog::NameOf)
     FolderPos posFolder;          ///< the record's folder path in m_folderList
     std::int32_t nSize = 0;       ///< length in bytes as the directory states it
     std::int32_t nPosition = 0;   ///< offset of the first byte, relative to m_nDataStart

@@ -11,14 +11,14 @@ StoredFilesTest TestStoredFiles(const std::string& shownName, const Catalog& cat
     StoredFilesTest result;
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folder = catalog.FolderPathOf(record);
-        if (!choice.Landing(record, folder))
+        if (!choice.Landing(catalog.NameOf(record), folder))
             continue;
         ++result.tested;
         const std::optional<std::string> damage =
             RangeDamage({catalog.m_nDataStart, record.nPosition, record.nSize}, fileLength);
         if (!damage)
             continue;
-        const std::string stored = (folder ? *folder : std::string()) + record.strName;
+        const std::string stored = (folder ? *folder : std::string()) + std::string(catalog.NameOf(record));
         result.damage =
             FormatError(shownName, "the stored file \"" + codePage.ToUtf8(stored) + "\" " + *damage).what();
         break;

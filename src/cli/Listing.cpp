@@ -267,11 +267,11 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
     bool anyFile = false;
     for (const FileRecord& record : catalog.m_fileList) {
         check.Add({catalog.m_nDataStart, record.nPosition, record.nSize});
-        if (!selection.Landing(record, catalog.FolderPathOf(record)))
+        if (!selection.Landing(catalog.NameOf(record), catalog.FolderPathOf(record)))
             continue;
         anyFile = true;
         out.Put(separator);
-        const std::string name = codePage.ToUtf8(record.strName);
+        const std::string name = codePage.ToUtf8(catalog.NameOf(record));
         out.Put("{\"number\": ");
         out.PutNumber(record.nFileNumber);
         out.Put(", \"path\": ");

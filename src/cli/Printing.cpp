@@ -10,9 +10,10 @@ std::size_t PrintMembers(const LoadedArchive& archive, const Catalog& catalog, R
     std::size_t printed = 0;
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folder = catalog.FolderPathOf(record);
-        if (record.strName.empty() || !choice.Landing(record, folder))
+        const std::string_view name = catalog.NameOf(record);
+        if (name.empty() || !choice.Landing(name, folder))
             continue;
-        const std::string stored = (folder ? *folder : std::string()) + record.strName;
+        const std::string stored = (folder ? *folder : std::string()) + std::string(name);
         CopyStoredBytesTo(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, output,
                           codePage.ToUtf8(stored));
         ++printed;

@@ -1,7 +1,9 @@
 #include "scratch/PrivateScratchFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -12,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/Error.h"
@@ -25,6 +28,9 @@ namespace {
 
 constexpr char kFolderPrefix[] = "window-";
 constexpr char kFallbackPrefix[] = "Vantrel-window-";
+// A folder that is being removed in the background (RemoveInBackground).
+constexpr char kGoingPrefix[] = "removing-";
+constexpr char kFallbackGoingPrefix[] = "Vantrel-removing-";
 constexpr char kSkeletonName[] = "skeleton";
 
 // A window that exits removes the scratch root once it is empty, and may do so
@@ -190,6 +196,22 @@ std::vector<std::string> FallbackDirectories()
     return directories;
 }
 
+// In a process that is about to remove a folder and end: nothing of the
+// program's it came from stays open but the two descriptors it needs, so that
+// no pipe, socket or terminal of the program's waits for it to end.
+void KeepOnly(int a, int b)
+{
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd = 0; fd < 3; ++fd)
+        if (null >= 0 && fd != a && fd != b)
+            ::dup3(null, fd, 0);
+    const int low = std::min(a, b);
+    const int high = std::max(a, b);
+    ::close_range(3, static_cast<unsigned>(low) - 1, 0);
+    ::close_range(static_cast<unsigned>(low) + 1, static_cast<unsigned>(high) - 1, 0);
+    ::close_range(static_cast<unsigned>(high) + 1, ~0u, 0);
+}
+
 std::string JoinedPath(const std::string& directory, const std::string& name)
 {
     std::string path = WithoutTrailingSlashes(directory);
@@ -266,6 +288,53 @@ PrivateScratchFolder::~PrivateScratchFolder()
 std::string PrivateScratchFolder::SkeletonRoot() const
 {
     return m_strPath.empty() ? std::string() : m_strPath + kSkeletonName + '/';
+}
+
+void PrivateScratchFolder::RemoveInBackground()
+{
+    if (!m_folderFd || !m_parentFd) {
+        Remove();
+        return;
+    }
+    // Out of the way first, under a name that no window makes for itself.
+    const char* prefix = IsBelowScratchRoot() ? kGoingPrefix : kFallbackGoingPrefix;
+    if (IsStillAt(m_parentFd.Get(), m_strName, m_folderFd.Get())) {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            std::string aside = RandomName(prefix);
+            if (::renameat2(m_parentFd.Get(), m_strName.c_str(), m_parentFd.Get(), aside.c_str(), RENAME_NOREPLACE) ==
+                0) {
+                m_strName = std::move(aside);
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+    }
+    // The remover is a grandchild: its parent ends at once, so nobody has to
+    // wait for it, and it belongs to no terminal or session of ours.
+    const pid_t child = ::fork();
+    if (child < 0) {
+        Remove();
+        return;
+    }
+    if (child == 0) {
+        if (::fork() == 0) {
+            ::setsid();
+            KeepOnly(m_parentFd.Get(), m_folderFd.Get());
+            Remove();
+            ::_exit(0);
+        }
+        ::_exit(0);
+    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // The lock belongs to the open folder, which the remover holds too: closing
+    // ours leaves it locked until the remover is done.
+    m_folderFd.Reset();
+    m_parentFd.Reset();
+    m_strName.clear();
+    m_strPath.clear();
+    m_strScratchRoot.clear();
 }
 
 std::string PrivateScratchFolder::MakeFolder(const std::string& prefix) const

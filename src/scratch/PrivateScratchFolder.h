@@ -61,6 +61,18 @@ public:
     /// Whatever resists stays. Afterwards the object holds no folder.
     void Remove();
 
+    /// As Remove, for a folder whose removal would keep the caller waiting (a
+    /// skeleton of ten thousand directories takes seconds on a disk): the folder
+    /// is moved out of the way at once, to a fresh name that says it is going
+    /// (removing-XXXXXX, or Vantrel-removing-XXXXXX outside the scratch root), so
+    /// that its path is free as soon as this returns, and a process of its own,
+    /// which outlives the caller, removes it as Remove does. That process holds
+    /// the folder's lock until the folder is gone, so no window takes it for a
+    /// leftover meanwhile; should it be killed, the lock goes with it and the next
+    /// window to start removes the folder as the leftover it then is. Where no
+    /// such process can be started, it is Remove. Afterwards the object holds no folder.
+    void RemoveInBackground();
+
 private:
     PrivateScratchFolder(OwnedFd parentFd, OwnedFd folderFd, std::string name, std::string path,
                          std::string scratchRoot);

@@ -26,7 +26,7 @@ FolderRecords::FolderRecords(std::optional<std::string> folder, const CodePage& 
 {
 }
 
-std::optional<std::size_t> FolderRecords::Landing(const FileRecord&, const std::string* folderPath)
+std::optional<std::size_t> FolderRecords::Landing(std::string_view, const std::string* folderPath)
 {
     if (!m_folder)
         return 0;

@@ -28,7 +28,7 @@ class FolderRecords : public RecordChoice {
 public:
     FolderRecords(std::optional<std::string> folder, const CodePage& codePage);
 
-    std::optional<std::size_t> Landing(const FileRecord& record, const std::string* folderPath) override;
+    std::optional<std::size_t> Landing(std::string_view name, const std::string* folderPath) override;
 
 private:
     std::optional<std::string> m_folder;

@@ -146,12 +146,12 @@ MemberSelection::Operand MemberSelection::MakeOperand(const std::string& typed, 
     return op;
 }
 
-std::optional<std::size_t> MemberSelection::Landing(const FileRecord& record, const std::string* folderPath)
+std::optional<std::size_t> MemberSelection::Landing(std::string_view name, const std::string* folderPath)
 {
     if (!folderPath)
-        return Decide(nullptr, record.strName);
+        return Decide(nullptr, name);
     const std::string_view folder(*folderPath);
-    return Decide(&folder, record.strName);
+    return Decide(&folder, name);
 }
 
 std::optional<std::size_t> MemberSelection::LandingOfStored(std::string_view storedName)

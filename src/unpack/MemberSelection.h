@@ -42,7 +42,7 @@ public:
                     const CodePage& codePage, const CodePage& terminal);
 
     /// RecordChoice: where the record lands when it is chosen.
-    std::optional<std::size_t> Landing(const FileRecord& record, const std::string* folderPath) override;
+    std::optional<std::size_t> Landing(std::string_view name, const std::string* folderPath) override;
     /// The same for a stored name as the directory reader hands it over.
     std::optional<std::size_t> LandingOfStored(std::string_view storedName);
     bool Takes(std::string_view storedName) { return LandingOfStored(storedName).has_value(); }

@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-
-#include "catalog/FileRecord.h"
+#include <string_view>
 
 namespace vantrel {
 
@@ -15,11 +14,11 @@ class RecordChoice {
 public:
     virtual ~RecordChoice() = default;
 
-    /// Nothing when `record`, whose folder path is `folderPath` (null for a
-    /// record without a folder), is not taken. Otherwise how many bytes at the
+    /// Nothing when the record of strName `name`, whose folder path is
+    /// `folderPath` (null for a record without a folder), is not taken. Otherwise how many bytes at the
     /// start of its folder path its destination leaves out (0: it lands under
     /// its whole folder path); a place at which a folder name begins.
-    virtual std::optional<std::size_t> Landing(const FileRecord& record, const std::string* folderPath) = 0;
+    virtual std::optional<std::size_t> Landing(std::string_view name, const std::string* folderPath) = 0;
 };
 
 } // namespace vantrel

@@ -1,15 +1,15 @@
 #include "unpack/StoredFileCopy.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "base/Error.h"
 #include "base/File.h"
 #include "unpack/DestinationFile.h"
+#include "unpack/KernelCopy.h"
 
 namespace vantrel {
 
@@ -19,33 +19,12 @@ namespace {
 // million small entries or one hostile size never cost more than this.
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
 
-// One in-kernel copy call moves at most this much, so that a huge stated size
-// is never handed to the kernel in one piece.
-constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+// Below this size a read and a write cost less than the kernel's copy, which
+// sets up a pipe for every call; above it the copy saves passing the bytes
+// through our memory.
+constexpr std::size_t kKernelCopyFrom = std::size_t{64} << 10;
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
-
-/// Copies up to `size` bytes from the archive's offset to the destination's in
-/// the kernel, without passing them through our memory. Returns the bytes
-/// copied; it stops early at the archive's end and wherever the kernel cannot
-/// or will not copy (another file system, a special file, a limit, an error),
-/// and the caller goes on from there through a buffer, whose read and write
-/// then report which side failed.
-std::size_t CopyInKernel(File& archive, File& destination, std::size_t size)
-{
-    std::size_t copied = 0;
-    while (copied < size) {
-        const std::size_t want = std::min(size - copied, kKernelCopyChunk);
-        const ssize_t got = ::copy_file_range(archive.Descriptor(), nullptr, destination.Descriptor(), nullptr,
-                                              want, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        copied += static_cast<std::size_t>(got);
-    }
-    return copied;
-}
 
 } // namespace
 
@@ -60,21 +39,23 @@ namespace {
 /// The archive opened anew, checked to be the file that was loaded.
 File OpenLoaded(const LoadedArchive& loaded)
 {
-    File archive = File::OpenForReading(loaded.path, loaded.Shown());
+    File archive = File::OpenForCopying(loaded.path, loaded.Shown());
     // The positions hold for the file as it was loaded, and for no other.
-    if (archive.Identity() != loaded.identity)
+    if (archive.IdentityAtOpen() != loaded.identity)
         throw FileError::ChangedSinceOpened(loaded.Shown());
     return archive;
 }
 
-/// Moves the archive to the range's first byte.
-void SeekTo(File& archive, const StoredRange& range)
+/// Where the range's first byte lies in the archive.
+std::uint64_t StartOf(const File& archive, const StoredRange& range)
 {
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
-    // lands before the start of the file and the seek refuses it.
+    // lands before the start of the file, where no read can start.
     const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(range.dataStart) +
                                                   static_cast<std::uint32_t>(range.position));
-    archive.Seek(offset);
+    if (offset < 0)
+        throw FileError(FileError::Cause::BadSeek, "seek in", archive.Path(), 0);
+    return static_cast<std::uint64_t>(offset);
 }
 
 FormatError NegativeSize(const std::string& archivePath, std::string_view entryName, std::int32_t size)
@@ -90,21 +71,23 @@ FormatError EndsEarly(const std::string& archivePath, std::string_view entryName
                                         std::to_string(copied) + " of its " + std::to_string(size) + " bytes");
 }
 
-/// Copies up to `size` bytes from the archive's offset on to `out`; fewer only
-/// where the archive ends. Returns the bytes copied.
-std::size_t CopyBytes(File& archive, File& out, std::size_t size, CopyMethod method)
+/// Copies up to `size` bytes from the archive's offset `start` on to `out`;
+/// fewer only where the archive ends. Returns the bytes copied.
+std::size_t CopyBytes(File& archive, std::uint64_t start, File& out, std::size_t size, CopyMethod method)
 {
-    // Both ways advance both files' offsets, so the buffer goes on exactly
-    // where the kernel stopped, and either way the destination receives exactly
-    // the bytes that were read, in order.
-    std::size_t copied = method == CopyMethod::Kernel ? CopyInKernel(archive, out, size) : 0;
+    // The archive is read at offsets and `out` written at its own position, so
+    // the buffer goes on exactly where the kernel stopped, and either way `out`
+    // receives exactly the bytes that were read, in order.
+    std::size_t copied = method == CopyMethod::Kernel && size >= kKernelCopyFrom
+                             ? CopyInKernel(archive.Descriptor(), start, out.Descriptor(), size)
+                             : 0;
     if (copied < size) {
         // Not zero-filled: only bytes that were read are ever written.
         const std::size_t bufferSize = std::min(size - copied, kCopyBufferSize);
         const std::unique_ptr<char[]> buffer(new char[bufferSize]);
         while (copied < size) {
             const std::size_t want = std::min(size - copied, bufferSize);
-            const std::size_t got = archive.Read(buffer.get(), want);
+            const std::size_t got = archive.ReadAt(buffer.get(), want, start + copied);
             out.Write(buffer.get(), got);
             copied += got;
             if (got < want)
@@ -130,13 +113,13 @@ CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& ran
     File& destination = std::get<File>(created);
     std::string writtenTo = destination.Path();
 
-    SeekTo(archive, range);
+    const std::uint64_t start = StartOf(archive, range);
     if (range.size < 0) {
         destination.Close();
         throw NegativeSize(loaded.Shown(), entryName, range.size);
     }
     const auto size = static_cast<std::size_t>(range.size);
-    const std::size_t copied = CopyBytes(archive, destination, size, method);
+    const std::size_t copied = CopyBytes(archive, start, destination, size, method);
     destination.Close();
     if (copied < size)
         throw EndsEarly(loaded.Shown(), entryName, copied, size);
@@ -147,11 +130,11 @@ void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, Fi
                        std::string_view entryName)
 {
     File archive = OpenLoaded(loaded);
-    SeekTo(archive, range);
+    const std::uint64_t start = StartOf(archive, range);
     if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);
     const auto size = static_cast<std::size_t>(range.size);
-    const std::size_t copied = CopyBytes(archive, output, size, CopyMethod::Kernel);
+    const std::size_t copied = CopyBytes(archive, start, output, size, CopyMethod::Kernel);
     if (copied < size)
         throw EndsEarly(loaded.Shown(), entryName, copied, size);
 }

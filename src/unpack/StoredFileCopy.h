@@ -46,11 +46,12 @@ struct CopyOutcome {
 /// FileError FileError::ChangedSinceOpened(archive path) and touches nothing. Then
 /// creates the destination as a new file, replacing what stands at its name
 /// (CreateDestinationFile: never through a link, never the archive itself, never
-/// a directory); moves to dataStart + position (formed in 32-bit wrapping
+/// a directory); reads from dataStart + position (formed in 32-bit wrapping
 /// arithmetic; a negative result fails as a file error naming the archive, leaving
-/// the destination empty), and copies `size` bytes, in the kernel where it can and
-/// else through a bounded buffer, so an untrusted size never decides how much
-/// memory is taken. An archive that cannot be opened leaves the destination as it was.
+/// the destination empty), and copies `size` bytes: a large file in the kernel
+/// where it can, a small one and the rest through a bounded buffer, so an
+/// untrusted size never decides how much memory is taken. An archive that cannot
+/// be opened leaves the destination as it was.
 /// A negative size, or an archive that ends before `size` bytes were read, keeps
 /// exactly the bytes that were read in the destination and then throws a
 /// FormatError naming the archive and `entryName` (the entry as messages show it).
@@ -59,9 +60,9 @@ struct CopyOutcome {
 CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
                           const std::string& destinationPath, std::string_view entryName);
 
-/// How the bytes travel: through the kernel where it can copy between the two
-/// files, else (and for the rest, where it stops) through the bounded buffer;
-/// or through the buffer alone. The result is the same either way.
+/// How the bytes of a large file travel: through the kernel where it can copy
+/// between the two files, else (and for the rest, where it stops) through the
+/// bounded buffer; or through the buffer alone. The result is the same either way.
 enum class CopyMethod { Kernel, Buffer };
 
 /// As CopyStoredFile, with the destination `name` relative to the directory

@@ -13,7 +13,7 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
 {
     std::size_t entries = 0;
     for (const FileRecord& record : catalog.m_fileList)
-        if (choice.Landing(record, catalog.FolderPathOf(record)))
+        if (choice.Landing(catalog.NameOf(record), catalog.FolderPathOf(record)))
             ++entries;
     observer.Begin(entries);
 
@@ -21,13 +21,13 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
     run.Reserve(entries);
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folderPath = catalog.FolderPathOf(record);
-        const std::optional<std::size_t> landing = choice.Landing(record, folderPath);
+        const std::optional<std::size_t> landing = choice.Landing(catalog.NameOf(record), folderPath);
         if (!landing)
             continue;
         if (!observer.Continue())
             break;
         // \readme.txt lands at the top as readme.txt.
-        const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, record.strName,
+        const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, catalog.NameOf(record),
                                 folderPath ? 0u : 1u, *landing};
         run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();

@@ -77,7 +77,7 @@ void CMainFrame::OnDocumentShown()
     std::size_t outside = 0;
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folder = catalog.FolderPathOf(record);
-        if ((!folder || folder->empty()) && !record.strName.empty())
+        if ((!folder || folder->empty()) && !catalog.NameOf(record).empty())
             ++outside;
     }
     if (outside > 0)

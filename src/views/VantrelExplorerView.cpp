@@ -87,7 +87,7 @@ void CVantrelExplorerView::ListFolder(FolderPos folder)
     std::vector<FileListModel::Row> rows;
     for (const FileRecord& record : catalog.m_fileList)
         if (record.posFolder == folder)
-            rows.push_back({record.strName, record.nSize, record.nPosition, record.nFileNumber});
+            rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
     m_model.SetRows(std::move(rows), catalog.m_folderList[*folder]);
 }
 

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "FifoHangGuard.h"
 #include "NotRegularFiles.h"
@@ -101,17 +104,20 @@ TEST(FileTest, OpeningForReadingRefusesWhatIsNotARegularFileWithoutWaiting)
 {
     TestDir dir;
     for (const test::NotRegularFile& thing : test::MakeNotRegularFiles(dir.Path())) {
-        SCOPED_TRACE(thing.label);
-        const test::FifoHangGuard guard(thing.path);
-        try {
-            File::OpenForReading(thing.path);
-            ADD_FAILURE() << "opened " << thing.path;
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.Path(), thing.path);
-            EXPECT_NE(std::string(e.what()).find(thing.path), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(thing.reason), std::string::npos) << e.what();
+        using Open = File (*)(const std::string&, const std::string&);
+        for (const Open open : {Open{&File::OpenForReading}, Open{&File::OpenForCopying}}) {
+            SCOPED_TRACE(thing.label + (open == Open{&File::OpenForReading} ? " for reading" : " for copying"));
+            const test::FifoHangGuard guard(thing.path);
+            try {
+                open(thing.path, thing.path);
+                ADD_FAILURE() << "opened " << thing.path;
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.Path(), thing.path);
+                EXPECT_NE(std::string(e.what()).find(thing.path), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(thing.reason), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(guard.Fired()) << "the open waited";
         }
-        EXPECT_FALSE(guard.Fired()) << "the open waited";
     }
 }
 
@@ -128,7 +134,29 @@ TEST(FileTest, OpeningForReadingTakesARegularFileAlsoThroughALink)
         EXPECT_EQ(std::string(buffer, 3), "abc");
         // The descriptor behaves as any other: the open's way of not waiting is gone.
         EXPECT_EQ(fcntl(file.Descriptor(), F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_EQ(file.IdentityAtOpen(), File::IdentityOf(dir / "f"));
     }
+}
+
+TEST(FileTest, OpeningForCopyingReadsAtOffsetsAndKnowsWhichFileItOpened)
+{
+    TestDir dir;
+    test::WriteBytes(dir / "f", "abcdef");
+    File file = File::OpenForCopying(dir / "f", dir / "f");
+    const FileIdentity opened = file.IdentityAtOpen();
+    EXPECT_EQ(File::IdentityOf(dir / "f"), opened);
+    char buffer[8] = {};
+    // Each read starts where it is told, whatever was read before; past the end, nothing.
+    const std::vector<std::tuple<std::uint64_t, std::size_t, std::string>> reads = {
+        {2, 3, "cde"}, {0, 2, "ab"}, {4, 8, "ef"}, {6, 1, ""}, {100, 1, ""}};
+    for (const auto& [offset, want, got] : reads) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(std::string(buffer, file.ReadAt(buffer, want, offset)), got);
+    }
+    // The identity is the one of the open, not of what the name holds later.
+    test::WriteBytes(dir / "f", "longer now");
+    EXPECT_EQ(file.IdentityAtOpen(), opened);
+    EXPECT_NE(File::IdentityOf(dir / "f"), opened);
 }
 
 TEST(FileTest, IdentityOfAPathFollowsLinksAndOpensNothing)

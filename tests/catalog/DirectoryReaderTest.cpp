@@ -45,7 +45,7 @@ protected:
         std::vector<std::string> records;
         for (std::size_t k = 0; k < m_catalog.m_fileList.size(); ++k) {
             const FileRecord& r = m_catalog.m_fileList[k];
-            records.push_back(std::to_string(r.nFileNumber) + " " + FolderOf(k) + "|" + r.strName + " " +
+            records.push_back(std::to_string(r.nFileNumber) + " " + FolderOf(k) + "|" + std::string(m_catalog.NameOf(r)) + " " +
                               std::to_string(r.nSize) + " " + std::to_string(r.nPosition));
         }
         return records;
@@ -75,13 +75,13 @@ TEST_P(DirectoryReaderTest, WorkedExampleLoadsToTheValue)
     ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
     const FileRecord& a = m_catalog.m_fileList[0];
     EXPECT_EQ(a.nFileNumber, 0);
-    EXPECT_EQ(a.strName, "a.txt");
+    EXPECT_EQ(m_catalog.NameOf(a), "a.txt");
     EXPECT_EQ(a.posFolder, FolderPos(0));
     EXPECT_EQ(a.nSize, 3);
     EXPECT_EQ(a.nPosition, 0);
     const FileRecord& b = m_catalog.m_fileList[1];
     EXPECT_EQ(b.nFileNumber, 1);
-    EXPECT_EQ(b.strName, "b.txt");
+    EXPECT_EQ(m_catalog.NameOf(b), "b.txt");
     EXPECT_EQ(b.posFolder, FolderPos(1));
     EXPECT_EQ(b.nSize, 2);
     EXPECT_EQ(b.nPosition, 3);
@@ -101,32 +101,32 @@ TEST_P(DirectoryReaderTest, OddButWellFormedDirectories)
 
     // An empty name at the top level; the next entry starts 9 bytes after it.
     ASSERT_EQ(Load(BuildRawArchive(2, {RawEntryFor("", 0), RawEntryFor("x\\y", 1)}, "z")), "");
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, "");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), "");
     EXPECT_EQ(FolderOf(0), "");
-    EXPECT_EQ(m_catalog.m_fileList[1].strName, "y");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[1]), "y");
     EXPECT_EQ(FolderOf(1), "x\\");
     EXPECT_EQ(m_catalog.m_nDataStart, 4 + 9 + 12);
 
     // A NUL inside the field ends the name; the field is still skipped whole.
     ASSERT_EQ(Load(BuildRawArchive(2, {{7, 6, std::string("ab\0cd\\e\0", 7)}, RawEntryFor("next", 1)})), "");
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, "ab");
-    EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), "ab");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[1]), "next");
     EXPECT_EQ(m_catalog.m_fileList[1].nPosition, 7);
     EXPECT_EQ(m_catalog.m_nDataStart, 4 + 15 + 13);
 
     // A field without any NUL gives all its bytes.
     ASSERT_EQ(Load(BuildRawArchive(1, {{0, 2, "abc"}})), "");
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, "abc");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), "abc");
 
     // Leading, trailing and doubled backslashes, and a folderless name.
     ASSERT_EQ(Load(BuildArchive({{"\\readme.txt", ""}, {"\\docs\\a.txt", ""}, {"docs\\", ""},
                                  {"a\\\\b", ""}, {"docs\\z", ""}})),
               "");
     EXPECT_EQ(FolderOf(0), "<none>");
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, "\\readme.txt");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), "\\readme.txt");
     EXPECT_EQ(FolderOf(1), "\\docs\\");
     EXPECT_EQ(FolderOf(2), "docs\\");
-    EXPECT_EQ(m_catalog.m_fileList[2].strName, "");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[2]), "");
     EXPECT_EQ(FolderOf(3), "a\\\\");
     EXPECT_EQ(m_catalog.m_fileList[4].posFolder, m_catalog.m_fileList[2].posFolder);
     EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{"\\docs\\", "docs\\", "a\\\\"}));
@@ -148,7 +148,7 @@ TEST_P(DirectoryReaderTest, PositionsAddUpAndWrapAround)
 TEST_P(DirectoryReaderTest, CodePageDecidesWhereTheFolderEnds)
 {
     ASSERT_EQ(Load(BuildArchive({{"\x83\x5C\\\x83\x5C.txt", "x"}}), CodePage::FromName("CP932")), "");
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, "\x83\x5C.txt");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), "\x83\x5C.txt");
     EXPECT_EQ(FolderOf(0), "\x83\x5C\\");
 }
 
@@ -233,7 +233,8 @@ std::vector<std::string> Contents(const Catalog& catalog)
     for (const FileRecord& r : catalog.m_fileList)
         lines.push_back(std::to_string(r.nFileNumber) + " " + std::to_string(r.nSize) + " " +
                         std::to_string(r.nPosition) + " " +
-                        (r.posFolder ? std::to_string(*r.posFolder) : std::string("none")) + " " + r.strName);
+                        (r.posFolder ? std::to_string(*r.posFolder) : std::string("none")) + " " +
+                        std::string(catalog.NameOf(r)));
     return lines;
 }
 
@@ -267,7 +268,7 @@ TEST_P(DirectoryReaderTest, AutomaticReadsAsTheChosenPageReads)
     }
     // The first table's one record: ソ.txt in the folder ソ.
     ASSERT_EQ(Load(BuildArchive(tables[0])), "");
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, so + ".txt");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), so + ".txt");
     EXPECT_EQ(FolderOf(0), so + "\\");
 }
 
@@ -310,7 +311,7 @@ TEST_P(DirectoryReaderTest, AutomaticDecidesFromTheNamesBeforeADamage)
     EXPECT_EQ(m_catalog.m_codePage.Name(), "CP932");
     ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
     EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{so + "\\"}));
-    EXPECT_EQ(m_catalog.m_fileList[1].strName, "2.txt");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[1]), "2.txt");
 }
 
 TEST_P(DirectoryReaderTest, AGivenPageIsTheCatalogsPage)
@@ -330,9 +331,9 @@ TEST_P(DirectoryReaderTest, ANameLongerThanTheReadersPiecesLoadsWholeOrFailsWher
     const std::string bytes = BuildArchive({{name, "x"}, {"next", "y"}});
     ASSERT_EQ(Load(bytes), "");
     ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
-    EXPECT_EQ(m_catalog.m_fileList[0].strName, name.substr(2));
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[0]), name.substr(2));
     EXPECT_EQ(FolderOf(0), "d\\");
-    EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
+    EXPECT_EQ(m_catalog.NameOf(m_catalog.m_fileList[1]), "next");
     EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(4 + 9 + name.size() + 9 + 4));
 
     // Cut in the name's second and in its last piece: a first name that runs

@@ -134,6 +134,49 @@ TEST(ExecutableTest, EndingOnASignalStillRemovesTheScratchRoot)
     EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
 }
 
+TEST(ExecutableTest, AWindowWithABigSkeletonEndsAtOnceAndItsFolderGoesAfterIt)
+{
+    // A skeleton of a thousand folders: removing it would hold the end on a disk,
+    // so it is moved aside at the end and removed by a process that outlives the window.
+    test::TestDir dir;
+    std::vector<test::StoredFile> files;
+    for (int i = 0; i < 1000; ++i)
+        files.push_back({"set" + std::to_string(i / 100) + "\\part" + std::to_string(i) + "\\f.txt", "x"});
+    const std::string archive = dir / "big.snarv";
+    test::WriteBytes(archive, test::BuildArchive(files));
+    for (const bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "/p: opened hidden, then the end");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        QStringList arguments{QString::fromStdString(archive)};
+        if (!bySignal)
+            arguments.prepend(QStringLiteral("/p"));
+        process.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        std::vector<fs::path> windows;
+        if (bySignal) {
+            for (int i = 0; i < 600 && !SomeSkeletonHolds("set9/part999"); ++i)
+                process.waitForFinished(50);
+            ASSERT_TRUE(SomeSkeletonHolds("set9/part999")) << "the archive was never loaded";
+            for (const auto& window : fs::directory_iterator(DefaultScratchRoot()))
+                windows.push_back(window.path());
+            process.terminate();
+        }
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), bySignal ? 128 + 15 : 1);
+        // The window's own folder is gone with the window; what is left goes soon after.
+        for (const fs::path& window : windows)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(window))) << window;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (fs::exists(DefaultScratchRoot()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
+    }
+}
+
 TEST(ExecutableTest, EndingOnASignalDuringAnUnpackFinishesTheFileStopsAndRemovesTheScratchRoot)
 {
     // A person starts "Unsnarv folder to..." on a folder of twenty thousand

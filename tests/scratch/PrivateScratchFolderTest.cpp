@@ -1,7 +1,10 @@
 // Each window's own folder below the scratch root: how it is made, what it
 // removes at the start, where it goes when the root cannot be used.
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,30 @@ void ExpectPrivateFolderWithSkeleton(const PrivateScratchFolder& folder)
 }
 
 class PrivateScratchFolderTest : public ScratchTest {};
+
+// A removal in the background has no end to wait for but the path's going: a
+// limit that only a remover that hangs or never started reaches.
+bool GoesWithinAMinute(const fs::path& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (fs::exists(fs::symlink_status(path))) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The two ways a window's folder ends.
+enum class Ending { Remove, InBackground };
+
+void End(PrivateScratchFolder& folder, Ending ending)
+{
+    if (ending == Ending::Remove)
+        folder.Remove();
+    else
+        folder.RemoveInBackground();
+}
 
 TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesBothAtTheEnd)
 {
@@ -101,7 +128,10 @@ TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowi
 {
     MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
     const std::vector<std::string> outside = Snapshot(Dir() / "outside");
-    for (const bool skeletonIsALink : {false, true}) {
+    for (const auto& [ending, skeletonIsALink] : {std::pair{Ending::Remove, false}, std::pair{Ending::Remove, true},
+                                                  std::pair{Ending::InBackground, false},
+                                                  std::pair{Ending::InBackground, true}}) {
+        SCOPED_TRACE(ending == Ending::Remove ? "removed at once" : "removed in the background");
         SCOPED_TRACE(skeletonIsALink ? "the skeleton replaced by a link" : "links inside the skeleton");
         PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
         const fs::path skeleton = FolderPath(folder) / "skeleton";
@@ -115,11 +145,73 @@ TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowi
         }
         fs::create_directory_symlink(Dir() / "outside", folder.Path() + "beside");
         const fs::path path = FolderPath(folder);
-        folder.Remove();
+        End(folder, ending);
+        EXPECT_TRUE(folder.Path().empty());
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-        EXPECT_FALSE(fs::exists(RootPath()));
+        EXPECT_TRUE(GoesWithinAMinute(RootPath()));
         EXPECT_EQ(Snapshot(Dir() / "outside"), outside);
     }
+}
+
+TEST_F(PrivateScratchFolderTest, InTheBackgroundTheFolderMovesAsideAtOnceAndThenGoesWithTheRoot)
+{
+    // A skeleton big enough that its removal is still running when the call returns.
+    std::deque<std::string> folders{""};
+    for (int i = 0; i < 3000; ++i)
+        folders.push_back("set" + std::to_string(i / 100) + "\\part" + std::to_string(i) + "\\");
+    PrivateScratchFolder other = PrivateScratchFolder::Create(Root());
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    CreateSkeleton(folder.SkeletonRoot(), folders);
+    const fs::path path = FolderPath(folder);
+
+    folder.RemoveInBackground();
+    EXPECT_TRUE(folder.Path().empty());
+    EXPECT_TRUE(folder.SkeletonRoot().empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    // Beside the other window's folder, at most the one on its way, under a
+    // name that no window makes for itself; a window that starts now leaves it.
+    PrivateScratchFolder starting = PrivateScratchFolder::Create(Root());
+    std::vector<std::string> going;
+    for (const auto& entry : fs::directory_iterator(RootPath())) {
+        const std::string name = entry.path().filename();
+        if (name != FolderName(other) && name != FolderName(starting))
+            going.push_back(name);
+    }
+    EXPECT_LE(going.size(), 1u);
+    for (const std::string& name : going)
+        EXPECT_TRUE(name.starts_with("removing-") && name.size() == std::string("removing-").size() + 6) << name;
+
+    // It goes; the others stay, and the root with them until the last one ends.
+    for (const std::string& name : going)
+        EXPECT_TRUE(GoesWithinAMinute(RootPath() / name));
+    // ListTree gives names in order; the two random names come in either.
+    std::vector<std::string> staying{FolderName(other) + "/", FolderName(other) + "/skeleton/",
+                                     FolderName(starting) + "/", FolderName(starting) + "/skeleton/"};
+    std::sort(staying.begin(), staying.end());
+    EXPECT_EQ(ListTree(RootPath()), staying);
+    starting.Remove();
+    other.RemoveInBackground();
+    EXPECT_TRUE(GoesWithinAMinute(RootPath()));
+}
+
+TEST_F(PrivateScratchFolderTest, InTheBackgroundAFolderOutsideTheRootGoesToo)
+{
+    MakeTree(Dir(), {"tmp/"});
+    const ScopedEnv tmpdir("TMPDIR", (Dir() / "tmp").c_str());
+    WriteBytes(Dir() / "Vantrel", "no directory");
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    ASSERT_FALSE(folder.IsBelowScratchRoot());
+    CreateSkeleton(folder.SkeletonRoot(), {"", "a\\b\\"});
+    const fs::path path = FolderPath(folder);
+    folder.RemoveInBackground();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    for (const auto& entry : fs::directory_iterator(Dir() / "tmp")) {
+        const std::string name = entry.path().filename();
+        EXPECT_TRUE(name.starts_with("Vantrel-removing-")) << name;
+        EXPECT_TRUE(GoesWithinAMinute(entry.path()));
+    }
+    EXPECT_TRUE(ListTree(Dir() / "tmp").empty());
+    EXPECT_EQ(ReadBytes(Dir() / "Vantrel"), "no directory");
 }
 
 TEST_F(PrivateScratchFolderTest, FoldersOfTheWindowsOwnStandBesideTheSkeletonAndGoWithIt)
@@ -231,6 +323,15 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
              ASSERT_EQ(lchown((root / "theirs").c_str(), 65534, 65534), 0);
          },
          {"theirs/", "theirs/skeleton/"}},
+        {"a folder whose removal in the background was cut short",
+         [](const fs::path& root, const fs::path&) { MakeTree(root, {"removing-dead03/skeleton/a/b/"}); }, {}},
+        {"a folder being removed in the background right now",
+         [&heldLock](const fs::path& root, const fs::path&) {
+             MakeTree(root, {"removing-busy01/skeleton/docs/"});
+             heldLock = open((root / "removing-busy01").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             ASSERT_EQ(flock(heldLock, LOCK_EX | LOCK_NB), 0);
+         },
+         {"removing-busy01/", "removing-busy01/skeleton/", "removing-busy01/skeleton/docs/"}},
         {"a plain file", [](const fs::path& root, const fs::path&) { WriteBytes(root / "file", "x"); }, {"file"}},
     };
     for (const Row& row : rows) {

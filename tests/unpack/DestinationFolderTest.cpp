@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ArchiveBuilder.h"
+#include "ForkedChild.h"
 #include "TestFiles.h"
+#include "WhatStands.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "unpack/DestinationFolder.h"
@@ -15,8 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ListTree;
+using test::PlainFile;
 using test::ReadBytes;
+using test::Standing;
 using test::TestDir;
+using test::WhatStands;
+
+std::size_t OpenDescriptors()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
 
 class DestinationFolderTest : public testing::Test {
 protected:
@@ -65,6 +81,112 @@ TEST_F(DestinationFolderTest, DirectoryRemovedBetweenTwoFilesIsCreatedAgain)
     folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt");
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"x/", "x/b.txt"}));
     EXPECT_EQ(ReadBytes(m_out + "x/b.txt"), "de");
+}
+
+TEST_F(DestinationFolderTest, DirectoriesEnteredInTurnAreMadeOnceAndHeldWithinTheirBound)
+{
+    // More directories than are held, each entered twice, far apart, as an
+    // archive packed from a list of files has them.
+    const std::size_t count = DestinationFolder::kHeldDirectories + 72;
+    const std::size_t descriptors = OpenDescriptors();
+    DestinationFolder folder;
+    std::vector<std::string> expected;
+    for (const char* name : {"a.txt", "b.txt"}) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string dir = m_out + "d" + std::to_string(k) + "/";
+            folder.Enter(dir);
+            folder.Copy(m_archive, name[0] == 'a' ? Range(0, 3) : Range(3, 2), dir + name, name);
+            EXPECT_LE(OpenDescriptors(), descriptors + DestinationFolder::kHeldDirectories);
+            expected.push_back("d" + std::to_string(k) + "/");
+            expected.push_back("d" + std::to_string(k) + "/" + name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(ListTree(m_out), expected);
+    EXPECT_EQ(ReadBytes(m_out + "d0/a.txt"), "abc");
+    EXPECT_EQ(ReadBytes(m_out + "d0/b.txt"), "de");
+    EXPECT_EQ(ReadBytes(m_out + "d199/b.txt"), "de");
+}
+
+TEST_F(DestinationFolderTest, UnderALowDescriptorLimitTheHeldDirectoriesLeaveRoomForTheFiles)
+{
+    // 64 descriptors in all: holding 128 directories would leave the archive's
+    // open without one.
+    const int status = test::ExitStatusOfChild([this] {
+        const rlimit limit{64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 3;
+        DestinationFolder folder;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            for (int k = 0; k < 200; ++k) {
+                const std::string dir = m_out + "d" + std::to_string(k) + "/";
+                folder.Enter(dir);
+                folder.Copy(m_archive, name[0] == 'a' ? Range(0, 3) : Range(3, 2), dir + name, name);
+            }
+        }
+        return ReadBytes(m_out + "d199/a.txt") == "abc" && ReadBytes(m_out + "d0/b.txt") == "de" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "2: an unpack failed, 1: a file went wrong";
+    EXPECT_EQ(ListTree(m_out).size(), 600u);
+}
+
+TEST_F(DestinationFolderTest, AHeldDirectoryReplacedBetweenTwoOfItsFilesKeepsThemAndNothingGoesThroughTheNewcomer)
+{
+    // x/ gets a.txt, then z/ c.txt; then x/ is moved to moved/ (or removed) and
+    // something put at its name; then x/ gets b.txt.
+    const fs::path top = m_dir.Path();
+    struct Case {
+        const char* label;
+        void (*plant)(const fs::path& x, const fs::path& outside);
+        Standing standing; ///< below the test's folder afterwards, beside the archive
+    };
+    const Standing outside{{"elsewhere/", ""}, {"elsewhere/b.txt", PlainFile("victim")}};
+    const auto with = [&outside](Standing more) {
+        more.insert(outside.begin(), outside.end());
+        more.insert({{"out/", ""}, {"out/z/", ""}, {"out/z/c.txt", PlainFile("f")}});
+        return more;
+    };
+    const Standing movedAB{{"out/moved/", ""}, {"out/moved/a.txt", PlainFile("abc")},
+                           {"out/moved/b.txt", PlainFile("de")}};
+    const auto plus = [](Standing a, const Standing& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a directory outside",
+         [](const fs::path& x, const fs::path& away) { fs::create_directory_symlink(away, x); },
+         with(plus(movedAB, Standing{{"out/x", "link:" + (top / "elsewhere").string()}}))},
+        {"a plain file", [](const fs::path& x, const fs::path&) { test::WriteBytes(x, "planted"); },
+         with(plus(movedAB, Standing{{"out/x", PlainFile("planted")}}))},
+        {"an empty directory", [](const fs::path& x, const fs::path&) { fs::create_directory(x); },
+         with(plus(movedAB, Standing{{"out/x/", ""}}))},
+        {"nothing, the directory removed with its file", nullptr,
+         with(Standing{{"out/x/", ""}, {"out/x/b.txt", PlainFile("de")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(top / "out");
+        fs::remove_all(top / "elsewhere");
+        fs::create_directory(top / "elsewhere");
+        test::WriteBytes(top / "elsewhere" / "b.txt", "victim");
+        DestinationFolder folder;
+        folder.Enter(m_out + "x/");
+        folder.Copy(m_archive, Range(0, 3), m_out + "x/a.txt", "a.txt");
+        folder.Enter(m_out + "z/");
+        folder.Copy(m_archive, Range(5, 1), m_out + "z/c.txt", "c.txt");
+        if (c.plant) {
+            fs::rename(m_out + "x", m_out + "moved");
+            c.plant(m_out + "x", top / "elsewhere");
+        } else {
+            fs::remove_all(m_out + "x");
+        }
+        folder.Enter(m_out + "x/");
+        folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt");
+        Standing standing = WhatStands(top);
+        standing.erase("a.snarv");
+        EXPECT_EQ(standing, c.standing);
+    }
 }
 
 TEST_F(DestinationFolderTest, DirectoryThatCannotBeMadeFailsTheFileByItsPath)

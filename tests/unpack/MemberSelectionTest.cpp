@@ -31,8 +31,8 @@ protected:
         std::vector<std::string> chosen;
         for (const FileRecord& record : m_catalog.m_fileList) {
             const std::string* folder = m_catalog.FolderPathOf(record);
-            const std::optional<std::size_t> landing = selection.Landing(record, folder);
-            const std::string stored = (folder ? *folder : std::string()) + record.strName;
+            const std::optional<std::size_t> landing = selection.Landing(m_catalog.NameOf(record), folder);
+            const std::string stored = (folder ? *folder : std::string()) + std::string(m_catalog.NameOf(record));
             if (landing)
                 chosen.push_back(stored + " -> " + stored.substr(*landing));
             // The stored name as the reader hands it over is chosen alike.

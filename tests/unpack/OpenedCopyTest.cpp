@@ -43,7 +43,7 @@ protected:
     OpenedCopy Copy(std::size_t k)
     {
         const FileRecord& record = m_catalog.m_fileList.at(k);
-        return CopyForOpening({m_archive, m_catalog.m_archiveIdentity}, m_folder, record.strName,
+        return CopyForOpening({m_archive, m_catalog.m_archiveIdentity}, m_folder, m_catalog.NameOf(record),
                               {m_catalog.m_nDataStart, record.nPosition, record.nSize}, m_catalog.m_codePage);
     }
 

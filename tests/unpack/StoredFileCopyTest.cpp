@@ -3,17 +3,16 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
+#include "ForkedChild.h"
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -31,6 +30,7 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ExitStatusOfChild;
 using test::ReadBytes;
 using test::StoredFile;
 using test::TestDir;
@@ -53,27 +53,6 @@ std::size_t OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
         ++n;
     return n;
-}
-
-/// Runs `body` in a forked child (for limits that must not reach this process)
-/// and returns its result; 2 when it threw, -1 when it did not exit normally.
-int ExitStatusOfChild(const std::function<int()>& body)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        int result = 2;
-        try {
-            result = body();
-        } catch (...) {
-        }
-        _exit(result);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 /// A directory descriptor for the *At functions, closed with the object.

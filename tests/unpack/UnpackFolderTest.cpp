@@ -204,7 +204,7 @@ TEST_F(UnpackFolderTest, AnErrorOfTheArchiveEndsTheUnpackWhateverTheObserverSays
 class LandingTable : public RecordChoice {
 public:
     explicit LandingTable(std::map<std::string, std::size_t> landings) : m_landings(std::move(landings)) {}
-    std::optional<std::size_t> Landing(const FileRecord&, const std::string* folderPath) override
+    std::optional<std::size_t> Landing(std::string_view, const std::string* folderPath) override
     {
         return folderPath && m_landings.contains(*folderPath) ? std::optional(m_landings.at(*folderPath))
                                                               : std::nullopt;

@@ -1,0 +1,47 @@
+#include "WindowHome.h"
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+
+namespace vantrel::bench {
+
+bool LivesBelow(const std::filesystem::path& home)
+{
+    const char* current = std::getenv("HOME");
+    if (current && home == current)
+        return true;
+    for (const char* dir : {"config", "data", "cache", "runtime", "tmp"})
+        std::filesystem::create_directories(home / dir);
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("TMPDIR", (home / "tmp").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return false;
+}
+
+QModelIndex TreeItemOf(const QAbstractItemModel& tree, const std::string& folderPath)
+{
+    QModelIndex item;
+    for (std::size_t start = 0; start < folderPath.size();) {
+        const std::size_t end = folderPath.find('\\', start);
+        const QString name = QString::fromStdString(folderPath.substr(start, end - start));
+        const QModelIndexList found =
+            tree.match(tree.index(0, 0, item), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty() || end == std::string::npos)
+            return {};
+        item = found.first();
+        start = end + 1;
+    }
+    return item;
+}
+
+void StartAgain(char** argv) { execv("/proc/self/exe", argv); }
+
+} // namespace vantrel::bench
