@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel::test {
 
@@ -16,6 +18,15 @@ std::size_t OpenDescriptorCount()
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
+}
+
+std::size_t LowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("no descriptor free");
+    ::close(fd);
+    return static_cast<std::size_t>(fd);
 }
 
 void MakeTree(const fs::path& base, const std::vector<std::string>& relativePaths)

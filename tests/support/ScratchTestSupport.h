@@ -16,6 +16,10 @@ namespace vantrel::test {
 /// Descriptors this process has open right now.
 std::size_t OpenDescriptorCount();
 
+/// The number the next descriptor opened would get: with DescriptorLimit(
+/// LowestFreeDescriptor() + n) exactly n more can be opened.
+std::size_t LowestFreeDescriptor();
+
 /// Creates each directory of `relativePaths` ("a/b/") below `base`, and each
 /// file (a path without a trailing '/') with the content "x".
 void MakeTree(const std::filesystem::path& base, const std::vector<std::string>& relativePaths);
