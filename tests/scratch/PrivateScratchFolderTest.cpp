@@ -2,6 +2,7 @@
 // removes at the start, where it goes when the root cannot be used.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -313,10 +314,12 @@ TEST_F(PrivateScratchFolderTest, OurOwnRootOpenToOthersIsMadePrivate)
     }
 }
 
-// A scratch root that cannot be ours alone, and what stands there instead.
+// A scratch root that cannot be ours alone, or takes no folder, and what stands
+// there instead.
 struct UnusableRoot {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& root)> make;
+    bool immutable = false; // made immutable afterwards: as a read-only or full file system, it takes nothing
 };
 
 const UnusableRoot kUnusableRoots[] = {
@@ -341,6 +344,12 @@ const UnusableRoot kUnusableRoots[] = {
          ASSERT_EQ(lchown(root.c_str(), 65534, 65534), 0);
      }},
     {"PlainFile", [](const fs::path&, const fs::path& root) { WriteBytes(root, "keep"); }},
+    {"OwnRootThatTakesNoFolder",
+     [](const fs::path&, const fs::path& root) {
+         MakeTree(root, {"keep", "sub/"});
+         fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+     },
+     true},
 };
 
 class UnusableScratchRootTest : public ScratchTest, public ::testing::WithParamInterface<UnusableRoot> {};
@@ -352,6 +361,9 @@ TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUnto
     fs::create_directory(Dir() / "box");
     const fs::path root = Dir() / "box" / "Vantrel";
     GetParam().make(Dir() / "box", root);
+    std::optional<ScopedImmutable> immutable;
+    if (GetParam().immutable && !immutable.emplace(root).Holds())
+        GTEST_SKIP() << "the file system or the process's rights refuse the immutable attribute";
     const std::vector<std::string> before = Snapshot(Dir() / "box");
 
     PrivateScratchFolder folder = PrivateScratchFolder::Create(root.string() + "/");

@@ -53,6 +53,24 @@ private:
     unsigned long long m_saved;
 };
 
+/// Sets the immutable attribute of a file or directory for the lifetime of the
+/// object: nothing in it may then be created, removed or renamed, not even by
+/// root. Where the file system or the process's rights refuse that, Holds() is
+/// false and nothing changed.
+class ScopedImmutable {
+public:
+    explicit ScopedImmutable(std::filesystem::path path);
+    ~ScopedImmutable();
+    ScopedImmutable(const ScopedImmutable&) = delete;
+    ScopedImmutable& operator=(const ScopedImmutable&) = delete;
+
+    bool Holds() const { return m_holds; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_holds = false;
+};
+
 /// A private directory (mode 0700) with the scratch root "Vantrel/" inside it,
 /// not yet created. Every test must leave as many descriptors open as it found.
 class ScratchTest : public ::testing::Test {
