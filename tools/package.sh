@@ -329,7 +329,7 @@ try() {
   echo "== bash completion"
   in_root bash -c 'source /usr/share/bash-completion/bash_completion
     _completion_loader unsnarv; complete -p unsnarv
-    COMP_WORDS=(unsnarv --code-page ""); COMP_CWORD=2; _unsnarv; echo "unsnarv --code-page <Tab>: ${COMPREPLY[*]}"'
+    COMP_WORDS=(unsnarv --codepage ""); COMP_CWORD=2; _unsnarv; echo "unsnarv --codepage <Tab>: ${COMPREPLY[*]}"'
   echo "== the desktop's databases"
   grep -h snarv "$root/usr/share/mime/globs2" | sed 's/^/globs2: /'
   grep -h snarv "$root/usr/share/applications/mimeinfo.cache" | sed 's/^/mimeinfo.cache: /'

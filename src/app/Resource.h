@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Version.h"
 #include "framework/CommandIds.h"
 
 namespace vantrel {
@@ -12,7 +13,8 @@ inline constexpr int ID_UNSNARV_FOLDER = 154; ///< "Unsnarv folder to...", the f
 inline constexpr int ID_OPEN_FILES = 155;     ///< a double-click or Enter on the file list: open the selected files
 inline constexpr int ID_UNSNARV_ALL = 156;    ///< File, "Unsnarv all to...": every record of the archive
 
-/// The version the about box and --version show.
-inline constexpr char kProgramVersion[] = "1.0";
+/// The version the about box shows: the project's major and minor numbers
+/// (--version shows the whole of kVersion).
+inline constexpr const char* kProgramVersion = kVersionMajorMinor;
 
 } // namespace vantrel

@@ -1,7 +1,6 @@
 // The unpack commands of the document: "Unsnarv files to..." from the file
 // list, "Unsnarv folder to..." from the folder tree and "Unsnarv all to..."
 // from the File menu.
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +16,8 @@
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
 #include "framework/WaitCursor.h"
+#include "unpack/UnpackFiles.h"
 #include "unpack/UnpackFolder.h"
-#include "unpack/UnpackRun.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
 #include "unpackui/UnpackSummary.h"
@@ -58,19 +57,15 @@ std::optional<std::string> ChooseTarget()
 /// The window's side of an unpack: the progress window with its Cancel, the
 /// end of the run when the program is asked to end (the file being written is
 /// finished first), and the entries left out, which one box lists at the end.
+/// What the unpack did comes with its End.
 class WindowReport : public UnpackObserver {
 public:
-    void Begin(std::size_t entries) override
-    {
-        m_total = entries;
-        m_progress.emplace(MainWindow(), static_cast<int>(entries));
-    }
+    void Begin(std::size_t entries) override { m_progress.emplace(MainWindow(), static_cast<int>(entries)); }
     bool Continue() override
     {
         m_cancelled = m_cancelled || (m_progress && m_progress->Cancelled());
         return !m_cancelled && !QuitOnSignal::Requested();
     }
-    void Written(const std::string&) override { ++m_written; }
     void EntryDone() override
     {
         if (m_progress)
@@ -97,9 +92,10 @@ public:
             throw;
         }
         ShowSkipped();
-        ShowUnpackSummary(theApp.GetMainWnd(), static_cast<int>(m_written), static_cast<int>(m_total), m_cancelled,
-                          target);
+        ShowUnpackSummary(theApp.GetMainWnd(), static_cast<int>(m_counts.written), static_cast<int>(m_counts.entries),
+                          m_cancelled, target);
     }
+    void End(const UnpackCounts& counts) override { m_counts = counts; }
 
 private:
     void ShowSkipped()
@@ -120,8 +116,7 @@ private:
     std::optional<UnpackProgress> m_progress;
     std::vector<std::string> m_named;
     std::size_t m_skipped = 0;
-    std::size_t m_total = 0;
-    std::size_t m_written = 0;
+    UnpackCounts m_counts;
     bool m_cancelled = false;
 };
 
@@ -137,22 +132,16 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
         return;
 
     WaitCursor wait;
+    std::vector<NamedFile> files;
+    files.reserve(static_cast<std::size_t>(count));
+    for (int item = list ? list->GetNextSelectedItem(-1) : -1; item >= 0 && files.size() < files.capacity();
+         item = list->GetNextSelectedItem(item)) {
+        files.push_back({list->GetItemName(item), RangeOfItem(*list, item)});
+    }
     WindowReport report;
     report.Run(*target, [&] {
-        report.Begin(static_cast<std::size_t>(count));
-        // All files land directly in the target.
-        UnpackRun run({ArchivePathOf(*this), theApp.m_catalog.m_archiveIdentity}, *target, 0, CurrentCodePage(),
-                      report);
-        std::deque<std::string> names; // the run remembers the names it wrote
-        int item = -1;
-        for (int k = 0; k < count && report.Continue(); ++k) {
-            item = list->GetNextSelectedItem(item);
-            if (item < 0)
-                break;
-            const std::string& name = names.emplace_back(list->GetItemName(item));
-            run.UnpackEntry({"", name}, RangeOfItem(*list, item));
-            report.EntryDone();
-        }
+        UnpackFiles({ArchivePathOf(*this), theApp.m_catalog.m_archiveIdentity}, files, *target, CurrentCodePage(),
+                    report);
     });
 }
 

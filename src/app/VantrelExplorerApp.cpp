@@ -56,7 +56,7 @@ bool CVantrelExplorerApp::InitApplication()
     InitIconResources();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QCoreApplication::setApplicationName(LoadString(IDS_APP_NAME));
-    QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
+    QCoreApplication::setApplicationVersion(QLatin1String(kVersion));
     // No application display name: Qt would append it to every window's title
     // as the window system receives it ("Vantrel Explorer - a.snarv — Vantrel Explorer").
     QGuiApplication::setDesktopFileName(RoleIconThemeName(IconRole::Application));

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (early.m_bShowVersion) {
-        std::printf("%s %s\n", kProgram, vantrel::kProgramVersion);
+        std::printf("%s %s\n", kProgram, vantrel::kVersion);
         return 0;
     }
     if (!early.m_strError.isEmpty())

@@ -373,6 +373,8 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
     return DecodeByUnits(bytes);
 }
 
+bool CodePage::ShowsAsciiAsItself() const { return IsUtf8() || IsAuto() || m_converter->asciiIdentity; }
+
 std::string CodePage::ToFileName(std::string_view piece) const
 {
     FileNameBuilder name;

@@ -61,6 +61,10 @@ public:
         return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
     }
 
+    /// True when every printable ASCII byte shows as itself (ToUtf8), as in
+    /// nearly every page: a name of such bytes alone needs no decoding.
+    bool ShowsAsciiAsItself() const;
+
     /// The bytes decoded to UTF-8 for display: always valid UTF-8. Each character
     /// that does not decode (as CharLengthAt cuts them: a lead byte with its trail
     /// byte, or a single byte) becomes one U+FFFD, so a trail byte never shows as

@@ -64,4 +64,15 @@ FormatError::FormatError(const std::string& path, const std::string& what)
 {
 }
 
+FormatError FormatError::NotAnArchive(const std::string& path, const std::string& detail)
+{
+    return FormatError("\"" + path + "\" is not a snarv archive (or is damaged).\n" + detail, path, detail);
+}
+
+std::string FormatError::Headline() const
+{
+    const std::string message = what();
+    return m_detail.empty() ? message : message.substr(0, message.size() - m_detail.size() - 1);
+}
+
 } // namespace vantrel

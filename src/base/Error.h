@@ -44,6 +44,28 @@ class FormatError : public Error {
 public:
     /// The message reads: `"<path>" is damaged: <what>.`
     FormatError(const std::string& path, const std::string& what);
+
+    /// The file cannot hold the directory it begins with, so it is most likely
+    /// no snarv archive at all (the format has no signature to tell). The
+    /// message is two lines: `"<path>" is not a snarv archive (or is damaged).`
+    /// and then `detail`, a sentence of the reader's.
+    static FormatError NotAnArchive(const std::string& path, const std::string& detail);
+
+    /// True for NotAnArchive: nothing read from the file may be shown as an
+    /// archive's directory.
+    bool IsNotAnArchive() const { return !m_detail.empty(); }
+    /// NotAnArchive's detail, the message's second line; empty otherwise.
+    const std::string& Detail() const { return m_detail; }
+    /// The message's first line, which names the file: all of it but the detail.
+    std::string Headline() const;
+
+private:
+    FormatError(const std::string& message, const std::string& path, std::string detail)
+        : Error(message, path), m_detail(std::move(detail))
+    {
+    }
+
+    std::string m_detail;
 };
 
 } // namespace vantrel

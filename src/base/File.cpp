@@ -1,6 +1,7 @@
 #include "base/File.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -29,24 +30,29 @@ FileIdentity IdentityFrom(const struct stat& st)
 
 File File::OpenForReading(const std::string& path)
 {
+    return OpenForReading(path, path);
+}
+
+File File::OpenForReading(const std::string& path, const std::string& shownPath)
+{
     // A plain open of a FIFO waits for a writer, possibly for ever, and one of a
     // terminal could make it the program's controlling terminal. So the open does
     // not wait, the descriptor says what it is, and only a regular file is kept.
-    File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), path);
+    File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), shownPath);
     if (file.m_fd < 0)
-        Fail("open", path, errno);
+        Fail("open", shownPath, errno);
     struct stat st {};
     if (::fstat(file.m_fd, &st) != 0)
-        Fail("open", path, errno);
+        Fail("open", shownPath, errno);
     if (S_ISDIR(st.st_mode))
-        Fail("open", path, EISDIR);
+        Fail("open", shownPath, EISDIR);
     if (!S_ISREG(st.st_mode))
-        throw FileError(FileError::Cause::NotRegularFile, "open", path, 0);
+        throw FileError(FileError::Cause::NotRegularFile, "open", shownPath, 0);
     // Reads of a regular file never wait anyway; cleared so that the descriptor
     // behaves as any other.
     const int flags = ::fcntl(file.m_fd, F_GETFL);
     if (flags < 0 || ::fcntl(file.m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        Fail("open", path, errno);
+        Fail("open", shownPath, errno);
     return file;
 }
 
@@ -69,6 +75,33 @@ std::optional<File> File::CreateNewAt(int dirFd, const std::string& name, const 
         Fail("create", shownPath, errno);
     }
     return File(fd, shownPath);
+}
+
+File File::CreateTemporary(const std::string& directory, const std::string& shownPath)
+{
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return File(fd, shownPath);
+    // Not every file system makes unnamed files; a named one that loses its
+    // name at once is the same but for the moment in between.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        Fail("create a temporary file in", directory, errno);
+    std::string name = directory + "/vantrel-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named < 0)
+        Fail("create a temporary file in", directory, errno);
+    File file(named, shownPath);
+    if (::unlink(name.c_str()) != 0)
+        Fail("remove", name, errno);
+    return file;
+}
+
+File File::Duplicate(int fd, const std::string& shownPath)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        Fail("write to", shownPath, errno);
+    return File(copy, shownPath);
 }
 
 File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}

@@ -18,6 +18,9 @@ public:
     /// before a byte is read, and the open itself never waits, not even for a FIFO
     /// that has no writer.
     static File OpenForReading(const std::string& path);
+    /// The same, named `shownPath` in messages and by Path() (a file reached
+    /// through another name, such as /proc/self/fd/N, is named as the user knows it).
+    static File OpenForReading(const std::string& path, const std::string& shownPath);
     /// Creates the file, or truncates an existing one, write-only (mode 0666 less umask).
     static File CreateForWriting(const std::string& path);
     /// Creates `name` (relative to the directory descriptor `dirFd`, or AT_FDCWD)
@@ -25,6 +28,15 @@ public:
     /// stands at the name, a dangling symbolic link included, is neither opened
     /// nor followed: then nothing is returned. Every other failure throws.
     static std::optional<File> CreateNewAt(int dirFd, const std::string& name, const std::string& shownPath);
+    /// A new, empty file in `directory` that has no name there, for reading
+    /// and writing, private to the user (mode 0600): O_TMPFILE, or where the
+    /// file system cannot make one, a file made by mkstemp and unlinked at
+    /// once. It is gone when it is closed, however the program ends. Named
+    /// `shownPath` in messages.
+    static File CreateTemporary(const std::string& directory, const std::string& shownPath);
+    /// A descriptor of its own for what `fd` refers to (standard output, say),
+    /// sharing its offset; closing it leaves `fd` open.
+    static File Duplicate(int fd, const std::string& shownPath);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) = delete;

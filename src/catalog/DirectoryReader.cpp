@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/CodePageDetector.h"
+#include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/MultiByte.h"
 #include "catalog/StoredName.h"
@@ -62,6 +63,17 @@ bool ReadField(LoadStream& in, std::uint64_t length, std::string& field)
 }
 
 std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
+/// What the first four bytes announce, and why a file of `length` bytes cannot
+/// hold it: every entry takes at least kMinEntryBytes.
+std::string CountDoesNotFit(std::int32_t count, std::uint64_t length)
+{
+    const auto needed = 4 + static_cast<std::uint64_t>(count) * kMinEntryBytes;
+    const bool one = count == 1;
+    return "Its first 4 bytes announce " + WithDigitGroups(count) + (one ? " entry, which takes" : " entries, which take") +
+           " at least " + WithDigitGroups(static_cast<std::int64_t>(needed)) + " bytes; the file has " +
+           WithDigitGroups(static_cast<std::int64_t>(length)) + ".";
+}
 
 
 // Builds the catalog's records and folder list from the visited entries; with a
@@ -179,17 +191,24 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
     fileCount = 0;
     dataStartOut = 0;
     std::int32_t count = 0;
+    // The format has no signature. What tells a file that is no archive (a zip
+    // file, a text, a picture) from one is that the directory its first bytes
+    // announce cannot be there at all: a count that its entries could not fit
+    // into, or a first name that runs past the end. Such a file is refused
+    // before any entry is handed on, so nothing of it is ever shown as a
+    // directory. A count of 0 or less is an empty directory, as always.
     if (!ReadInt32(in, count))
-        throw FormatError(in.Path(), "the file is too short to hold the entry count");
+        throw FormatError::NotAnArchive(in.Path(), "The file is too short to hold the entry count.");
     fileCount = count;
     dataStartOut = 4;
     if (count <= 0)
         return;
 
-    // Room for as many entries as the file can hold, not as many as it claims.
     const std::uint64_t length = in.GetFile().Length();
     const std::uint64_t fit = length > 4 ? (length - 4) / kMinEntryBytes : 0;
-    visitor.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(count))));
+    if (static_cast<std::uint64_t>(count) > fit)
+        throw FormatError::NotAnArchive(in.Path(), CountDoesNotFit(count, length));
+    visitor.Expect(static_cast<std::size_t>(count));
 
     std::uint32_t dataStart = 4;
     std::uint32_t running = 0;
@@ -206,10 +225,13 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
                                              std::to_string(nameLength));
 
         const std::uint64_t fieldLength = static_cast<std::uint64_t>(nameLength) + 1;
-        if (!ReadField(in, fieldLength, field))
-            throw FormatError(in.Path(), "the name of " + EntryText(k, count) + " (" +
-                                             std::to_string(nameLength) +
-                                             " bytes) runs past the end of the file");
+        if (!ReadField(in, fieldLength, field)) {
+            const std::string runsPast = "the name of " + EntryText(k, count) + " (" + std::to_string(nameLength) +
+                                         " bytes) runs past the end of the file";
+            if (k == 0)
+                throw FormatError::NotAnArchive(in.Path(), "T" + runsPast.substr(1) + ".");
+            throw FormatError(in.Path(), runsPast);
+        }
         dataStart += static_cast<std::uint32_t>(fieldLength);
         dataStartOut = Wrap(dataStart);
 

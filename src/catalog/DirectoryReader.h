@@ -24,8 +24,8 @@ class DirectoryVisitor {
 public:
     virtual ~DirectoryVisitor() = default;
 
-    /// Before the first entry, when the header counts any: as many entries as
-    /// the file can hold, at most as many as it claims.
+    /// Before the first entry, when the header counts any: the count, which
+    /// the file has room for.
     virtual void Expect(std::size_t entries) { (void)entries; }
     virtual void Entry(const DirectoryEntry& entry) = 0;
 };
@@ -33,10 +33,13 @@ public:
 /// Reads an archive's entry count and directory, handing each entry to
 /// `visitor` in directory order. Never reads the data area. `fileCount` gets the
 /// header's count as stored and `dataStart` the data area's offset as far as the
-/// directory has been read. A directory that ends early, a name length with its
-/// top bit set or a name field that runs past the end of the file throws a
-/// FormatError naming the file and the entry; the entries before it have been
-/// visited and both numbers keep the values reached.
+/// directory has been read. A file that cannot hold the directory it announces
+/// (shorter than the count, a positive count of entries that would not fit in it
+/// at 9 bytes each, or a first name that runs past its end) throws
+/// FormatError::NotAnArchive before any entry is visited. A directory that ends
+/// early, a name length with its top bit set or a later name field that runs past
+/// the end of the file throws a FormatError naming the file and the entry; the
+/// entries before it have been visited and both numbers keep the values reached.
 void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataStart,
                     DirectoryVisitor& visitor);
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/CodePageOption.h"
+
 namespace vantrel {
 
 namespace {
@@ -14,6 +16,9 @@ struct Parser {
     CommandLine line;
     std::vector<std::string_view> operands;
     bool listRequested = false;
+    bool printRequested = false;
+    bool testRequested = false;
+    bool overwriteGiven = false;
 
     // The value of an option: the rest of its argument if any, else the next argument.
     std::string TakeValue(std::string_view option, std::string_view attached, bool hasAttached)
@@ -23,6 +28,21 @@ struct Parser {
         if (next >= args.size())
             throw UsageError("option " + std::string(option) + " needs a value");
         return std::string(args[next++]);
+    }
+
+    void SetOverwrite(Overwrite overwrite)
+    {
+        if (overwriteGiven && line.overwrite != overwrite)
+            throw UsageError("-n and -k exclude each other");
+        overwriteGiven = true;
+        line.overwrite = overwrite;
+    }
+
+    void AddExclude(std::string pattern)
+    {
+        if (pattern.empty())
+            throw UsageError("the pattern of -x must not be empty");
+        line.excludes.push_back(std::move(pattern));
     }
 
     void SetDirectory(std::string value)
@@ -53,16 +73,33 @@ struct Parser {
         } else if (name == "--list") {
             noValue();
             listRequested = true;
+        } else if (name == "--test") {
+            noValue();
+            testRequested = true;
+        } else if (name == "--to-stdout") {
+            noValue();
+            printRequested = true;
+        } else if (name == "--names-only") {
+            noValue();
+            line.namesOnly = true;
         } else if (name == "--json") {
             noValue();
             line.json = true;
         } else if (name == "--quiet") {
             noValue();
             line.quiet = true;
-        } else if (name == "--code-page") {
+        } else if (name == "--no-clobber") {
+            noValue();
+            SetOverwrite(Overwrite::Never);
+        } else if (name == "--keep-both") {
+            noValue();
+            SetOverwrite(Overwrite::KeepBoth);
+        } else if (name == "--codepage") {
             line.codePage = TakeValue(name, value, hasValue);
         } else if (name == "--directory") {
             SetDirectory(TakeValue(name, value, hasValue));
+        } else if (name == "--exclude") {
+            AddExclude(TakeValue(name, value, hasValue));
         } else {
             throw UsageError("unknown option " + std::string(name));
         }
@@ -76,10 +113,16 @@ struct Parser {
             const std::string_view rest = arg.substr(i + 1);
             switch (c) {
             case 'l': listRequested = true; break;
+            case '1': line.namesOnly = true; break;
+            case 'p': printRequested = true; break;
+            case 't': testRequested = true; break;
             case 'q': line.quiet = true; break;
+            case 'n': SetOverwrite(Overwrite::Never); break;
+            case 'k': SetOverwrite(Overwrite::KeepBoth); break;
             case 'h': line.action = CommandLine::Action::Help; break;
             case 'O': line.codePage = TakeValue(option, rest, !rest.empty()); return;
             case 'd': SetDirectory(TakeValue(option, rest, !rest.empty())); return;
+            case 'x': AddExclude(TakeValue(option, rest, !rest.empty())); return;
             default: throw UsageError("unknown option " + option);
             }
         }
@@ -102,25 +145,32 @@ struct Parser {
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 
+        if (line.namesOnly && line.json)
+            throw UsageError("-1 and --json are two forms of a listing: choose one");
+        listRequested = listRequested || line.json || line.namesOnly;
+        const int modes = (listRequested ? 1 : 0) + (printRequested ? 1 : 0) + (testRequested ? 1 : 0);
+        if (modes > 1)
+            throw UsageError("-l, -p and -t exclude each other: choose one");
         if (listRequested || line.json)
             line.action = CommandLine::Action::List;
+        if (printRequested)
+            line.action = CommandLine::Action::Print;
+        if (testRequested)
+            line.action = CommandLine::Action::Test;
         if (operands.empty())
             throw UsageError("no archive given");
         line.archive = std::string(operands[0]);
 
-        if (line.action == CommandLine::Action::List) {
-            if (operands.size() > 1)
-                throw UsageError("-l lists one archive and takes no folder");
-            if (line.directory || line.quiet)
-                throw UsageError("-d and -q belong to extraction, not to -l");
-            return line;
+        for (std::size_t k = 1; k < operands.size(); ++k) {
+            if (operands[k].empty())
+                throw UsageError("a pattern or folder must not be empty");
+            line.members.emplace_back(operands[k]);
         }
-        if (operands.size() > 2)
-            throw UsageError("too many arguments: one archive and at most one folder");
-        if (operands.size() == 2) {
-            if (operands[1].empty())
-                throw UsageError("the folder must not be empty");
-            line.folder = std::string(operands[1]);
+        if (line.action != CommandLine::Action::Extract && (line.directory || overwriteGiven)) {
+            const char* mode = line.action == CommandLine::Action::List    ? "-l"
+                               : line.action == CommandLine::Action::Print ? "-p"
+                                                                           : "-t";
+            throw UsageError(std::string("-d, -n and -k belong to extraction, not to ") + mode);
         }
         return line;
     }
@@ -133,39 +183,68 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     return Parser(args).Run();
 }
 
-std::string_view UsageText()
+std::string UsageText()
 {
-    return R"(Usage: unsnarv [-d DIR] [-O CODEPAGE] [-q] ARCHIVE [FOLDER]
-       unsnarv -l [--json] [-O CODEPAGE] ARCHIVE
+    std::string text = R"(Usage: unsnarv [-d DIR] [-n | -k] [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -l | -1 | --json [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -t [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -p [OPTION]... ARCHIVE [PATTERN | FOLDER]...
 
-Extracts the files of a snarv archive below DIR, recreating their folders.
-With FOLDER, a folder path such as 'art\maps\town\' (quoted, since the shell
-takes backslashes; the trailing backslash may be left out), extracts only that
-folder with everything below it, as the viewer's "Unsnarv folder to..." does:
-town\ and its subfolders land in DIR/town/.
+Extracts the files of a snarv archive below DIR, recreating their folders, and
+prints the path of each file it writes. An ARCHIVE of - is read from standard
+input.
+
+Which files: all of them, or those that the PATTERNs and FOLDERs choose, less
+those that a PATTERN of -x chooses. A FOLDER is a folder path that ends with a
+separator, such as 'art\maps\town\' or art/maps/town/ (without wildcards, the
+separator may be left out); it takes everything below it, which lands in
+DIR/town/, as the viewer's "Unsnarv folder to..." writes it. A PATTERN matches
+the stored paths as -l shows them, with * (which also crosses separators), ?
+and [...], and its files land under their whole paths. \ and / both separate,
+letter case counts, and [*] matches a star. Names typed in the terminal's
+encoding match names as -l shows them, as well as by their stored bytes. Quote
+what the shell would take.
 
   -l, --list             list the archive's directory instead of extracting
-      --json             list it as one JSON object (implies -l)
+  -1, --names-only       list only the stored paths, one a line (implies -l)
+      --json             list it as one JSON object (implies -l), with each
+                         file's whole stored path and the code page used
+  -t, --test             test the archive instead of extracting: its directory,
+                         and that every chosen stored file lies wholly within
+                         the file ("No errors found in N files.", or the first
+                         damaged file named and exit status 2)
+  -p, --to-stdout        write the chosen files' bytes to standard output, one
+                         after the other, instead of extracting (nothing else
+                         goes there; messages go to standard error)
   -d, --directory DIR    extract below DIR (default: the current directory)
-  -O, --code-page CODEPAGE
-                         the code page of the stored names: auto (the default:
-                         UTF-8 when every name is valid UTF-8, else the one of
-                         CP1252, CP932, CP936, CP949 and CP950 in which all the
-                         names read best), UTF-8, CP932, CP936, CP949, CP950,
-                         or a single-byte page in which the bytes
-                         0x01..0x7F are themselves (CP1252, ISO-8859-15,
-                         KOI8-R, ...); UTF-7, GB18030, EUC-JP and the like are
-                         refused
-  -q, --quiet            do not print the files written
+  -x, --exclude PATTERN  leave out what PATTERN or FOLDER chooses; repeatable
+  -n, --no-clobber       never replace a file that is there: leave it as it is
+                         and go on (counted at the end)
+  -k, --keep-both        keep a file that is there and write the new one beside
+                         it as 'name (2).ext', 'name (3).ext', ...
+)";
+    text += CodePageOptionHelp();
+    text += R"(  -q, --quiet            print no line per file written and no progress; with
+                         -t, print nothing when all is well
   -h, --help             show this help and exit
       --version          show the version and exit
+
+Options may stand before or after the operands. Short options bundle (-lq,
+-qd DIR) and take their value attached or as the next argument (-OCP932,
+-O CP932); long options take it after '=' or as the next argument; -- ends the
+options. On a terminal, a long extraction shows on standard error how many of
+its files are done.
 
 Entries whose name or folder would lead outside DIR (a ".." piece) are skipped
 with a warning, and so are an entry whose destination is the archive itself and
 one whose destination another stored name was written to in the same run.
-Existing files are replaced: whatever stands at a file's name (a file, a link,
-a FIFO, a device) is removed first, never written through; a directory there is
-an error. An entry whose name ends with a backslash makes its folder.
+Without -n or -k, existing files are replaced: whatever stands at a file's name
+(a file, a link, a FIFO, a device) is removed first, never written through. With
+-n or -k nothing that stands there is touched. An entry whose name ends with a
+backslash makes its folder. A file that cannot be written (a name the file
+system refuses, a directory in the way, a permission) is named, the rest is
+written, and a last line says how many could not be; an error of the archive
+itself (it is gone, has changed, or ends early) ends the run at once.
 
 File names are the stored names converted to UTF-8, piece by piece. Bytes that
 do not decode in the code page are written as '%' and two upper-case hex digits
@@ -176,10 +255,16 @@ stored names that still meet at one file are reported, and only the first is
 written. The lines printed show the names as written; -l shows them decoded,
 with U+FFFD for such bytes, and names the code page in its header.
 
-Exit status: 0 when everything was listed or written, 1 when entries were
-skipped, 2 on an error (a damaged or unreadable archive, a file that cannot be
-written, a bad command line).
+Exit status:
+  0  everything was listed, written, printed or tested (files that -n left as
+     they were included)
+  1  entries were skipped with a warning, a PATTERN or FOLDER chose nothing, or
+     -l found stored files that do not lie wholly within the file
+  2  an error: the archive cannot be read, is no snarv archive or is damaged
+     (-t names the first damaged file), files could not be written, the code
+     page is refused, or the command line is wrong
 )";
+    return text;
 }
 
 } // namespace vantrel

@@ -6,18 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "unpack/DestinationFile.h"
+
 namespace vantrel {
 
 /// What `unsnarv` was asked to do.
 struct CommandLine {
-    enum class Action { Extract, List, Help, Version };
+    enum class Action { Extract, List, Print, Test, Help, Version };
 
     Action action = Action::Extract;
     bool json = false;
+    bool namesOnly = false; ///< -1
     bool quiet = false;
+    Overwrite overwrite = Overwrite::Replace; ///< -n: Never, -k: KeepBoth
     std::string codePage = "auto";
-    std::string archive;
-    std::optional<std::string> folder;    ///< folder path to extract, as given
+    std::string archive;                  ///< "-" for standard input
+    std::vector<std::string> members;     ///< the operands after the archive: patterns and folders
+    std::vector<std::string> excludes;    ///< the patterns of -x
     std::optional<std::string> directory; ///< target of the extraction
 };
 
@@ -33,6 +38,6 @@ public:
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 /// The text of --help.
-std::string_view UsageText();
+std::string UsageText();
 
 } // namespace vantrel

@@ -6,6 +6,9 @@
 
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "unpack/RecordChoice.h"
+#include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackCounts.h"
 
 namespace vantrel {
 
@@ -13,24 +16,26 @@ class Console;
 
 struct ExtractionRequest {
     std::string targetDir;             ///< file-system path of the directory to write below
-    std::optional<std::string> folder; ///< a folder path (art\maps\town\); none for all
+    RecordChoice* choice = nullptr;    ///< which records, and where they land; null: all, under their whole paths
     bool quiet = false;                ///< no line per file written
+    bool progress = false;             ///< a status line of the files done, where standard error is a terminal
+    Overwrite overwrite = Overwrite::Replace; ///< what happens where something stands at a file's name
     std::size_t printFrom = 0;         ///< destinations are printed from this byte on
 };
 
-struct ExtractionCounts {
-    std::size_t written = 0;
-    std::size_t skipped = 0; ///< entries left out with a warning (UnpackRun says which)
-    bool folderFound = true; ///< false when no folder path lies in the requested folder
-};
-
-/// Writes the archive's stored files below the target directory, as UnpackFolder
-/// does: without a folder every record (a record without a folder at the top,
-/// without its leading backslash); with one, exactly what the viewer's folder
-/// command writes for it. Prints each file written and folder made unless quiet,
-/// and a warning for each entry left out. The first file that cannot be written
-/// ends the run with its FileError or FormatError; the files written before stay.
-ExtractionCounts ExtractArchive(const std::string& archivePath, const Catalog& catalog,
+/// Writes the chosen stored files below the target directory, through
+/// UnpackRecords: a record without a folder lands at the top, without its
+/// leading backslash; a chosen folder lands as the viewer's folder command
+/// writes it (MemberSelection). With `progress`, a status line on a terminal
+/// tells how many of the entries are done, redrawn by time, not per file.
+/// Prints each file written and folder made unless quiet,
+/// and a warning for each entry left out. A file that cannot be written (a name
+/// the file system refuses, a directory in the way, a permission) gets its
+/// message and the rest is written; a line at the end sums up what was not
+/// written ("2 of 316 files could not be written"). An error of the archive (it
+/// is gone, has changed or ends early) ends the run at once with its FileError
+/// or FormatError; the files written before stay.
+UnpackCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console);
 

@@ -27,23 +27,6 @@ std::vector<std::string> DecodeFolders(const Catalog& catalog, const CodePage& c
     return decoded;
 }
 
-/// Whether the code page shows every printable ASCII byte as itself, as nearly
-/// every page does; then a name of such bytes alone can go out as it is.
-bool ShowsAsciiAsItself(const CodePage& codePage)
-{
-    std::string ascii;
-    for (char c = 0x20; c < 0x7F; ++c)
-        ascii.push_back(c);
-    return codePage.ToUtf8(ascii) == ascii;
-}
-
-bool IsPrintableAscii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
-}
-
 /// `value` right-aligned in the `width` bytes at `field`; every 32-bit value
 /// fits the listing's widths.
 void FormatRightAligned(char* field, std::size_t width, std::int32_t value)
@@ -107,6 +90,15 @@ void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view fol
     out.Advance(length);
 }
 
+/// One line of `unsnarv -1`: the stored path as the table shows it.
+void PutName(OutputBuffer& out, std::string_view folder, std::string_view name, const CodePage& codePage,
+             bool asciiAsItself)
+{
+    out.Put(folder);
+    out.Put(asciiAsItself && IsPrintableAscii(name) ? std::string(name) : ForTerminal(codePage.ToUtf8(name)));
+    out.Put('\n');
+}
+
 // The first reading of the directory: its numbers, and under Automatic every
 // name for the detector, which chooses the page before any row is split.
 class NameDetector : public DirectoryVisitor {
@@ -125,19 +117,24 @@ private:
 // The second: a row for every entry as it is read, and the footer's sums.
 class RowPrinter : public DirectoryVisitor {
 public:
-    RowPrinter(OutputBuffer& out, const CodePage& codePage)
-        : m_out(out), m_codePage(codePage), m_asciiAsItself(ShowsAsciiAsItself(codePage))
+    RowPrinter(OutputBuffer& out, const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check,
+               std::int32_t dataStart, ListingForm form)
+        : m_out(out), m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself()), m_selection(selection),
+          m_check(check), m_dataStart(dataStart), m_namesOnly(form == ListingForm::NamesOnly)
     {
     }
 
     void Entry(const DirectoryEntry& entry) override
     {
+        m_check.Add({m_dataStart, entry.nPosition, entry.nSize});
+        if (!m_selection.Takes(entry.storedName))
+            return;
         ++m_files;
         m_totalSize += entry.nSize;
         // The stored path shown is the stored name: split and decoded in two
         // parts only where decoding could show it differently from its bytes.
         if (m_asciiAsItself && IsPrintableAscii(entry.storedName)) {
-            PutRow(m_out, entry, {}, entry.storedName, m_codePage, true);
+            Put(entry, {}, entry.storedName);
             return;
         }
         const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
@@ -151,16 +148,28 @@ public:
             }
             folder = m_shownFolder;
         }
-        PutRow(m_out, entry, folder, parts.name, m_codePage, m_asciiAsItself);
+        Put(entry, folder, parts.name);
     }
 
     std::int64_t Files() const { return m_files; }
     std::int64_t TotalSize() const { return m_totalSize; }
 
 private:
+    void Put(const DirectoryEntry& entry, std::string_view folder, std::string_view name)
+    {
+        if (m_namesOnly)
+            PutName(m_out, folder, name, m_codePage, m_asciiAsItself);
+        else
+            PutRow(m_out, entry, folder, name, m_codePage, m_asciiAsItself);
+    }
+
     OutputBuffer& m_out;
     const CodePage& m_codePage;
     bool m_asciiAsItself;
+    MemberSelection& m_selection;
+    StoredDataCheck& m_check;
+    std::int32_t m_dataStart;
+    bool m_namesOnly;
     bool m_hasFolder = false;
     std::string m_folder;
     std::string m_shownFolder;
@@ -180,34 +189,47 @@ void PutRule(OutputBuffer& out)
 
 } // namespace
 
-std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
-                                            const DirectorySource& readDirectory, const CodePage& codePage)
+ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const CodePage& codePage)
 {
-    // The header shows the data start, which only the end of the directory
-    // tells: a first reading finds the numbers, a second prints the rows as they
-    // come. Neither keeps the entries.
-    std::int32_t fileCount = 0;
-    std::int32_t dataStart = 0;
+    ListingOutline outline;
     CodePageDetector detector;
     NameDetector firstReading(codePage.IsAuto() ? &detector : nullptr);
-    readDirectory(firstReading, fileCount, dataStart);
-    const CodePage used = codePage.IsAuto() ? detector.Decide() : codePage;
+    if (std::optional<DirectoryDamage> damage = readDirectory(firstReading, outline.fileCount, outline.dataStart);
+        damage && damage->notAnArchive)
+        outline.noArchive = std::move(damage);
+    outline.automatic = codePage.IsAuto();
+    outline.codePage = outline.automatic ? detector.Decide() : codePage;
+    return outline;
+}
+
+std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
+                                                const DirectorySource& readDirectory, const ListingOutline& outline,
+                                                MemberSelection& selection, StoredDataCheck& check,
+                                                ListingForm form)
+{
+    // The header shows the data start, which only the end of the directory
+    // tells: the outline's reading found the numbers, this one prints the rows
+    // as they come. Neither keeps the entries.
+    std::int32_t fileCount = 0;
+    std::int32_t dataStart = 0;
+    RowPrinter rows(out, outline.codePage, selection, check, outline.dataStart, form);
+    if (form == ListingForm::NamesOnly)
+        return readDirectory(rows, fileCount, dataStart);
 
     out.Put("Archive: ");
     out.Put(ForTerminal(CodePage::Auto().ToUtf8(archivePath)));
     out.Put("\nEntries: ");
-    out.PutNumber(fileCount);
+    out.PutNumber(outline.fileCount);
     out.Put(", data start: ");
-    out.PutNumber(dataStart);
+    out.PutNumber(outline.dataStart);
     out.Put("\nCode page: ");
-    out.Put(DescribeCodePage(used));
-    out.Put(codePage.IsAuto() ? " (automatic)\n\n" : "\n\n");
+    out.Put(DescribeCodePage(outline.codePage));
+    out.Put(outline.automatic ? " (automatic)\n\n" : "\n\n");
 
     out.Put("    Number     Position         Size  Stored path\n");
     PutRule(out);
 
-    RowPrinter rows(out, used);
-    std::optional<std::string> damage = readDirectory(rows, fileCount, dataStart);
+    std::optional<DirectoryDamage> damage = readDirectory(rows, fileCount, dataStart);
 
     PutRule(out);
     out.Put(std::string(kNumberWidth + 2 + kOffsetWidth + 2, ' '));
@@ -219,7 +241,7 @@ std::optional<std::string> WriteTextListing(OutputBuffer& out, const std::string
 }
 
 void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const Catalog& catalog,
-                      const CodePage& codePage)
+                      const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check)
 {
     out.Put("{\n  \"archive\": ");
     PutJsonString(out, CodePage::Auto().ToUtf8(archivePath));
@@ -242,12 +264,20 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
 
     out.Put("  \"files\": [");
     separator = "\n    ";
+    bool anyFile = false;
     for (const FileRecord& record : catalog.m_fileList) {
+        check.Add({catalog.m_nDataStart, record.nPosition, record.nSize});
+        if (!selection.Landing(record, catalog.FolderPathOf(record)))
+            continue;
+        anyFile = true;
         out.Put(separator);
+        const std::string name = codePage.ToUtf8(record.strName);
         out.Put("{\"number\": ");
         out.PutNumber(record.nFileNumber);
+        out.Put(", \"path\": ");
+        PutJsonString(out, record.posFolder ? folders[*record.posFolder] + name : name);
         out.Put(", \"name\": ");
-        PutJsonString(out, codePage.ToUtf8(record.strName));
+        PutJsonString(out, name);
         out.Put(", \"folder\": ");
         if (record.posFolder)
             PutJsonString(out, folders[*record.posFolder]);
@@ -260,7 +290,7 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
         out.Put('}');
         separator = ",\n    ";
     }
-    out.Put(catalog.m_fileList.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    out.Put(anyFile ? "\n  ]\n}\n" : "]\n}\n");
 }
 
 } // namespace vantrel

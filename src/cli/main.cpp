@@ -6,16 +6,25 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/CodePage.h"
 #include "base/CurrentCodePage.h"
+#include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
+#include "base/Version.h"
 #include "catalog/DirectoryReader.h"
+#include "cli/ArchiveInput.h"
+#include "cli/ArchiveTest.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
 #include "cli/Listing.h"
+#include "cli/Printing.h"
+#include "cli/TerminalEncoding.h"
+#include "unpack/MemberSelection.h"
 
 using namespace vantrel;
 
@@ -28,18 +37,10 @@ constexpr int kExitError = 2;
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
 
-/// Opens the archive named on the command line: the one place where that name
-/// becomes a file. Only a regular file is accepted (File::OpenForReading), so a
-/// directory, FIFO or device is refused with exit status 2 before anything is read.
-File OpenArchive(const std::string& path)
-{
-    return File::OpenForReading(path);
-}
-
 /// Reads the directory of the open archive from its start through `read`.
-/// Returns the message of the damage that ended the read early, if any. A file of
-/// zero bytes holds nothing, as when the viewer opens one.
-std::optional<std::string> ReadFrom(File& file, const std::function<void(LoadStream&)>& read)
+/// Returns the damage that ended the read early, if any. A file of zero bytes
+/// holds nothing, as when the viewer opens one.
+std::optional<DirectoryDamage> ReadFrom(File& file, const std::function<void(LoadStream&)>& read)
 {
     if (file.Length() == 0)
         return std::nullopt;
@@ -47,57 +48,128 @@ std::optional<std::string> ReadFrom(File& file, const std::function<void(LoadStr
         file.Seek(0);
         LoadStream in(file, kLoadBufferSize);
         read(in);
+    } catch (const FormatError& error) {
+        return DirectoryDamage{error.Headline(), error.Detail(), error.IsNotAnArchive()};
     } catch (const Error& error) {
-        return error.what();
+        return DirectoryDamage{error.what(), {}, false};
     }
     return std::nullopt;
 }
 
 /// Reads the archive's directory into `catalog`; what was read before a damage
-/// stays there. An archive that cannot be opened throws.
-std::optional<std::string> ReadArchive(const std::string& path, Catalog& catalog, const CodePage& codePage)
+/// stays there.
+std::optional<DirectoryDamage> ReadArchive(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage)
 {
-    File file = OpenArchive(path);
-    return ReadFrom(file, [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
+    return ReadFrom(archive.GetFile(), [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
 }
 
-int List(const CommandLine& line, const CodePage& codePage, Console& console)
+/// Reads the archive's whole directory for an extraction, -t or -p; false after
+/// saying what ended it early. A directory that breaks off leaves the data
+/// area's start unknown, so no record could be found in it: nothing is done.
+bool ReadWhole(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage, Console& console)
 {
-    std::optional<std::string> damage;
+    if (const std::optional<DirectoryDamage> damage = ReadArchive(archive, catalog, codePage)) {
+        console.Complain(damage->message, damage->detail);
+        return false;
+    }
+    return true;
+}
+
+/// A line for each operand that chose nothing, naming the folders nearest to
+/// one that names a folder. Returns how many there were.
+std::size_t TellUnmatched(const MemberSelection& selection, const std::string& archive, Console& console)
+{
+    const std::vector<MemberSelection::Unmatched> unmatched = selection.UnmatchedOperands();
+    for (const MemberSelection::Unmatched& operand : unmatched) {
+        const std::string quoted = "\"" + operand.shown + "\"";
+        std::string message = "\"" + archive + "\" ";
+        if (operand.wildcards)
+            message += "holds nothing that matches " + quoted;
+        else
+            message += (operand.path ? "holds no file or folder " : "holds no folder ") + quoted;
+        if (operand.folder) {
+            if (operand.nearest.empty()) {
+                message += "; it holds no folders";
+            } else {
+                message += operand.nearest.size() == 1 ? "; the nearest folder is " : "; the nearest folders are ";
+                for (std::size_t k = 0; k < operand.nearest.size(); ++k)
+                    message += (k ? ", \"" : "\"") + operand.nearest[k] + "\"";
+            }
+        }
+        console.Complain(message);
+    }
+    return unmatched.size();
+}
+
+/// The listing's warning where stored files do not lie within the file, which
+/// -t tells file by file. True when there was one.
+bool WarnOfStoredData(const StoredDataCheck& check, const std::string& archive, Console& console)
+{
+    const std::string name = "\"" + archive + "\": ";
+    if (const std::uint64_t missing = check.BytesMissing()) {
+        console.Complain(name + "the file ends " + WithDigitGroups(static_cast<std::int64_t>(missing)) +
+                         (missing == 1 ? " byte" : " bytes") + " before its last stored file ends; run unsnarv -t");
+        return true;
+    }
+    if (const std::size_t outside = check.Outside()) {
+        console.Complain(name + std::to_string(outside) + (outside == 1 ? " stored file does" : " stored files do") +
+                         " not lie within the file; run unsnarv -t");
+        return true;
+    }
+    return false;
+}
+
+/// What the command line's operands choose, names read in `codePage`: the page
+/// the archive's names were read in, which under Automatic is known only once
+/// they were.
+MemberSelection SelectionOf(const CommandLine& line, const CodePage& codePage)
+{
+    return MemberSelection(line.members, line.excludes, codePage, TerminalEncoding());
+}
+
+int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
+{
+    std::optional<DirectoryDamage> damage;
+    std::optional<MemberSelection> selection;
+    StoredDataCheck check(archive.GetFile().Length());
     if (line.json) {
         Catalog catalog;
-        damage = ReadArchive(line.archive, catalog, codePage);
-        WriteJsonListing(console.Out(), line.archive, catalog, catalog.m_codePage);
+        damage = ReadArchive(archive, catalog, codePage);
+        selection.emplace(SelectionOf(line, catalog.m_codePage));
+        if (!damage || !damage->notAnArchive)
+            WriteJsonListing(console.Out(), archive.ShownName(), catalog, catalog.m_codePage, *selection, check);
     } else {
-        File file = OpenArchive(line.archive);
+        File& file = archive.GetFile();
         const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
                                            std::int32_t& dataStart) {
             fileCount = 0;
             dataStart = 0;
             return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
         };
-        damage = WriteTextListing(console.Out(), line.archive, source, codePage);
+        const ListingOutline outline = ReadListingOutline(source, codePage);
+        selection.emplace(SelectionOf(line, outline.codePage));
+        damage = outline.noArchive ? outline.noArchive
+                                   : WriteTextListing(console.Out(), archive.ShownName(), source, outline, *selection,
+                                                      check, line.namesOnly ? ListingForm::NamesOnly : ListingForm::Table);
     }
     console.Out().Flush();
     if (damage) {
-        console.Complain(*damage);
+        console.Complain(damage->message, damage->detail);
         return kExitError;
     }
-    return kExitOk;
+    const bool warned = WarnOfStoredData(check, archive.ShownName(), console);
+    return TellUnmatched(*selection, archive.ShownName(), console) > 0 || warned ? kExitSkipped : kExitOk;
 }
 
-int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
+int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     Catalog catalog;
-    // A directory that breaks off leaves the data area's start unknown, so no
-    // record could be found in it: nothing is written.
-    if (const std::optional<std::string> damage = ReadArchive(line.archive, catalog, codePage)) {
-        console.Complain(*damage);
+    if (!ReadWhole(archive, catalog, codePage, console))
         return kExitError;
-    }
     // Under auto, the page that was chosen for this archive's names.
     const CodePage& used = catalog.m_codePage;
     SetCurrentCodePage(used);
+    MemberSelection selection = SelectionOf(line, used);
     ExtractionRequest request;
     // CreateFolderPath never creates a relative path's first folder, so a
     // relative target gets "./" in front, which the printed lines leave out.
@@ -108,15 +180,51 @@ int Extract(const CommandLine& line, const CodePage& codePage, Console& console)
     else
         request.targetDir = "./" + *line.directory;
     request.printFrom = request.targetDir.starts_with('.') ? 2 : 0;
-    request.folder = line.folder;
+    request.choice = &selection;
     request.quiet = line.quiet;
-    const ExtractionCounts counts = ExtractArchive(line.archive, catalog, request, used, console);
+    request.progress = !line.quiet && console.ErrIsTerminal();
+    request.overwrite = line.overwrite;
+    const UnpackCounts counts =
+        ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, used, console);
     console.Out().Flush();
-    if (!counts.folderFound) {
-        console.Complain("\"" + line.archive + "\" holds no folder \"" + used.ToUtf8(*line.folder) + "\"");
-        return kExitSkipped;
+    const std::size_t unmatched = TellUnmatched(selection, archive.ShownName(), console);
+    if (counts.failed > 0)
+        return kExitError;
+    return counts.skipped > 0 || unmatched > 0 ? kExitSkipped : kExitOk;
+}
+
+int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
+{
+    Catalog catalog;
+    if (!ReadWhole(archive, catalog, codePage, console))
+        return kExitError;
+    MemberSelection selection = SelectionOf(line, catalog.m_codePage);
+    const StoredFilesTest test =
+        TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), catalog.m_codePage);
+    if (test.damage) {
+        console.Complain(*test.damage);
+        return kExitError;
     }
-    return counts.skipped > 0 ? kExitSkipped : kExitOk;
+    const std::size_t unmatched = TellUnmatched(selection, archive.ShownName(), console);
+    if (!line.quiet) {
+        console.Out().Put("No errors found in ");
+        console.Out().PutNumber(test.tested);
+        console.Out().Put(test.tested == 1 ? " file.\n" : " files.\n");
+        console.Out().Flush();
+    }
+    return unmatched > 0 ? kExitSkipped : kExitOk;
+}
+
+int Print(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
+{
+    Catalog catalog;
+    if (!ReadWhole(archive, catalog, codePage, console))
+        return kExitError;
+    MemberSelection selection = SelectionOf(line, catalog.m_codePage);
+    File output = File::Duplicate(STDOUT_FILENO, "standard output");
+    PrintMembers(archive.Loaded(catalog.m_archiveIdentity), catalog, selection, catalog.m_codePage, output);
+    output.Close();
+    return TellUnmatched(selection, archive.ShownName(), console) > 0 ? kExitSkipped : kExitOk;
 }
 
 } // namespace
@@ -139,10 +247,14 @@ int main(int argc, char** argv)
             console.Out().Flush();
             return kExitOk;
         case CommandLine::Action::Version:
-            console.Out().Put("unsnarv (VantrelExplorer) " VANTREL_VERSION "\n");
+            console.Out().Put("unsnarv (VantrelExplorer) ");
+            console.Out().Put(kVersion);
+            console.Out().Put('\n');
             console.Out().Flush();
             return kExitOk;
         case CommandLine::Action::List:
+        case CommandLine::Action::Print:
+        case CommandLine::Action::Test:
         case CommandLine::Action::Extract:
             break;
         }
@@ -157,8 +269,15 @@ int main(int argc, char** argv)
         }
         SetCurrentCodePage(*codePage);
 
-        return line.action == CommandLine::Action::List ? List(line, *codePage, console)
-                                                        : Extract(line, *codePage, console);
+        ArchiveInput archive = ArchiveInput::Open(line.archive);
+        switch (line.action) {
+        case CommandLine::Action::List: return List(line, archive, *codePage, console);
+        case CommandLine::Action::Print: return Print(line, archive, *codePage, console);
+        case CommandLine::Action::Test: return Test(line, archive, *codePage, console);
+        default: return Extract(line, archive, *codePage, console);
+        }
+    } catch (const FormatError& error) {
+        console.Complain(error.Headline(), error.Detail());
     } catch (const Error& error) {
         console.Complain(error.what());
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,7 @@
 #include "framework/CommandLineInfo.h"
 
+#include "base/CodePageOption.h"
+
 namespace vantrel {
 
 CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
@@ -53,16 +55,13 @@ CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
 
 QString CommandLineInfo::HelpText(const QString& program)
 {
-    return QStringLiteral(
-               "Usage: %1 [OPTION]... [ARCHIVE]\n"
-               "Browse the folders and files of a snarv archive and unpack them.\n"
-               "\n"
-               "  -O, --codepage=CODEPAGE  code page of the stored names (default: auto, chosen\n"
-               "                           for each archive from all its names);\n"
-               "                           for example CP932, CP1252, UTF-8\n"
-               "  -h, --help               show this help and exit\n"
-               "      --version            show the version and exit\n")
-        .arg(program);
+    return QStringLiteral("Usage: %1 [OPTION]... [ARCHIVE]\n"
+                          "Browse the folders and files of a snarv archive and unpack them.\n"
+                          "\n")
+               .arg(program) +
+           QString::fromUtf8(CodePageOptionHelp().data(), static_cast<qsizetype>(CodePageOptionHelp().size())) +
+           QStringLiteral("  -h, --help             show this help and exit\n"
+                          "      --version          show the version and exit\n");
 }
 
 } // namespace vantrel

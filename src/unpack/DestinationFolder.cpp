@@ -18,16 +18,20 @@ void DestinationFolder::Enter(const std::string& dir)
     m_fd = OwnedFd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-CopyResult DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
-                                   const std::string& destination, std::string_view entryName)
+CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
+                                    const std::string& destination, std::string_view entryName, Overwrite overwrite)
 {
+    const auto byPath = [&] {
+        return CopyStoredFileAt(archive, range, AT_FDCWD, destination, destination, entryName, CopyMethod::Kernel,
+                                overwrite);
+    };
     const bool inDir = m_fd && destination.size() > m_dir.size() && destination.starts_with(m_dir) &&
                        destination.find('/', m_dir.size()) == std::string::npos;
     if (!inDir)
-        return CopyStoredFile(archive, range, destination, entryName);
+        return byPath();
     try {
         return CopyStoredFileAt(archive, range, m_fd.Get(), destination.substr(m_dir.size()), destination,
-                                entryName);
+                                entryName, CopyMethod::Kernel, overwrite);
     } catch (const FileError& error) {
         // Of the errors that name the destination, only its creation can fail
         // with "not found", before anything was written: the held directory was
@@ -36,7 +40,7 @@ CopyResult DestinationFolder::Copy(const LoadedArchive& archive, const StoredRan
             throw;
         m_fd.Reset();
         CreateFolderPath(m_dir);
-        return CopyStoredFile(archive, range, destination, entryName);
+        return byPath();
     }
 }
 

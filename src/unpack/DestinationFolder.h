@@ -22,10 +22,10 @@ public:
     void Enter(const std::string& dir);
 
     /// Creates `destination` (which lies in the entered directory) and copies the
-    /// stored file into it, as CopyStoredFile does. Should the directory have gone
+    /// stored file into it, as CopyStoredFileAt does. Should the directory have gone
     /// meanwhile, it is created again by its path, as if it had never been entered.
-    CopyResult Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
-                    std::string_view entryName);
+    CopyOutcome Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
+                     std::string_view entryName, Overwrite overwrite = Overwrite::Replace);
 
 private:
     std::string m_dir;

@@ -21,4 +21,18 @@ bool IsInFolder(std::string_view folderPath, std::string_view contextFolder)
            folderPath.compare(0, contextFolder.size(), contextFolder) == 0;
 }
 
+FolderRecords::FolderRecords(std::optional<std::string> folder, const CodePage& codePage)
+    : m_folder(std::move(folder)), m_prefixLength(m_folder ? PrefixLength(*m_folder, codePage) : 0)
+{
+}
+
+std::optional<std::size_t> FolderRecords::Landing(const FileRecord&, const std::string* folderPath)
+{
+    if (!m_folder)
+        return 0;
+    if (!folderPath || !IsInFolder(*folderPath, *m_folder))
+        return std::nullopt;
+    return m_prefixLength;
+}
+
 } // namespace vantrel

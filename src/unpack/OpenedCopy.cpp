@@ -30,7 +30,7 @@ OpenedCopy CopyForOpening(const LoadedArchive& archive, const std::string& folde
                           const StoredRange& range, const CodePage& codePage)
 {
     OneEntry observer;
-    UnpackRun run(archive, folder, 0, codePage, observer);
+    UnpackRun run(archive, folder, codePage, observer);
     run.UnpackEntry({"", name}, range);
     OpenedCopy& copy = observer.Copy();
     if (copy.path.empty())

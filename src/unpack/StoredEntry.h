@@ -13,6 +13,10 @@ struct StoredEntry {
     std::string_view folderPath; ///< up to and including the last backslash; "" for none
     std::string_view fileName;   ///< after it, as stored (\readme.txt for a record without a folder)
     std::size_t nameFrom = 0;    ///< where the name on disk begins in fileName (1 drops that backslash)
+    /// Where the part of the folder path below the target begins: the folders
+    /// above a chosen folder stay out (art\maps\ of art\maps\town\x.txt, so that
+    /// it lands at town/x.txt).
+    std::size_t folderFrom = 0;
 
     /// The name the file gets on disk.
     std::string_view Name() const { return fileName.substr(nameFrom); }

@@ -52,42 +52,52 @@ std::size_t CopyInKernel(File& archive, File& destination, std::size_t size)
 CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
                           const std::string& destinationPath, std::string_view entryName)
 {
-    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName);
+    return CopyStoredFileAt(archive, range, AT_FDCWD, destinationPath, destinationPath, entryName).result;
 }
 
-CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
-                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                            CopyMethod method)
+namespace {
+
+/// The archive opened anew, checked to be the file that was loaded.
+File OpenLoaded(const LoadedArchive& loaded)
 {
-    // The archive first: one that has gone or cannot be read leaves what stands
-    // at the destination as it was.
-    const std::string& archivePath = loaded.path;
-    File archive = File::OpenForReading(archivePath);
+    File archive = File::OpenForReading(loaded.path, loaded.Shown());
     // The positions hold for the file as it was loaded, and for no other.
     if (archive.Identity() != loaded.identity)
-        throw FileError::ChangedSinceOpened(archivePath);
-    std::optional<File> created = CreateDestinationFile(dirFd, name, destinationPath, loaded.identity);
-    if (!created)
-        return CopyResult::ArchiveAtDestination;
-    File& destination = *created;
+        throw FileError::ChangedSinceOpened(loaded.Shown());
+    return archive;
+}
 
+/// Moves the archive to the range's first byte.
+void SeekTo(File& archive, const StoredRange& range)
+{
     // The offset wraps as a 32-bit signed sum would; a sum past 2^31 - 1 thus
     // lands before the start of the file and the seek refuses it.
     const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(range.dataStart) +
                                                   static_cast<std::uint32_t>(range.position));
     archive.Seek(offset);
+}
 
-    if (range.size < 0) {
-        destination.Close();
-        throw FormatError(archivePath, "the stored file " + Quoted(entryName) + " has a negative size (" +
-                                           std::to_string(range.size) + ")");
-    }
+FormatError NegativeSize(const std::string& archivePath, std::string_view entryName, std::int32_t size)
+{
+    return FormatError(archivePath, "the stored file " + Quoted(entryName) + " has a negative size (" +
+                                        std::to_string(size) + ")");
+}
 
+FormatError EndsEarly(const std::string& archivePath, std::string_view entryName, std::size_t copied,
+                      std::size_t size)
+{
+    return FormatError(archivePath, "the stored file " + Quoted(entryName) + " ends after " +
+                                        std::to_string(copied) + " of its " + std::to_string(size) + " bytes");
+}
+
+/// Copies up to `size` bytes from the archive's offset on to `out`; fewer only
+/// where the archive ends. Returns the bytes copied.
+std::size_t CopyBytes(File& archive, File& out, std::size_t size, CopyMethod method)
+{
     // Both ways advance both files' offsets, so the buffer goes on exactly
     // where the kernel stopped, and either way the destination receives exactly
     // the bytes that were read, in order.
-    const auto size = static_cast<std::size_t>(range.size);
-    std::size_t copied = method == CopyMethod::Kernel ? CopyInKernel(archive, destination, size) : 0;
+    std::size_t copied = method == CopyMethod::Kernel ? CopyInKernel(archive, out, size) : 0;
     if (copied < size) {
         // Not zero-filled: only bytes that were read are ever written.
         const std::size_t bufferSize = std::min(size - copied, kCopyBufferSize);
@@ -95,18 +105,55 @@ CopyResult CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& rang
         while (copied < size) {
             const std::size_t want = std::min(size - copied, bufferSize);
             const std::size_t got = archive.Read(buffer.get(), want);
-            destination.Write(buffer.get(), got);
+            out.Write(buffer.get(), got);
             copied += got;
             if (got < want)
                 break;
         }
     }
+    return copied;
+}
+
+} // namespace
+
+CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
+                             const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                             CopyMethod method, Overwrite overwrite)
+{
+    // The archive first: one that has gone or cannot be read leaves what stands
+    // at the destination as it was.
+    File archive = OpenLoaded(loaded);
+    std::variant<File, LeftStanding> created =
+        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite);
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
+        return {*left == LeftStanding::TheArchive ? CopyResult::ArchiveAtDestination : CopyResult::LeftAsItStands, {}};
+    File& destination = std::get<File>(created);
+    std::string writtenTo = destination.Path();
+
+    SeekTo(archive, range);
+    if (range.size < 0) {
+        destination.Close();
+        throw NegativeSize(loaded.Shown(), entryName, range.size);
+    }
+    const auto size = static_cast<std::size_t>(range.size);
+    const std::size_t copied = CopyBytes(archive, destination, size, method);
     destination.Close();
     if (copied < size)
-        throw FormatError(archivePath, "the stored file " + Quoted(entryName) + " ends after " +
-                                           std::to_string(copied) + " of its " + std::to_string(size) +
-                                           " bytes");
-    return CopyResult::Written;
+        throw EndsEarly(loaded.Shown(), entryName, copied, size);
+    return {CopyResult::Written, std::move(writtenTo)};
+}
+
+void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, File& output,
+                       std::string_view entryName)
+{
+    File archive = OpenLoaded(loaded);
+    SeekTo(archive, range);
+    if (range.size < 0)
+        throw NegativeSize(loaded.Shown(), entryName, range.size);
+    const auto size = static_cast<std::size_t>(range.size);
+    const std::size_t copied = CopyBytes(archive, output, size, CopyMethod::Kernel);
+    if (copied < size)
+        throw EndsEarly(loaded.Shown(), entryName, copied, size);
 }
 
 } // namespace vantrel

@@ -4,15 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/File.h"
 #include "base/FileIdentity.h"
+#include "unpack/DestinationFile.h"
 
 namespace vantrel {
 
 /// The archive that an unpack reads: its path, and the file it was when its
 /// directory was read (Catalog::m_archiveIdentity), to which the positions belong.
 struct LoadedArchive {
-    std::string path;
+    std::string path;       ///< what is opened for each stored file
     FileIdentity identity;
+    std::string shownPath = {}; ///< how messages name it; empty: `path` (standard input is opened by another name)
+
+    const std::string& Shown() const { return shownPath.empty() ? path : shownPath; }
 };
 
 /// What to copy: `nSize` bytes at m_nDataStart + nPosition of the archive.
@@ -26,6 +31,14 @@ struct StoredRange {
 enum class CopyResult {
     Written,              ///< the destination holds it
     ArchiveAtDestination, ///< the archive itself stands at the destination: nothing was touched
+    LeftAsItStands,       ///< Overwrite::Never: something stands at the destination, left as it is
+};
+
+/// CopyResult, and where a Written file went: the destination as asked for, or
+/// under Overwrite::KeepBoth maybe its NumberedName.
+struct CopyOutcome {
+    CopyResult result = CopyResult::Written;
+    std::string writtenTo;
 };
 
 /// Writes one stored file out of the archive. First opens the archive anew and
@@ -53,9 +66,18 @@ enum class CopyMethod { Kernel, Buffer };
 
 /// As CopyStoredFile, with the destination `name` relative to the directory
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
-/// `destinationPath` in messages.
-CopyResult CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
-                            const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                            CopyMethod method = CopyMethod::Kernel);
+/// `destinationPath` in messages, and what stands at the name dealt with as
+/// `overwrite` says (CreateDestinationFile).
+CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
+                             const std::string& name, const std::string& destinationPath, std::string_view entryName,
+                             CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace);
+
+/// The stored file's bytes appended to `output` (standard output for
+/// unsnarv -p), through the same checks and the same bounded copy as
+/// CopyStoredFile: the archive checked to be the loaded one, a negative size
+/// or an archive that ends early a FormatError after exactly the bytes that
+/// were read, write errors a FileError naming the output.
+void CopyStoredBytesTo(const LoadedArchive& archive, const StoredRange& range, File& output,
+                       std::string_view entryName);
 
 } // namespace vantrel

@@ -1,45 +1,49 @@
 #include "unpack/UnpackFolder.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "unpack/FolderSelection.h"
+#include "unpack/UnpackRun.h"
 
 namespace vantrel {
 
-UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog,
-                          const std::optional<std::string>& folder, const std::string& targetDir,
-                          const CodePage& codePage, UnpackObserver& observer)
+UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog, RecordChoice& choice,
+                           const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
+                           Overwrite overwrite)
 {
-    const std::size_t prefixLength = folder ? PrefixLength(*folder, codePage) : 0;
-    const auto takes = [&](const FileRecord& record) {
-        if (!folder)
-            return true;
-        const std::string* folderPath = catalog.FolderPathOf(record);
-        return folderPath && IsInFolder(*folderPath, *folder);
-    };
-
-    const auto entries = static_cast<std::size_t>(
-        std::count_if(catalog.m_fileList.begin(), catalog.m_fileList.end(), takes));
+    std::size_t entries = 0;
+    for (const FileRecord& record : catalog.m_fileList)
+        if (choice.Landing(record, catalog.FolderPathOf(record)))
+            ++entries;
     observer.Begin(entries);
 
-    UnpackRun run({archivePath, catalog.m_archiveIdentity}, targetDir, prefixLength, codePage, observer);
+    UnpackRun run(archive, targetDir, codePage, observer, overwrite);
     run.Reserve(entries);
     for (const FileRecord& record : catalog.m_fileList) {
-        if (!takes(record))
+        const std::string* folderPath = catalog.FolderPathOf(record);
+        const std::optional<std::size_t> landing = choice.Landing(record, folderPath);
+        if (!landing)
             continue;
         if (!observer.Continue())
             break;
-        const std::string* folderPath = catalog.FolderPathOf(record);
         // \readme.txt lands at the top as readme.txt.
         const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, record.strName,
-                                folderPath ? 0u : 1u};
+                                folderPath ? 0u : 1u, *landing};
         run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();
     }
     UnpackCounts counts = run.Counts();
     counts.entries = entries;
+    observer.End(counts);
     return counts;
+}
+
+UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog,
+                          const std::optional<std::string>& folder, const std::string& targetDir,
+                          const CodePage& codePage, UnpackObserver& observer)
+{
+    FolderRecords choice(folder, codePage);
+    return UnpackRecords({archivePath, catalog.m_archiveIdentity}, catalog, choice, targetDir, codePage, observer);
 }
 
 } // namespace vantrel

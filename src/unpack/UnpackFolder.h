@@ -5,13 +5,28 @@
 
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "unpack/RecordChoice.h"
+#include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackCounts.h"
 #include "unpack/UnpackObserver.h"
-#include "unpack/UnpackRun.h"
 
 namespace vantrel {
 
+/// The one unpack of a catalog's records that both programs run: the records
+/// `choice` takes, in the catalog's order, each through UnpackRun::UnpackEntry
+/// with the archive checked against its identity (the catalog's
+/// m_archiveIdentity). Each lands below `targetDir` under its folder path from
+/// the choice's landing on; a record without a folder (\readme.txt) lands at
+/// the top of the target without its leading backslash. `observer` hears Begin
+/// with the number of records taken, then for each Continue, what became of it
+/// and EntryDone, and at the end End with the counts, which are returned.
+/// What stands at a file's name is dealt with as `overwrite` says.
+UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog, RecordChoice& choice,
+                           const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
+                           Overwrite overwrite = Overwrite::Replace);
+
 /// The one rule of which records a folder unpack writes and where each goes:
-/// the viewer's "Unsnarv folder to..." and unsnarv both unpack through it.
+/// the viewer's "Unsnarv folder to..." unpacks through it.
 ///
 /// With `folder`, a folder path ending with a backslash (art\maps\town\): every
 /// record whose folder path begins with it, compared byte for byte, so the
@@ -21,12 +36,7 @@ namespace vantrel {
 /// Records without a folder are never taken.
 /// Without `folder`: every record, under its whole folder path; one without a
 /// folder (\readme.txt) lands at the top of the target without its leading
-/// backslash.
-///
-/// The records are visited in the catalog's order and each goes through
-/// UnpackRun::UnpackEntry, with the archive at `archivePath` checked against the
-/// catalog's m_archiveIdentity. `observer` hears Begin with the number of
-/// records taken, then for each Continue, what became of it and EntryDone.
+/// backslash. UnpackRecords with FolderRecords, of the archive at `archivePath`.
 UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog,
                           const std::optional<std::string>& folder, const std::string& targetDir,
                           const CodePage& codePage, UnpackObserver& observer);

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "base/Error.h"
 #include "unpack/SkippedEntry.h"
+#include "unpack/UnpackCounts.h"
 
 namespace vantrel {
 
@@ -25,8 +27,26 @@ public:
     virtual void FolderMade(const std::string& directory) { (void)directory; }
     /// An entry was left out; the unpack goes on.
     virtual void Skipped(const SkippedEntry& skipped) { (void)skipped; }
+    /// Something stood at `destination`, and the unpack left it as it was
+    /// (Overwrite::Never); the unpack goes on.
+    virtual void Existed(const std::string& destination) { (void)destination; }
+    /// The stored file `entry` (as messages show it) could not be written for
+    /// a reason of its destination (a name the file system refuses, a directory
+    /// in the way, a permission, a full disk), told by `error`, which names it;
+    /// what was written of it stays. True goes on with the next entry; false,
+    /// what the window does, ends the unpack with `error`. An error of the
+    /// archive itself (gone, changed, ending early) always ends the unpack and
+    /// is never offered here.
+    virtual bool GoOnAfter(const FileError& error, const std::string& entry)
+    {
+        (void)error;
+        (void)entry;
+        return false;
+    }
     /// After each entry, whatever became of it.
     virtual void EntryDone() {}
+    /// After an unpack that no error ended (a cancel included): what it did.
+    virtual void End(const UnpackCounts& counts) { (void)counts; }
 };
 
 } // namespace vantrel

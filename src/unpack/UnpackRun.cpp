@@ -6,16 +6,16 @@
 
 namespace vantrel {
 
-UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength,
-                     const CodePage& codePage, UnpackObserver& observer)
-    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_prefixLength(prefixLength),
-      m_codePage(codePage), m_observer(observer)
+UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
+                     UnpackObserver& observer, Overwrite overwrite)
+    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer),
+      m_overwrite(overwrite)
 {
 }
 
 std::optional<std::string> UnpackRun::DestinationOf(const StoredEntry& entry) const
 {
-    return DestinationFor(m_targetDir, entry.folderPath, m_prefixLength, entry.Name(), m_codePage);
+    return DestinationFor(m_targetDir, entry.folderPath, entry.folderFrom, entry.Name(), m_codePage);
 }
 
 void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
@@ -26,7 +26,7 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
         return;
     }
     // Its folder passed the check with the name, so it has a directory.
-    const std::string directory = *DestinationDirFor(m_targetDir, entry.folderPath, m_prefixLength, m_codePage);
+    const std::string directory = *DestinationDirFor(m_targetDir, entry.folderPath, entry.folderFrom, m_codePage);
     if (entry.Name().empty()) {
         m_folder.Enter(directory);
         ++m_counts.folders;
@@ -34,9 +34,14 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
         return;
     }
 
-    const std::string key = WrittenFiles::SameFileKey(*destination);
-    const std::optional<StoredEntry> earlier = m_written.Find(
-        key, [this](const StoredEntry& e) { return WrittenFiles::SameFileKey(DestinationOf(e).value_or("")); });
+    // Keeping both, a later file never goes where an earlier one went.
+    const bool remember = m_overwrite != Overwrite::KeepBoth;
+    const std::string key = remember ? WrittenFiles::SameFileKey(*destination) : std::string();
+    const std::optional<StoredEntry> earlier =
+        remember ? m_written.Find(key, [this](const StoredEntry& e) {
+            return WrittenFiles::SameFileKey(DestinationOf(e).value_or(""));
+        })
+                 : std::nullopt;
     if (earlier && !earlier->SameStoredName(entry)) {
         Skip(SkipReason::SameDestination, entry, *destination, &*earlier);
         return;
@@ -44,15 +49,32 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     // Directories are made only where a file needs them; a folder's files
     // follow one another, so its directory is made and opened once for them.
     m_folder.Enter(directory);
-    if (m_folder.Copy(m_archive, range, *destination, m_codePage.ToUtf8(entry.Stored())) ==
-        CopyResult::ArchiveAtDestination) {
-        Skip(SkipReason::IsTheArchive, entry, *destination);
+    const std::string shownEntry = m_codePage.ToUtf8(entry.Stored());
+    CopyOutcome outcome;
+    try {
+        outcome = m_folder.Copy(m_archive, range, *destination, shownEntry, m_overwrite);
+    } catch (const FileError& error) {
+        // Every error of the archive names it; any other is the destination's.
+        if (error.Path() == m_archive.Shown() || !m_observer.GoOnAfter(error, shownEntry))
+            throw;
+        ++m_counts.failed;
         return;
     }
-    if (!earlier)
+    switch (outcome.result) {
+    case CopyResult::ArchiveAtDestination:
+        Skip(SkipReason::IsTheArchive, entry, *destination);
+        return;
+    case CopyResult::LeftAsItStands:
+        ++m_counts.existing;
+        m_observer.Existed(*destination);
+        return;
+    case CopyResult::Written:
+        break;
+    }
+    if (remember && !earlier)
         m_written.Add(key, entry);
     ++m_counts.written;
-    m_observer.Written(*destination);
+    m_observer.Written(outcome.writtenTo);
 }
 
 void UnpackRun::Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination,

@@ -8,18 +8,11 @@
 #include "unpack/DestinationFolder.h"
 #include "unpack/StoredEntry.h"
 #include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackCounts.h"
 #include "unpack/UnpackObserver.h"
 #include "unpack/WrittenFiles.h"
 
 namespace vantrel {
-
-/// What one unpack did.
-struct UnpackCounts {
-    std::size_t entries = 0; ///< UnpackFolder: the records it took (Begin's count), also any not reached
-    std::size_t written = 0; ///< stored files written
-    std::size_t folders = 0; ///< folder entries made
-    std::size_t skipped = 0; ///< entries left out, each reported to the observer
-};
 
 /// One unpack of stored files below one target directory: the routine through
 /// which every command writes each entry, and what it remembers from entry to
@@ -29,18 +22,22 @@ struct UnpackCounts {
 ///   writes no file: its folder's directory is made, as a folder entry;
 /// - a destination that a different stored name was written to earlier in this
 ///   unpack is left out, so that two stored files never become one without a
-///   word; the same stored name again replaces what it wrote;
-/// - the file is copied (CopyStoredFile, through the held DestinationFolder):
+///   word; the same stored name again replaces what it wrote (under
+///   Overwrite::KeepBoth, where nothing is ever replaced, neither is needed);
+/// - the file is copied (CopyStoredFileAt, through the held DestinationFolder):
 ///   the archive is checked to be the loaded one, what stands at the name is
-///   replaced, and the archive itself at the destination is left out.
-/// Errors end the unpack at that entry as exceptions; what was written stays.
+///   dealt with as the Overwrite rule says (replaced, left, or kept beside the
+///   file), and the archive itself at the destination is left out.
+/// An error of the archive ends the unpack at that entry as an exception; so
+/// does one of the destination unless the observer's GoOnAfter goes on. What
+/// was written stays.
 class UnpackRun {
 public:
     /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
-    /// an entry's folder path lands below it from `prefixLength` on. The code
-    /// page and the observer must outlive the run.
-    UnpackRun(LoadedArchive archive, std::string targetDir, std::size_t prefixLength, const CodePage& codePage,
-              UnpackObserver& observer);
+    /// an entry's folder path lands below it from the entry's folderFrom on. The
+    /// code page and the observer must outlive the run.
+    UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage, UnpackObserver& observer,
+              Overwrite overwrite = Overwrite::Replace);
 
     /// Unpacks one entry: its folder path and name say where it goes below the
     /// target (DestinationFor), `range` where its bytes are. The entry's views
@@ -59,9 +56,9 @@ private:
 
     LoadedArchive m_archive;
     std::string m_targetDir;
-    std::size_t m_prefixLength;
     const CodePage& m_codePage;
     UnpackObserver& m_observer;
+    Overwrite m_overwrite;
     DestinationFolder m_folder;
     WrittenFiles m_written;
     UnpackCounts m_counts;

@@ -5,13 +5,17 @@
 
 namespace vantrel {
 
-std::uint64_t WrittenFiles::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+std::uint32_t WrittenFiles::Hash(std::string_view key)
+{
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
 StoredEntry WrittenFiles::EntryOf(const Written& written)
 {
     return {std::string_view(written.folderPath, written.folderLength),
             std::string_view(written.fileName, written.fileLengthAndFrom & ~kNameFromBit),
-            (written.fileLengthAndFrom & kNameFromBit) ? 1u : 0u};
+            (written.fileLengthAndFrom & kNameFromBit) ? 1u : 0u, written.folderFrom};
 }
 
 void WrittenFiles::Add(std::string_view key, const StoredEntry& entry)
@@ -19,7 +23,8 @@ void WrittenFiles::Add(std::string_view key, const StoredEntry& entry)
     if ((m_written.size() + 1) * 2 > m_slots.size())
         Grow();
     const auto index = static_cast<std::uint32_t>(m_written.size());
-    m_written.push_back({Hash(key), entry.folderPath.data(), entry.fileName.data(),
+    m_written.push_back({Hash(key), static_cast<std::uint32_t>(entry.folderFrom), entry.folderPath.data(),
+                         entry.fileName.data(),
                          static_cast<std::uint32_t>(entry.folderPath.size()),
                          static_cast<std::uint32_t>(entry.fileName.size()) | (entry.nameFrom ? kNameFromBit : 0u)});
     std::size_t slot = m_written.back().hash & Mask();

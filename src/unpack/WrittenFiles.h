@@ -23,7 +23,7 @@ public:
     template <typename KeyOf>
     std::optional<StoredEntry> Find(std::string_view key, KeyOf&& keyOf) const
     {
-        const std::uint64_t hash = Hash(key);
+        const std::uint32_t hash = Hash(key);
         for (std::size_t slot = hash & Mask(); !m_slots.empty() && m_slots[slot] != kEmpty;
              slot = (slot + 1) & Mask()) {
             const Written& written = m_written[m_slots[slot]];
@@ -47,18 +47,21 @@ public:
 
 private:
     // 32 bytes: a name's length fits in 31 bits (the directory's lengths are
-    // 32-bit signed), which leaves the top bit for nameFrom.
+    // 32-bit signed), which leaves the top bit for nameFrom. Half of the hash
+    // is enough to pass over nearly every other key, and leaves room for folderFrom.
     struct Written {
-        std::uint64_t hash;
+        std::uint32_t hash;
+        std::uint32_t folderFrom;
         const char* folderPath;
         const char* fileName;
         std::uint32_t folderLength;
         std::uint32_t fileLengthAndFrom;
     };
+    static_assert(sizeof(Written) == 32);
     static constexpr std::uint32_t kNameFromBit = 0x80000000u;
     static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
-    static std::uint64_t Hash(std::string_view key);
+    static std::uint32_t Hash(std::string_view key);
     static StoredEntry EntryOf(const Written& written);
     std::size_t Mask() const { return m_slots.size() - 1; }
     void Grow();

@@ -23,13 +23,18 @@ class DirectoryReaderTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     std::string Load(std::string_view bytes, const CodePage& codePage = CodePage::Auto())
     {
-        test::WriteBytes(m_dir / "a.snarv", bytes);
-        File file = File::OpenForReading(m_dir / "a.snarv");
+        test::WriteBytes(m_path, bytes);
+        File file = File::OpenForReading(m_path);
         LoadStream in(file, GetParam());
+        m_notAnArchive = false;
+        m_detail.clear();
         try {
             ReadDirectory(in, m_catalog, codePage);
         } catch (const FormatError& e) {
-            EXPECT_EQ(e.Path(), m_dir / "a.snarv");
+            EXPECT_EQ(e.Path(), m_path);
+            m_notAnArchive = e.IsNotAnArchive();
+            m_detail = e.Detail();
+            EXPECT_EQ(e.Headline() + (m_detail.empty() ? "" : "\n" + m_detail), e.what());
             return e.what();
         }
         return {};
@@ -52,7 +57,10 @@ protected:
     }
 
     test::TestDir m_dir;
+    std::string m_path = m_dir / "a.snarv";
     Catalog m_catalog;
+    bool m_notAnArchive = false; ///< of the last Load's error
+    std::string m_detail;        ///< of the last Load's error
 };
 
 TEST_P(DirectoryReaderTest, WorkedExampleLoadsToTheValue)
@@ -152,26 +160,67 @@ TEST_P(DirectoryReaderTest, DamagedDirectoriesFailCleanlyAndKeepWhatWasRead)
         std::string message; // a part of it
         std::size_t recordsKept;
     };
-    const std::string good = RawEntryFor("ok\\1.txt", 1).nameField;
     const Case cases[] = {
-        {"empty header", std::string("\x01\x00", 2), "too short to hold the entry count", 0},
-        {"ends after the count", Le32(3), "the directory ends inside entry 0 of 3", 0},
+        // Each count fits into its file (9 bytes an entry), so that it is read
+        // as an archive's, and the damage comes after the first entry.
         {"ends inside the second entry",
-         BuildRawArchive(3, {RawEntryFor("ok\\1.txt", 1)}) + Le32(5) + "\x01", "inside entry 1 of 3", 1},
+         BuildRawArchive(2, {RawEntryFor("ok\\1.txt", 1)}) + Le32(5) + "\x01", "is damaged: the directory ends inside entry 1 of 2.", 1},
         {"name length with the top bit set",
          BuildRawArchive(2, {RawEntryFor("ok\\1.txt", 1), {1, -2, "x"}}), "entry 1 of 2 has the impossible name length -2", 1},
-        {"name runs past the end", BuildRawArchive(1, {{1, 100, "short"}}), "the name of entry 0 of 1 (100 bytes) runs past the end of the file", 0},
-        {"huge name length", BuildRawArchive(1, {{1, INT32_MAX, "tiny"}}), "runs past the end of the file", 0},
-        {"terminator missing at the very end", BuildRawArchive(1, {{0, 3, "abc"}}), "runs past the end", 0},
-        {"huge count", BuildRawArchive(INT32_MAX, {RawEntryFor("a", 0)}), "inside entry 1 of 2147483647", 1},
+        {"a later name runs past the end",
+         BuildRawArchive(2, {RawEntryFor("ok\\1.txt", 1), {1, 100, "short"}}),
+         "is damaged: the name of entry 1 of 2 (100 bytes) runs past the end of the file.", 1},
+        {"impossible first name length", BuildRawArchive(1, {{1, -1, "12345"}}), "entry 0 of 1 has the impossible name length -1", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string message = Load(c.bytes);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_NE(message.find("a.snarv"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_TRUE(message.starts_with("\"" + m_path + "\" is damaged: ")) << message;
+        EXPECT_FALSE(m_notAnArchive);
         EXPECT_EQ(m_catalog.m_fileList.size(), c.recordsKept);
     }
+}
+
+// The format has no signature: a file is known to be none by a directory that
+// cannot be there. Nothing of it reaches the catalog.
+TEST_P(DirectoryReaderTest, AFileThatCannotHoldItsDirectoryIsNoArchive)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string detail; // the second line
+    };
+    const Case cases[] = {
+        {"shorter than the count", std::string("\x01\x00", 2), "The file is too short to hold the entry count."},
+        {"a count and nothing more", Le32(3), "Its first 4 bytes announce 3 entries, which take at least 31 bytes; the file has 4."},
+        {"one entry short of its count", BuildRawArchive(2, {RawEntryFor("a", 0)}),
+         "Its first 4 bytes announce 2 entries, which take at least 22 bytes; the file has 14."},
+        {"one entry announced, 12 bytes", Le32(1) + "12345678", "Its first 4 bytes announce 1 entry, which takes at least 13 bytes; the file has 12."},
+        {"the count of a zip file's first bytes", std::string("PK\x03\x04", 4) + std::string(60, 'z'),
+         "Its first 4 bytes announce 67,324,752 entries, which take at least 605,922,772 bytes; the file has 64."},
+        {"a text", "hello, world\n", "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13."},
+        {"a huge count", BuildRawArchive(INT32_MAX, {RawEntryFor("a", 0)}), "announce 2,147,483,647 entries"},
+        {"the first name runs past the end", BuildRawArchive(1, {{1, 100, "short"}}),
+         "The name of entry 0 of 1 (100 bytes) runs past the end of the file."},
+        {"a huge first name length", BuildRawArchive(1, {{1, INT32_MAX, "tiny"}}), "runs past the end of the file."},
+        {"the first terminator missing at the very end", BuildRawArchive(1, {{0, 3, "abcdefg"}}).substr(0, 15),
+         "The name of entry 0 of 1 (3 bytes) runs past the end of the file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = Load(c.bytes);
+        const std::string headline = "\"" + m_path + "\" is not a snarv archive (or is damaged).";
+        EXPECT_TRUE(message.starts_with(headline + "\n")) << message;
+        EXPECT_NE(message.find(c.detail), std::string::npos) << message;
+        EXPECT_TRUE(m_notAnArchive);
+        EXPECT_EQ(m_detail, message.substr(headline.size() + 1));
+        EXPECT_TRUE(m_catalog.m_fileList.empty());
+    }
+    // Counts of 0 and below are empty directories, whatever follows.
+    EXPECT_EQ(Load(Le32(-1) + "not much"), "");
+    EXPECT_EQ(Load(Le32(0)), "");
 }
 
 /// Everything a catalog holds, to compare two readings of one archive.
@@ -286,14 +335,16 @@ TEST_P(DirectoryReaderTest, ANameLongerThanTheReadersPiecesLoadsWholeOrFailsWher
     EXPECT_EQ(m_catalog.m_fileList[1].strName, "next");
     EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(4 + 9 + name.size() + 9 + 4));
 
-    // Cut in the name's second and in its last piece.
+    // Cut in the name's second and in its last piece: a first name that runs
+    // past the end is no directory at all.
     for (const std::size_t cut : {std::size_t{12 + 100000}, std::size_t{12 + name.size()}}) {
         SCOPED_TRACE(cut);
         const std::string message = Load(std::string_view(bytes).substr(0, cut));
-        EXPECT_NE(message.find("the name of entry 0 of 2 (" + std::to_string(name.size()) +
+        EXPECT_NE(message.find("The name of entry 0 of 2 (" + std::to_string(name.size()) +
                                " bytes) runs past the end of the file"),
                   std::string::npos)
             << message;
+        EXPECT_TRUE(m_notAnArchive);
         EXPECT_TRUE(m_catalog.m_fileList.empty());
     }
 }
@@ -318,6 +369,10 @@ TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheE
     for (const test::StoredFile& file : files)
         entryEnd.push_back(at += 9 + file.storedName.size());
     const std::size_t directoryEnd = entryEnd.back();
+    // Below this the count's entries cannot fit even at their smallest, and
+    // the first name must be whole: shorter prefixes are no archive.
+    const std::size_t roomForTheCount = 4 + 9 * files.size();
+    ASSERT_GT(roomForTheCount, entryEnd.front());
 
     for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
         SCOPED_TRACE("first " + std::to_string(cut) + " bytes");
@@ -327,15 +382,17 @@ TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheE
         if (!message.empty()) {
             EXPECT_NE(message.find(m_dir / "a.snarv"), std::string::npos) << message;
         }
+        const bool noArchive = cut < roomForTheCount;
+        EXPECT_EQ(m_notAnArchive, noArchive) << message;
         std::size_t kept = 0;
-        while (kept < entryEnd.size() && entryEnd[kept] <= cut)
+        while (!noArchive && kept < entryEnd.size() && entryEnd[kept] <= cut)
             ++kept;
         EXPECT_EQ(Records(), std::vector<std::string>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
         // The count as stored once it is there; the data start as far as read.
         EXPECT_EQ(m_catalog.m_nFileCount, cut >= 4 ? fullCount : 0);
         const std::size_t entryStart = kept == 0 ? 4 : entryEnd[kept - 1];
         std::size_t dataStart = cut < 4 ? 0 : entryStart;
-        if (kept < entryEnd.size() && cut >= entryStart + 8)
+        if (!noArchive && kept < entryEnd.size() && cut >= entryStart + 8)
             dataStart += 8; // the size and the name length of the entry that was cut
         EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(dataStart));
     }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ArchiveBuilder.h"
+#include "ExpectedTree.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 
@@ -11,19 +12,6 @@ namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-using Tree = std::map<std::string, std::string>; // relative path -> content ("/" ends a directory)
-
-// Everything below `dir`, contents included, to compare trees byte for byte.
-Tree ReadTree(const fs::path& dir)
-{
-    Tree tree;
-    if (!fs::exists(dir))
-        return tree;
-    for (const std::string& entry : ListTree(dir))
-        tree[entry] = entry.ends_with('/') ? "" : ReadBytes(dir / entry);
-    return tree;
-}
 
 std::size_t CountLines(const std::string& text)
 {
@@ -248,7 +236,7 @@ TEST(UnsnarvExtraction, TwoStoredNamesForOneFileWriteTheFirstAndNameBoth)
     EXPECT_EQ(run.result.out, "out/x y\nout/x y\nout/d/b\n");
 }
 
-TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
+TEST(UnsnarvExtraction, ErrorsOfTheArchiveStopAtTheFileAndKeepWhatWasRead)
 {
     const RawEntry a = RawEntryFor("a.txt", 3);
     struct Case {
@@ -265,9 +253,7 @@ TEST(UnsnarvExtraction, FailuresStopAtTheFileAndKeepWhatWasRead)
         {"negative size", BuildRawArchive(3, {a, RawEntryFor("neg.txt", -1), RawEntryFor("c.txt", 1)}, "abcd"),
          {"-d", "out"}, {{"a.txt", "abc"}, {"neg.txt", ""}}, "x.snarv"},
         // With the directory broken off, the data area's start is unknown.
-        {"damaged directory", BuildRawArchive(2, {a}, "abc"), {"-d", "out"}, {}, "x.snarv"},
-        {"target below a plain file", BuildArchive({{"d\\a.txt", "abc"}, {"b.txt", "b"}}),
-         {"-d", "x.snarv/out"}, {}, "x.snarv/out/d"},
+        {"damaged directory", BuildRawArchive(2, {a}, "abcde"), {"-d", "out"}, {}, "x.snarv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -301,7 +287,7 @@ TEST(UnsnarvExtraction, MessagesAndLinesNeverPassControlsOrStrayBytes)
 
     const ToolResult noFolder = RunUnsnarv({"x.snarv", "d\xC2\x9B\xE2\x80\x8F", "-d", "out"}, dir.Path());
     EXPECT_EQ(noFolder.status, 1);
-    EXPECT_NE(noFolder.err.find("holds no folder \"d?" "?\""), std::string::npos) << noFolder.err;
+    EXPECT_NE(noFolder.err.find("holds no file or folder \"d?" "?\""), std::string::npos) << noFolder.err;
 }
 
 TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)
@@ -312,11 +298,12 @@ TEST(UnsnarvExtraction, MissingArchiveAndMissingFolder)
     EXPECT_NE(missing.err.find("missing.snarv"), std::string::npos) << missing.err;
     EXPECT_FALSE(fs::exists(dir.Path() / "out"));
 
-    for (const char* folder : {"art\\maps\\tow", "ART\\", "art/maps/town"}) {
+    for (const char* folder : {"art\\maps\\tow", "ART\\", "art/maps/tow/"}) {
         SCOPED_TRACE(folder);
         const Extraction run(TownArchive(), {folder, "-d", "out"});
         EXPECT_EQ(run.result.status, 1);
-        EXPECT_NE(run.result.err.find("holds no folder"), std::string::npos) << run.result.err;
+        EXPECT_NE(run.result.err.find("\" holds no "), std::string::npos) << run.result.err;
+        EXPECT_NE(run.result.err.find("; the nearest folders are \""), std::string::npos) << run.result.err;
         EXPECT_EQ(run.out, Tree{});
     }
 }

@@ -52,7 +52,7 @@ int ExtractWithChange(const HostileCase& c, const Scene& scene, std::string& sai
     request.quiet = true;
     Console console;
     try {
-        return ExtractArchive(scene.archive, catalog, request, CurrentCodePage(), console).skipped ? 1 : 0;
+        return ExtractArchive({scene.archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console).skipped ? 1 : 0;
     } catch (const Error& e) {
         said = e.what();
         EXPECT_EQ(e.Path(), scene.archive.string());
@@ -89,13 +89,23 @@ TEST_P(UnsnarvHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsTher
         ASSERT_FALSE(result.timedOut) << "unsnarv hung";
         status = result.status;
         said = result.err;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.outcome == Outcome::Written ? 0 : 1) << said;
+        // A file that cannot be written (the directory at d\a.txt's name) has
+        // its message and the sum; unsnarv goes on with the other file.
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'),
+                  c.outcome == Outcome::Written ? 0 : c.outcome == Outcome::Failed ? 2 : 1)
+            << said;
+        if (c.outcome == Outcome::Failed) {
+            EXPECT_TRUE(said.ends_with("\nunsnarv: 1 of 2 files could not be written\n")) << said;
+        }
     } else {
         status = ExtractWithChange(c, scene, said);
     }
     EXPECT_EQ(status, StatusFor(c.outcome)) << said;
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
-    EXPECT_EQ(WhatStands(scene.out), c.inside(scene));
+    Standing inside = c.inside(scene);
+    if (c.outcome == Outcome::Failed && !c.afterLoad)
+        inside[scene.Rel("b.txt")] = PlainFile("new b");
+    EXPECT_EQ(WhatStands(scene.out), inside);
     EXPECT_EQ(OutsideTarget(scene), c.outside(scene));
 }
 

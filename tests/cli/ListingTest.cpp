@@ -52,8 +52,9 @@ TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
         "    \"d\\\\\"\n"
         "  ],\n"
         "  \"files\": [\n"
-        "    {\"number\": 0, \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
-        "    {\"number\": 1, \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, \"position\": 3}\n"
+        "    {\"number\": 0, \"path\": \"a.txt\", \"name\": \"a.txt\", \"folder\": \"\", \"size\": 3, \"position\": 0},\n"
+        "    {\"number\": 1, \"path\": \"d\\\\b.txt\", \"name\": \"b.txt\", \"folder\": \"d\\\\\", \"size\": 2, "
+        "\"position\": 3}\n"
         "  ]\n"
         "}\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -101,15 +102,21 @@ TEST(UnsnarvListing, RecordWithoutFolderAndSixtyFourBitTotal)
     const std::string bytes =
         BuildRawArchive(2, {RawEntryFor("\\readme.txt", INT_MAX), RawEntryFor("big.bin", INT_MAX)});
 
+    // The directory is whole, the data is not there: listed, with the warning.
+    const std::string warning =
+        "unsnarv: \"x.snarv\": the file ends 2,147,483,647 bytes before its last stored file ends; run unsnarv -t\n";
     const ToolResult table = ListIn(dir, bytes, {"-l"});
-    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.status, 1);
+    EXPECT_EQ(table.err, warning);
     EXPECT_NE(table.out.find("         0            0   2147483647  \\readme.txt\n"), std::string::npos)
         << table.out;
     EXPECT_NE(table.out.find("         1   2147483647   2147483647  big.bin\n"), std::string::npos);
     EXPECT_NE(table.out.find("  4294967294  2 files\n"), std::string::npos) << table.out;
 
     const ToolResult json = ListIn(dir, bytes, {"-l", "--json"});
-    EXPECT_NE(json.out.find("{\"number\": 0, \"name\": \"\\\\readme.txt\", \"folder\": null, "
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, warning);
+    EXPECT_NE(json.out.find("{\"number\": 0, \"path\": \"\\\\readme.txt\", \"name\": \"\\\\readme.txt\", \"folder\": null, "
                             "\"size\": 2147483647, \"position\": 0}"),
               std::string::npos)
         << json.out;
@@ -164,7 +171,8 @@ TEST(UnsnarvListing, CodePagesDecideSplitAndDisplay)
     };
     const Case cases[] = {
         {{"-O", "CP932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
-        {{"--code-page=cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        {{"--codepage=cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
+        {{"--codepage", "Cp932"}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
         // Not UTF-8; auto chooses CP932, in which both pieces read as kana.
         {{}, "\"name\": \"\xE3\x82\xBD.txt\", \"folder\": \"\xE3\x82\xBD\\\\\""},
         // In CP1252 0x83 is U+0192, and both 0x5C are backslashes.
@@ -191,9 +199,9 @@ TEST(UnsnarvListing, DamagedArchivesListWhatWasReadAndFail)
         const char* cause;
         bool firstListed;
     };
+    // Each count fits into its file, so that the file is read as an archive's.
     const Case cases[] = {
-        {"too short for the count", "\x02\x00", "too short", false},
-        {"directory ends early", BuildRawArchive(3, {first}, "abc"), "entry 1 of 3", true},
+        {"directory ends early", BuildRawArchive(2, {first}, "abcde"), "entry 1 of 2", true},
         {"name length with the top bit set", BuildRawArchive(2, {first, RawEntry{1, INT_MIN, "b"}}),
          "name length", true},
         {"name runs past the end", BuildRawArchive(2, {first, RawEntry{1, 1000, "bcd"}}), "end of the file",
@@ -262,6 +270,37 @@ TEST(UnsnarvListing, DamagedTableIsExactlyWhatWasRead)
         EXPECT_EQ(table.status, 2);
         EXPECT_EQ(table.out, c.out);
         EXPECT_EQ(table.err, c.err);
+    }
+}
+
+// The format has no signature; a file whose first bytes announce a directory
+// that cannot be there is no archive, and nothing of it is shown as one.
+TEST(UnsnarvListing, AFileThatIsNoArchiveGetsNoTableAndTwoLines)
+{
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"shorter than the count", "\x02\x00", "The file is too short to hold the entry count."},
+        {"a zip file's first bytes", std::string("PK\x03\x04\x14\x00\x00\x00", 8) + std::string(100, '\0'),
+         "Its first 4 bytes announce 67,324,752 entries, which take at least 605,922,772 bytes; the file has 108."},
+        {"a text", "hello, world\n",
+         "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13."},
+        {"a first name past the end", BuildRawArchive(1, {RawEntry{1, 1000, "bcd"}}),
+         "The name of entry 0 of 1 (1000 bytes) runs past the end of the file."},
+    };
+    for (const Case& c : cases) {
+        for (const char* option : {"-l", "--json"}) {
+            SCOPED_TRACE(std::string(c.label) + " " + option);
+            const TestDir dir;
+            const ToolResult result = ListIn(dir, c.bytes, {option});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, std::string("unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\n") +
+                                      c.detail + "\n");
+        }
     }
 }
 

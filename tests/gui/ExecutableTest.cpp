@@ -13,6 +13,7 @@
 
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
+#include "base/Version.h"
 #include "scratch/ScratchRoot.h"
 
 namespace vantrel {
@@ -63,7 +64,8 @@ TEST(ExecutableTest, HelpAndVersionAnswerWithoutAWindow)
     EXPECT_TRUE(help.out.contains(QStringLiteral("--codepage")));
     const Result version = RunProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QStringLiteral("vantrel-explorer 1.0\n"));
+    // One version for both programs, the project's (CMake's PROJECT_VERSION).
+    EXPECT_EQ(version.out, QStringLiteral("vantrel-explorer %1\n").arg(QLatin1String(kVersion)));
 }
 
 TEST(ExecutableTest, ABadCommandLineIsRefused)

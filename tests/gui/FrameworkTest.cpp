@@ -31,6 +31,7 @@ TEST(CommandLineInfoTest, SwitchesAndTheFileAreToldApart)
         {{"-O", "CP932", "a.snarv"}, Shell::FileOpen, "a.snarv", "CP932", 0},
         {{"-OCP1252"}, Shell::FileNew, "", "CP1252", 0},
         {{"--codepage=UTF-8", "b"}, Shell::FileOpen, "b", "UTF-8", 0},
+        {{"--codepage", "CP936", "c"}, Shell::FileOpen, "c", "CP936", 0},
         {{"--", "-dash.snarv"}, Shell::FileOpen, "-dash.snarv", nullptr, 0},
         {{"/p", "a.snarv"}, Shell::FilePrint, "a.snarv", nullptr, 0},
         {{"/pt", "a.snarv", "printer", "driver", "port"}, Shell::FilePrintTo, "a.snarv", nullptr, 0},

@@ -377,6 +377,10 @@ TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpac
     };
     const std::vector<Row> rows = {
         {"too short for the entry count", std::string("\x02\x00", 2), QStringLiteral("too short")},
+        // No archive at all: its first bytes announce more entries than it could hold.
+        {"a text", "hello, world\n",
+         QStringLiteral("damaged.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 "
+                        "entries, which take at least 16,371,388,588 bytes; the file has 13.")},
         // Two entries announced, the directory ends inside the second.
         {"the directory ends inside an entry",
          test::BuildRawArchive(2, {test::RawEntryFor("kept\\a.txt", 1)}) + "\x05", QStringLiteral("ends inside")},

@@ -50,7 +50,7 @@ TEST(CompletionTest, OffersEveryOptionOfTheHelp)
     const std::set<std::string> help = test::OptionsIn(UnsnarvHelp());
     ASSERT_TRUE(help.contains("--help"));
     EXPECT_EQ(Complete({"unsnarv", "-"}, dir.Path()), std::multiset<std::string>(help.begin(), help.end()));
-    EXPECT_EQ(Complete({"unsnarv", "--co"}, dir.Path()), (std::multiset<std::string>{"--code-page"}));
+    EXPECT_EQ(Complete({"unsnarv", "--co"}, dir.Path()), (std::multiset<std::string>{"--codepage"}));
 }
 
 TEST(CompletionTest, OffersTheCodePagesThatUnsnarvAccepts)
@@ -67,9 +67,11 @@ TEST(CompletionTest, OffersTheCodePagesThatUnsnarvAccepts)
         const test::ToolResult list = test::RunUnsnarv({"-O", page, "-l", "a.snarv"}, dir.Path());
         EXPECT_EQ(list.status, 0) << list.err;
     }
-    EXPECT_EQ(Complete({"unsnarv", "--code-page", "=", "CP9"}, dir.Path()),
+    EXPECT_EQ(Complete({"unsnarv", "-lO", "CP9"}, dir.Path()),
               (std::multiset<std::string>{"CP932", "CP936", "CP949", "CP950"}));
-    EXPECT_EQ(Complete({"unsnarv", "--code-page", "="}, dir.Path()), offered);
+    EXPECT_EQ(Complete({"unsnarv", "--codepage", "=", "CP9"}, dir.Path()),
+              (std::multiset<std::string>{"CP932", "CP936", "CP949", "CP950"}));
+    EXPECT_EQ(Complete({"unsnarv", "--codepage", "="}, dir.Path()), offered);
 }
 
 TEST(CompletionTest, OffersArchivesAndFoldersForOperandsAndOnlyFoldersForTheDirectory)
@@ -89,6 +91,10 @@ TEST(CompletionTest, OffersArchivesAndFoldersForOperandsAndOnlyFoldersForTheDire
         {{"unsnarv", "-d", "out", ""}, {"a.snarv", "B.SNARV", "my archive.snarv", "sub", "old.snarv"}},
         {{"unsnarv", "-d", ""}, {"sub", "old.snarv"}},
         {{"unsnarv", "--directory", "=", "s"}, {"sub"}},
+        {{"unsnarv", "-qd", ""}, {"sub", "old.snarv"}},
+        // A pattern is no file name to complete.
+        {{"unsnarv", "a.snarv", "-x", ""}, {}},
+        {{"unsnarv", "a.snarv", "--exclude", ""}, {}},
     };
     for (const Row& row : rows) {
         std::string line;

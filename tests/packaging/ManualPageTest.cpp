@@ -41,6 +41,28 @@ TEST(ManualPageTest, TheOptionsParagraphsAreTheOptionsOfTheHelp)
     }
 }
 
+#ifdef VANTREL_EXPLORER_PATH
+// The paragraph of an option in a --help: the line that names it and the
+// lines below it that continue its description (indented to column 25).
+std::string HelpParagraph(const std::string& help, const std::string& firstLine)
+{
+    const std::size_t start = help.find("\n" + firstLine + "\n");
+    if (start == std::string::npos)
+        return {};
+    std::size_t end = start + 1 + firstLine.size() + 1;
+    while (end < help.size() && help.compare(end, 25, std::string(25, ' ')) == 0)
+        end = help.find('\n', end) + 1;
+    return help.substr(start + 1, end - start - 1);
+}
+
+TEST(ManualPageTest, BothProgramsTakeTheCodePageOptionInTheSameWords)
+{
+    const std::string window = HelpParagraph(Help(VANTREL_EXPLORER_PATH), "  -O, --codepage CODEPAGE");
+    EXPECT_NE(window.find("CP932"), std::string::npos) << window;
+    EXPECT_EQ(HelpParagraph(Help(UNSNARV_PATH), "  -O, --codepage CODEPAGE"), window);
+}
+#endif
+
 TEST(ManualPageTest, TheReadingsFindOptionsWhereTheyStand)
 {
     EXPECT_EQ(test::OptionsIn("Usage: x [-d DIR] ARCHIVE\n  -O, --codepage=CODEPAGE  UTF-8 or CP932 (implies -l)\n"),

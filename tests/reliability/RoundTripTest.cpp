@@ -67,8 +67,8 @@ void RoundTrip(Names names, const char* codePage, int cases)
             continue;
         const std::string context = folders[seeds() % folders.size()];
         SCOPED_TRACE("folder " + context);
-        CheckRun(dir, {"-q", "-O", codePage, "-d", "out", "--", "x.snarv", context},
-                 ExpectFolder(table, context, names));
+        CheckRun(dir, {"-q", "-O", codePage, "-d", "out", "--", "x.snarv", AsFolderOperand(context)},
+                 ExpectFolderOperand(table, context, names));
     }
 }
 

@@ -1,8 +1,9 @@
 // The file system failing under an extraction: the archive changing after it
 // was listed, a write that fails halfway, a destination directory that is not
-// (or no longer) one, names the file system refuses. Each ends with one clear
-// message; what was written before stays whole, the failing file holds only
-// bytes of its range, and nothing after it is written.
+// (or no longer) one, names the file system refuses. A change of the archive
+// ends the extraction with one clear message and nothing more written; a file
+// that cannot be written gets its message, holds only bytes of its range, and
+// the rest is written, with a sum of what could not be at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +104,7 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
         request.quiet = true;
         Console console;
         try {
-            ExtractArchive(archive, catalog, request, CurrentCodePage(), console);
+            ExtractArchive({archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.Path(), archive);
@@ -122,24 +123,26 @@ TEST(UnpackFault, WriteFailsHalfwayThroughAFile)
     WriteBytes(dir / "x.snarv", BuildArchive({{"a.bin", kA}, {"d\\b.bin", big}, {"c.bin", "c"}}));
     const ToolResult result = RunUnsnarvWithFileSizeLimit({"-q", "-d", "out", "x.snarv"}, dir.Path(), 1000);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(CountLines(result.err), 1u) << result.err;
-    EXPECT_NE(result.err.find("out/d/b.bin"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
-    EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"a.bin", kA}, {"d/", ""}, {"d/b.bin", big.substr(0, 1000)}}));
+    // The file that failed is named as the lines name files, and the rest is written.
+    EXPECT_EQ(result.err, "unsnarv: Could not write to \"out/d/b.bin\": File too large.\n"
+                          "unsnarv: 1 of 3 files could not be written\n");
+    EXPECT_EQ(ReadTree(dir.Path() / "out"),
+              (Tree{{"a.bin", kA}, {"d/", ""}, {"d/b.bin", big.substr(0, 1000)}, {"c.bin", "c"}}));
 }
 
 TEST(UnpackFault, DestinationDirectoryIsAFile)
 {
     // The folder's directory cannot be made: a plain file has its name.
     const TestDir dir;
-    WriteBytes(dir / "x.snarv", BuildArchive({{"art\\town\\y.txt", "y"}, {"art\\town\\inn\\x.txt", "x"}}));
+    WriteBytes(dir / "x.snarv",
+               BuildArchive({{"art\\town\\y.txt", "y"}, {"art\\town\\inn\\x.txt", "x"}, {"art\\hall\\z.txt", "z"}}));
     fs::create_directory(dir.Path() / "out");
     WriteBytes(dir.Path() / "out" / "town", "a file of the user's");
     const ToolResult result = RunUnsnarv({"-q", "-d", "out", "x.snarv", "art\\town"}, dir.Path());
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(CountLines(result.err), 1u) << result.err;
-    EXPECT_NE(result.err.find("out/town/y.txt"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("Not a directory"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "unsnarv: Could not create \"out/town/y.txt\": Not a directory.\n"
+                          "unsnarv: Could not create \"out/town/inn/x.txt\": Not a directory.\n"
+                          "unsnarv: 2 of 2 files could not be written\n");
     EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"town", "a file of the user's"}}));
 }
 
@@ -166,8 +169,17 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
         remover.join();
         EXPECT_TRUE(result.status == 0 || result.status == 2) << result.status;
         if (result.status == 2) {
-            EXPECT_EQ(CountLines(result.err), 1u) << result.err;
-            EXPECT_NE(result.err.find("\"./out/top/"), std::string::npos) << result.err;
+            // A message for each file that could not be created, the sum last.
+            std::vector<std::string> lines;
+            for (std::size_t start = 0; start < result.err.size();) {
+                const std::size_t end = result.err.find('\n', start);
+                lines.push_back(result.err.substr(start, end - start));
+                start = end + 1;
+            }
+            ASSERT_GE(lines.size(), 2u) << result.err;
+            for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+                EXPECT_TRUE(lines[k].starts_with("unsnarv: Could not create \"out/top/")) << lines[k];
+            EXPECT_EQ(lines.back(), "unsnarv: " + std::to_string(lines.size() - 1) + " of 3000 files could not be written");
         }
         for (const auto& entry : fs::directory_iterator(dir.Path()))
             EXPECT_TRUE(entry.path().filename() == "x.snarv" || entry.path().filename() == "out") << entry.path();
@@ -199,11 +211,13 @@ TEST(UnpackFault, NamesTheFileSystemRefuses)
         EXPECT_EQ(listing.status, 0) << listing.err;
         const ToolResult result = RunUnsnarv({"-q", "-O", "ISO-8859-1", "-d", "out", "x.snarv"}, dir.Path());
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(CountLines(result.err), 1u) << result.err;
-        EXPECT_NE(result.err.find("File name too long"), std::string::npos) << result.err.substr(0, 300);
+        EXPECT_EQ(CountLines(result.err), 2u) << result.err;
+        EXPECT_NE(result.err.find("File name too long.\nunsnarv: 1 of 3 files could not be written\n"), std::string::npos)
+            << result.err.substr(0, 300);
+        // The file after the refused one is written all the same.
         const Tree out = ReadTree(dir.Path() / "out");
         EXPECT_EQ(out.at("first.txt"), "1");
-        EXPECT_EQ(out.count("last.txt"), 0u);
+        EXPECT_EQ(out.at("last.txt"), "2");
         for (const auto& [path, bytes] : out)
             EXPECT_NE(bytes, "refused") << path;
     }

@@ -323,6 +323,36 @@ Expected ExpectFolder(const std::vector<StoredFile>& table, const std::string& c
     }, StoredNameOf);
 }
 
+Expected ExpectFolderOperand(const std::vector<StoredFile>& table, const std::string& context, Names names)
+{
+    const auto alike = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    };
+    const std::string wanted = alike(context);
+    // The folders above the operand's own stay out, up to a separator of either kind.
+    const std::size_t above = context.substr(0, context.size() - 1).find_last_of("\\/");
+    const std::size_t prefix = above == std::string::npos ? 0 : above + 1;
+    return ExpectedTree(table, [&](const StoredFile& file) -> std::optional<std::optional<std::string>> {
+        const Split split = SplitName(file.storedName);
+        if (!split.folder || !alike(*split.folder).starts_with(wanted))
+            return std::nullopt; // not considered at all
+        return Landing(*split.folder, split.folder->substr(prefix), split.name, names);
+    }, StoredNameOf);
+}
+
+std::string AsFolderOperand(const std::string& folder)
+{
+    std::string operand;
+    for (const char c : folder) {
+        if (c == '*' || c == '?' || c == '[')
+            operand.append("[").append(1, c).append("]");
+        else
+            operand.push_back(c);
+    }
+    return operand;
+}
+
 Expected ExpectFlat(const std::vector<StoredFile>& table, const std::vector<std::size_t>& chosen, Names names)
 {
     std::vector<StoredFile> rows;

@@ -52,6 +52,14 @@ Expected ExpectWhole(const std::vector<StoredFile>& table, Names names);
 /// The folder `context` (ending with '\') extracted with everything below it:
 /// below the target from the folder itself on.
 Expected ExpectFolder(const std::vector<StoredFile>& table, const std::string& context, Names names);
+/// The folder `context` (ending with '\') as unsnarv's folder operand takes it:
+/// every record whose folder path begins with it, '\' and '/' alike on both
+/// sides, below the target from the folder itself on.
+Expected ExpectFolderOperand(const std::vector<StoredFile>& table, const std::string& context, Names names);
+/// `folder` typed as an operand that matches exactly it: its wildcard
+/// characters each in a set of its own ("a*b\" gives "a[*]b\").
+std::string AsFolderOperand(const std::string& folder);
+
 /// The records `chosen` (indices into `table`, in the table's order) written
 /// flat into the target, as "Unsnarv files to..." writes a list's rows.
 Expected ExpectFlat(const std::vector<StoredFile>& table, const std::vector<std::size_t>& chosen, Names names);

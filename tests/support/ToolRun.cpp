@@ -13,10 +13,12 @@ extern char** environ;
 
 namespace vantrel::test {
 
+const char* UnsnarvPath() { return UNSNARV_PATH; }
+
 ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                       std::optional<std::chrono::seconds> limit)
 {
-    return RunTool(UNSNARV_PATH, args, workDir, limit);
+    return RunTool(UnsnarvPath(), args, workDir, limit);
 }
 
 ToolResult RunTool(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& workDir,

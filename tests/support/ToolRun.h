@@ -18,6 +18,10 @@ struct ToolResult {
     bool timedOut = false; ///< it was still running at the time limit and was killed
 };
 
+/// The path of the built `unsnarv`, for a test that starts it in its own way
+/// (on a terminal, with a pipe on its standard input).
+const char* UnsnarvPath();
+
 /// Runs the built `unsnarv` with `args` in the directory `workDir` and waits for
 /// it; with a `limit`, at most that long, so that a hang fails instead of blocking.
 ToolResult RunUnsnarv(const std::vector<std::string>& args, const std::filesystem::path& workDir,

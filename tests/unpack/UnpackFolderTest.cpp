@@ -3,6 +3,8 @@
 // writes nothing more.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,12 @@ namespace fs = std::filesystem;
 using test::ListTree;
 using test::TestDir;
 
-/// Every call as one line: "begin 3", "write out/a", "folder out/d/", "skip ...", "done".
+/// Every call as one line: "begin 3", "write out/a", "folder out/d/", "skip ...",
+/// "failed ...", "done", "end 2 written".
 class Transcript : public UnpackObserver {
 public:
     std::size_t stopBefore = static_cast<std::size_t>(-1); ///< Continue says no at this entry (0-based)
+    bool goOn = false;                                     ///< GoOnAfter's answer
     std::vector<std::string> lines;
 
     void Begin(std::size_t entries) override { lines.push_back("begin " + std::to_string(entries)); }
@@ -32,6 +36,20 @@ public:
     void FolderMade(const std::string& directory) override { lines.push_back("folder " + Below(directory)); }
     void Skipped(const SkippedEntry& skipped) override { lines.push_back("skip " + DescribeSkip(skipped)); }
     void EntryDone() override { lines.push_back("done"); }
+    bool GoOnAfter(const FileError& error, const std::string& entry) override
+    {
+        // The reason as the message ends with it: 'Could not create "...": Is a directory.'
+        const std::string message = error.what();
+        const std::size_t reason = message.rfind("\": ");
+        lines.push_back("failed " + entry + ": " + Below(error.Path()) + ": " +
+                        (reason == std::string::npos ? message : message.substr(reason + 3, message.size() - reason - 4)));
+        return goOn;
+    }
+    void End(const UnpackCounts& counts) override
+    {
+        lines.push_back("end " + std::to_string(counts.written) + " written, " + std::to_string(counts.failed) +
+                        " failed");
+    }
 
     std::string root;
 
@@ -86,6 +104,7 @@ TEST_F(UnpackFolderTest, AFolderWithItsSubfoldersEntryByEntry)
                                     "skip \"art\\town\\.\\y.txt\": \"art\\town\\y.txt\" was written to \"" +
                                         transcript.root + "out/town/./y.txt\" already",
                                     "done",
+                                    "end 2 written, 0 failed",
                                 }));
     EXPECT_EQ(counts.entries, 5u);
     EXPECT_EQ(counts.written, 2u);
@@ -125,7 +144,8 @@ TEST_F(UnpackFolderTest, EverythingPutsARecordWithoutAFolderAtTheTop)
     Transcript transcript;
     EXPECT_EQ(Unpack(std::nullopt, transcript).written, 3u);
     EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 4", "write out/none.txt", "done", "write out/top.txt",
-                                                          "done", "write out/d/a", "done", "folder out/", "done"}));
+                                                          "done", "write out/d/a", "done", "folder out/", "done",
+                                                          "end 3 written, 0 failed"}));
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a", "none.txt", "top.txt"}));
 }
 
@@ -135,11 +155,84 @@ TEST_F(UnpackFolderTest, AStopBetweenTwoEntriesWritesNothingMore)
     Transcript transcript;
     transcript.stopBefore = 2;
     const UnpackCounts counts = Unpack("d\\", transcript);
-    EXPECT_EQ(transcript.lines,
-              (std::vector<std::string>{"begin 3", "write out/d/1", "done", "write out/d/2", "done"}));
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 3", "write out/d/1", "done", "write out/d/2", "done",
+                                                          "end 2 written, 0 failed"}));
     EXPECT_EQ(counts.entries, 3u);
     EXPECT_EQ(counts.written, 2u);
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/1", "d/2"}));
+}
+
+// A file whose destination cannot be written ends the unpack, as the window
+// wants; an observer that goes on after it (unsnarv's) gets the rest written.
+TEST_F(UnpackFolderTest, ADestinationThatCannotBeWrittenEndsTheUnpackUnlessTheObserverGoesOn)
+{
+    Load({{"d\\1", "1"}, {"d\\2", "2"}, {"d\\3", "3"}});
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        fs::remove_all(m_out);
+        fs::create_directories(m_out + "/d/2");
+        Transcript transcript;
+        transcript.goOn = goOn;
+        const std::string failed = "failed d\\2: out/d/2: Is a directory";
+        if (!goOn) {
+            EXPECT_THROW(Unpack("d\\", transcript), FileError);
+            EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 3", "write out/d/1", "done", failed}));
+            EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/1", "d/2/"}));
+            continue;
+        }
+        const UnpackCounts counts = Unpack("d\\", transcript);
+        EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 3", "write out/d/1", "done", failed, "done",
+                                                              "write out/d/3", "done", "end 2 written, 1 failed"}));
+        EXPECT_EQ(counts.failed, 1u);
+        EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/1", "d/2/", "d/3"}));
+    }
+}
+
+// An error of the archive is never the observer's to pass over.
+TEST_F(UnpackFolderTest, AnErrorOfTheArchiveEndsTheUnpackWhateverTheObserverSays)
+{
+    Load({{"d\\1", "1"}, {"d\\2", "2"}});
+    fs::remove(m_archive);
+    Transcript transcript;
+    transcript.goOn = true;
+    EXPECT_THROW(Unpack(std::nullopt, transcript), FileError);
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 2"}));
+}
+
+/// Takes every record, each landing after as many bytes of its folder path as
+/// the table gives for that folder path.
+class LandingTable : public RecordChoice {
+public:
+    explicit LandingTable(std::map<std::string, std::size_t> landings) : m_landings(std::move(landings)) {}
+    std::optional<std::size_t> Landing(const FileRecord&, const std::string* folderPath) override
+    {
+        return folderPath && m_landings.contains(*folderPath) ? std::optional(m_landings.at(*folderPath))
+                                                              : std::nullopt;
+    }
+
+private:
+    std::map<std::string, std::size_t> m_landings;
+};
+
+// Two chosen folders with the same name land in one place: their files are two
+// stored names for one file, told apart although their landed parts are alike.
+TEST_F(UnpackFolderTest, EachRecordLandsAsTheChoiceSaysAndTwoFoldersMeetingAreToldApart)
+{
+    Load({{"a\\town\\x.txt", "a"}, {"b\\town\\x.txt", "b"}, {"b\\town\\y.txt", "y"}, {"a\\town\\x.txt", "a2"},
+          {"c\\z.txt", "z"}});
+    LandingTable choice({{"a\\town\\", 2}, {"b\\town\\", 2}, {"c\\", 0}});
+    Transcript transcript;
+    transcript.root = m_dir.Path().string() + "/";
+    const UnpackCounts counts =
+        UnpackRecords({m_archive, m_catalog.m_archiveIdentity}, m_catalog, choice, m_out, CodePage::Auto(), transcript);
+    EXPECT_EQ(transcript.lines,
+              (std::vector<std::string>{
+                  "begin 5", "write out/town/x.txt", "done",
+                  "skip \"b\\town\\x.txt\": \"a\\town\\x.txt\" was written to \"" + m_out + "/town/x.txt\" already",
+                  "done", "write out/town/y.txt", "done", "write out/town/x.txt", "done", "write out/c/z.txt", "done",
+                  "end 4 written, 0 failed"}));
+    EXPECT_EQ(counts.skipped, 1u);
+    EXPECT_EQ(test::ReadBytes(m_out + "/town/x.txt"), "a2");
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "catalog/FileRecord.h"
+
+namespace vantrel {
+
+/// Which records of a catalog an unpack takes, and where each of them lands:
+/// the window's folder (FolderRecords) or what unsnarv's command line chose
+/// (MemberSelection).
+class RecordChoice {
+public:
+    virtual ~RecordChoice() = default;
+
+    /// Nothing when `record`, whose folder path is `folderPath` (null for a
+    /// record without a folder), is not taken. Otherwise how many bytes at the
+    /// start of its folder path its destination leaves out (0: it lands under
+    /// its whole folder path); a place at which a folder name begins.
+    virtual std::optional<std::size_t> Landing(const FileRecord& record, const std::string* folderPath) = 0;
+};
+
+} // namespace vantrel

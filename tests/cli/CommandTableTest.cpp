@@ -1,0 +1,497 @@
+// unsnarv as people use its peers, one command line a row: what it prints on
+// each stream, how it exits and what stands in the target afterwards, compared
+// whole. Every row failed before the command line tool learnt it, but for the
+// few marked as controls.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include "ArchiveBuilder.h"
+#include "ExpectedTree.h"
+#include "CodePageNameSets.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+
+extern char** environ;
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// What standard input is.
+struct Input {
+    enum class Kind { Nothing, Pipe, File };
+    Kind kind = Kind::Nothing; ///< Nothing: /dev/null
+    std::string bytes;         ///< what the pipe carries or the file holds
+};
+
+Input Piped(std::string bytes) { return {Input::Kind::Pipe, std::move(bytes)}; }
+Input Redirected(std::string bytes) { return {Input::Kind::File, std::move(bytes)}; }
+
+/// Runs unsnarv in `cwd` with `input` on its standard input; the bytes of a
+/// pipe are fed while it runs, as a shell's pipeline feeds them.
+ToolResult RunWithInput(std::vector<std::string> args, const fs::path& cwd, const Input& input)
+{
+    if (input.kind == Input::Kind::Nothing)
+        return RunUnsnarv(args, cwd, std::chrono::seconds(120));
+    const TestDir capture;
+    const std::string outPath = capture / "stdout";
+    const std::string errPath = capture / "stderr";
+    const std::string inPath = capture / "stdin";
+
+    std::string program = UnsnarvPath();
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input.kind == Input::Kind::Pipe) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    } else {
+        WriteBytes(inPath, input.bytes);
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    // The feeding thread must not be killed by a reader that stops early, and
+    // the program must meet SIGPIPE as a shell would start it.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw std::runtime_error("cannot start unsnarv");
+
+    std::thread feeder;
+    if (input.kind == Input::Kind::Pipe) {
+        ::close(pipeFds[0]);
+        feeder = std::thread([fd = pipeFds[1], &bytes = input.bytes] {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (put <= 0)
+                    break;
+                done += static_cast<std::size_t>(put);
+            }
+            ::close(fd);
+        });
+    }
+    ToolResult result = WaitForTool(pid, outPath, errPath, std::chrono::seconds(120));
+    if (feeder.joinable())
+        feeder.join();
+    return result;
+}
+
+/// One command line and everything it must leave behind.
+struct Row {
+    const char* label;
+    std::map<std::string, std::string> files; ///< written into the work directory first, folders made on the way
+    std::vector<std::string> args;
+    Input input;
+    int status;
+    std::string out;
+    std::string err;
+    Tree tree; ///< what stands below out/ afterwards
+};
+
+void RunRows(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const TestDir work;
+        std::set<std::string> given{"out"};
+        for (const auto& [name, bytes] : row.files) {
+            fs::create_directories((work.Path() / name).parent_path());
+            WriteBytes(work / name, bytes);
+            given.insert(name.substr(0, name.find('/')));
+        }
+        const fs::path temporary = std::getenv("TMPDIR");
+        const std::vector<std::string> temporaryBefore = ListTree(temporary);
+        const ToolResult result = RunWithInput(row.args, work.Path(), row.input);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+        EXPECT_EQ(ReadTree(work.Path() / "out"), row.tree);
+        // Nothing beside the target, nothing left in the temporary directory.
+        for (const auto& entry : fs::directory_iterator(work.Path())) {
+            const std::string name = entry.path().filename();
+            EXPECT_TRUE(given.contains(name)) << name;
+        }
+        EXPECT_EQ(ListTree(temporary), temporaryBefore);
+    }
+}
+
+// The worked example of the format: a.txt (3 bytes) at the top, b.txt (2 bytes) in d.
+const std::string kWorked = BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
+const std::string kWorkedTable = "Entries: 2, data start: 34\n"
+                                 "Code page: UTF-8 (automatic)\n"
+                                 "\n"
+                                 "    Number     Position         Size  Stored path\n"
+                                 "----------  -----------  -----------  -----------\n"
+                                 "         0            0            3  a.txt\n"
+                                 "         1            3            2  d\\b.txt\n"
+                                 "----------  -----------  -----------  -----------\n"
+                                 "                                   5  2 files\n";
+const Tree kWorkedTree = {{"a.txt", "abc"}, {"d/", ""}, {"d/b.txt", "de"}};
+
+std::string Big(std::size_t n)
+{
+    std::string bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(i * 131 + i / 7);
+    return bytes;
+}
+
+TEST(UnsnarvCommandTable, StandardInputIsReadWholeWhateverItIs)
+{
+    // More than a pipe holds at once, so that the copy has to wait for the feeder.
+    const std::string big = Big(3 << 20);
+    const std::string bigArchive = BuildArchive({{"big.bin", big}, {"d\\small.txt", "s"}});
+    RunRows({
+        {"an archive piped to -l", {}, {"-l", "-"}, Piped(kWorked), 0, "Archive: standard input\n" + kWorkedTable, "", {}},
+        {"an archive redirected from a file to -l", {}, {"-l", "-"}, Redirected(kWorked), 0,
+         "Archive: standard input\n" + kWorkedTable, "", {}},
+        {"an archive piped to an extraction", {}, {"-", "-d", "out"}, Piped(kWorked), 0, "out/a.txt\nout/d/b.txt\n",
+         "", kWorkedTree},
+        {"a big archive piped, byte for byte", {}, {"-q", "-d", "out", "-"}, Piped(bigArchive), 0, "", "",
+         {{"big.bin", big}, {"d/", ""}, {"d/small.txt", "s"}}},
+        {"a text piped", {}, {"-l", "-"}, Piped("hello, world\n"), 2, "",
+         "unsnarv: \"standard input\" is not a snarv archive (or is damaged).\n"
+         "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13.\n",
+         {}},
+        {"a damaged archive piped names standard input", {}, {"-d", "out", "-"},
+         Piped(BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")), 2, "",
+         "unsnarv: \"standard input\" is damaged: the directory ends inside entry 1 of 2.\n", {}},
+        // A control: a pipe named by a path is refused, never read as empty.
+        {"a pipe named /dev/stdin", {}, {"-l", "/dev/stdin"}, Piped(kWorked), 2, "",
+         "unsnarv: Could not open \"/dev/stdin\": it is not a regular file.\n", {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, WhatIsNoArchiveLeavesStandardOutputEmpty)
+{
+    const std::string detailText =
+        "Its first 4 bytes announce 1,819,043,176 entries, which take at least 16,371,388,588 bytes; the file has 13.\n";
+    const std::string zip = std::string("PK\x03\x04\x14\x00\x00\x00", 8) + std::string(100, '\0');
+    const std::string detailZip =
+        "Its first 4 bytes announce 67,324,752 entries, which take at least 605,922,772 bytes; the file has 108.\n";
+    std::vector<Row> rows;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"-l"}, {"--json"}, {"-d", "out"}}) {
+        rows.push_back({"a text", {{"notes.txt", "hello, world\n"}}, command, {}, 2, "",
+                        "unsnarv: \"notes.txt\" is not a snarv archive (or is damaged).\n" + detailText, {}});
+        rows.push_back({"a zip file", {{"a.zip", zip}}, command, {}, 2, "",
+                        "unsnarv: \"a.zip\" is not a snarv archive (or is damaged).\n" + detailZip, {}});
+        rows.push_back({"three bytes", {{"x.snarv", "abc"}}, command, {}, 2, "",
+                        "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\n"
+                        "The file is too short to hold the entry count.\n",
+                        {}});
+    }
+    for (Row& row : rows)
+        row.args.push_back(row.files.begin()->first);
+    RunRows(rows);
+}
+
+TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
+{
+    const std::string three = BuildArchive({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    const std::string refused(256, 'n');
+    RunRows({
+        {"a directory in the way", {{"x.snarv", three}, {"out/b.txt/keep", "kept"}}, {"-d", "out", "x.snarv"}, {}, 2,
+         "out/a.txt\nout/c.txt\n",
+         "unsnarv: Could not create \"out/b.txt\": Is a directory.\nunsnarv: 1 of 3 files could not be written\n",
+         {{"a.txt", "a"}, {"b.txt/", ""}, {"b.txt/keep", "kept"}, {"c.txt", "c"}}},
+        {"a name the file system refuses", {{"x.snarv", BuildArchive({{"a.txt", "a"}, {refused, "r"}, {"c.txt", "c"}})}},
+         {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\nout/c.txt\n",
+         "unsnarv: Could not create \"out/" + refused + "\": File name too long.\n"
+         "unsnarv: 1 of 3 files could not be written\n",
+         {{"a.txt", "a"}, {"c.txt", "c"}}},
+        {"a target below a plain file", {{"x.snarv", BuildArchive({{"d\\a.txt", "a"}, {"b.txt", "b"}})}},
+         {"-q", "-d", "x.snarv/out", "x.snarv"}, {}, 2, "",
+         "unsnarv: Could not create \"x.snarv/out/d/a.txt\": Not a directory.\n"
+         "unsnarv: Could not create \"x.snarv/out/b.txt\": Not a directory.\n"
+         "unsnarv: 2 of 2 files could not be written\n",
+         {}},
+        // A control: the archive itself is no file to go on after, and ends the run at once.
+        {"stored data that ends early", {{"x.snarv", BuildRawArchive(3, {RawEntryFor("a.txt", 1), RawEntryFor("b.txt", 5),
+                                                                        RawEntryFor("c.txt", 1)}, "ab")}},
+         {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\n",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b.txt\" ends after 1 of its 5 bytes.\n",
+         {{"a.txt", "a"}, {"b.txt", "b"}}},
+    });
+}
+
+TEST(UnsnarvCommandTable, NoClobberAndKeepBoth)
+{
+    const std::string two = BuildArchive({{"a.txt", "new a"}, {"d\\b.txt", "new b"}});
+    const std::map<std::string, std::string> oldA = {{"x.snarv", two}, {"out/a.txt", "old a"}};
+    // Two stored names for out/x y, and the same stored name twice.
+    const std::string meeting = BuildArchive({{"x y", "1"}, {"\\x y", "2"}, {"x y", "3"}});
+    RunRows({
+        {"-n leaves the file that is there and says so at the end", oldA, {"-n", "-d", "out", "x.snarv"}, {}, 0,
+         "out/d/b.txt\n", "unsnarv: 1 of 2 files was already there and kept\n",
+         {{"a.txt", "old a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"--no-clobber where nothing is there", {{"x.snarv", two}}, {"--no-clobber", "-q", "-d", "out", "x.snarv"}, {},
+         0, "", "", {{"a.txt", "new a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-n with a directory at a name", {{"x.snarv", two}, {"out/a.txt/keep", "k"}}, {"-nq", "-d", "out", "x.snarv"},
+         {}, 0, "", "unsnarv: 1 of 2 files was already there and kept\n",
+         {{"a.txt/", ""}, {"a.txt/keep", "k"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-k writes the new file beside the old one", oldA, {"-k", "-d", "out", "x.snarv"}, {}, 0,
+         "out/a (2).txt\nout/d/b.txt\n", "",
+         {{"a.txt", "old a"}, {"a (2).txt", "new a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-k takes the next free number",
+         {{"x.snarv", two}, {"out/a.txt", "old a"}, {"out/a (2).txt", "older a"}}, {"--keep-both", "-d", "out", "x.snarv"},
+         {}, 0, "out/a (3).txt\nout/d/b.txt\n", "",
+         {{"a.txt", "old a"}, {"a (2).txt", "older a"}, {"a (3).txt", "new a"}, {"d/", ""}, {"d/b.txt", "new b"}}},
+        {"-k keeps every stored name that meets at one file", {{"x.snarv", meeting}}, {"-k", "-d", "out", "x.snarv"}, {},
+         0, "out/x y\nout/x y (2)\nout/x y (3)\n", "", {{"x y", "1"}, {"x y (2)", "2"}, {"x y (3)", "3"}}},
+        {"-n still names two stored names for one file", {{"x.snarv", meeting}}, {"-n", "-d", "out", "x.snarv"}, {}, 1,
+         "out/x y\n",
+         "unsnarv: skipped \"\\x y\": \"x y\" was written to \"out/x y\" already\n"
+         "unsnarv: 2 of 3 files were not written: 1 skipped, 1 already there and kept\n",
+         {{"x y", "1"}}},
+        {"-n and -k together", {{"x.snarv", two}}, {"-n", "-k", "x.snarv"}, {}, 2, "",
+         "unsnarv: -n and -k exclude each other\nTry 'unsnarv --help' for more information.\n", {}},
+    });
+}
+
+// The viewer's folder example, with neighbours that a folder must leave out.
+const std::string kTown = BuildArchive({
+    {"art\\maps\\town\\y.txt", "yy\n"},
+    {"art\\maps\\town\\inn\\x.txt", "x"},
+    {"art\\maps\\townhall\\z.txt", "z"},
+    {"art\\maps\\w.png", "w"},
+    {"Art\\maps\\town\\c.txt", "case"},
+    {"\\readme.txt", "r"},
+    {"top.txt", ""},
+});
+
+TEST(UnsnarvCommandTable, PatternsFoldersAndExcludes)
+{
+    const std::map<std::string, std::string> town = {{"x.snarv", kTown}};
+    const std::string header = "Archive: x.snarv\n"
+                               "Entries: 7, data start: 183\n"
+                               "Code page: UTF-8 (automatic)\n"
+                               "\n"
+                               "    Number     Position         Size  Stored path\n"
+                               "----------  -----------  -----------  -----------\n";
+    const std::string rule = "----------  -----------  -----------  -----------\n";
+    RunRows({
+        {"a pattern takes files under their whole paths", town, {"-d", "out", "x.snarv", "*.png"}, {}, 0,
+         "out/art/maps/w.png\n", "", {{"art/", ""}, {"art/maps/", ""}, {"art/maps/w.png", "w"}}},
+        {"patterns and excludes", town, {"-d", "out", "x.snarv", "art\\*", "-x", "*.png", "--exclude=*\\inn\\*"}, {}, 0,
+         "out/art/maps/town/y.txt\nout/art/maps/townhall/z.txt\n", "",
+         {{"art/", ""}, {"art/maps/", ""}, {"art/maps/town/", ""}, {"art/maps/town/y.txt", "yy\n"},
+          {"art/maps/townhall/", ""}, {"art/maps/townhall/z.txt", "z"}}},
+        {"options bundled, a value after the last letter", town, {"-qd", "out", "x.snarv", "art/maps/townhall/"}, {}, 0,
+         "", "", {{"townhall/", ""}, {"townhall/z.txt", "z"}}},
+        {"a folder typed with slashes", town, {"-d", "out", "x.snarv", "art/maps/town"}, {}, 0,
+         "out/town/y.txt\nout/town/inn/x.txt\n", "",
+         {{"town/", ""}, {"town/inn/", ""}, {"town/inn/x.txt", "x"}, {"town/y.txt", "yy\n"}}},
+        {"two folders and a path", town, {"-d", "out", "x.snarv", "art\\maps\\town\\inn", "Art/maps/", "\\readme.txt"}, {},
+         0, "out/inn/x.txt\nout/maps/town/c.txt\nout/readme.txt\n", "",
+         {{"inn/", ""}, {"inn/x.txt", "x"}, {"maps/", ""}, {"maps/town/", ""}, {"maps/town/c.txt", "case"},
+          {"readme.txt", "r"}}},
+        {"only an exclude", town, {"-q", "-d", "out", "x.snarv", "-x", "art\\", "-xArt\\"}, {}, 0, "", "",
+         {{"readme.txt", "r"}, {"top.txt", ""}}},
+        {"a listing of a pattern and an exclude", town, {"-l", "x.snarv", "*.txt", "-x", "Art\\*"}, {}, 0,
+         header + "         0            0            3  art\\maps\\town\\y.txt\n"
+                  "         1            3            1  art\\maps\\town\\inn\\x.txt\n"
+                  "         2            4            1  art\\maps\\townhall\\z.txt\n"
+                  "         5           10            1  \\readme.txt\n"
+                  "         6           11            0  top.txt\n" +
+             rule + "                                   6  5 files\n",
+         "", {}},
+        {"a folder that is not there names the nearest", town, {"-d", "out", "x.snarv", "art\\maps\\tow"}, {}, 1, "",
+         "unsnarv: \"x.snarv\" holds no file or folder \"art\\maps\\tow\"; the nearest folders are "
+         "\"art\\maps\\town\\\", \"art\\maps\\townhall\\\", \"Art\\maps\\town\\\"\n",
+         {}},
+        {"a pattern that matches nothing, beside one that does", town, {"-q", "-d", "out", "x.snarv", "*.gif", "top.txt"},
+         {}, 1, "", "unsnarv: \"x.snarv\" holds nothing that matches \"*.gif\"\n", {{"top.txt", ""}}},
+        {"a folder in a listing that is not there", town, {"-l", "x.snarv", "ART/"}, {}, 1,
+         header + rule + "                                   0  0 files\n",
+         "unsnarv: \"x.snarv\" holds no folder \"ART/\"; the nearest folders are \"Art\\\", \"art\\\"\n", {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
+{
+    // U+30BD is 0x83 0x5C in CP932: its trail byte is a backslash.
+    const std::string so932 = "\x83\x5C";
+    const std::string so = "\xE3\x82\xBD";
+    const std::string utf8 = BuildArchive({{"d\xC3\xA9p\xC3\xB4t\\\xC3\xA9t\xC3\xA9\\a.txt", "a"}, {"d\xC3\xA9p\xC3\xB4t\\b.txt", "b"}});
+    // The Japanese names of an archive, each file holding its number: among
+    // them \u30BD\u30D5\u30C8\\\u8868\u793A\u8A2D\u5B9A.ini (17) and two maps.
+    std::vector<StoredFile> names;
+    for (const std::string& name : NameSetLabelled("Japanese").Encoded())
+        names.push_back({name, std::to_string(names.size())});
+    const std::string japanese = BuildArchive(names);
+    RunRows({
+        {"a UTF-8 folder with a slash", {{"x.snarv", utf8}}, {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {},
+         0, "out/\xC3\xA9t\xC3\xA9/a.txt\n", "", {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}},
+        {"a CP932 folder typed as the listing shows it", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
+                                                                                   {"b\\c.txt", "c"}})}},
+         {"-O", "CP932", "-d", "out", "x.snarv", so + "/"}, {}, 0, "out/" + so + "/" + so + ".txt\n", "",
+         {{so + "/", ""}, {so + "/" + so + ".txt", "s"}}},
+        {"a CP932 name typed as the listing shows it, in a pattern", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
+                                                                                               {"b\\c.txt", "c"}})}},
+         {"-O", "CP932", "-l", "x.snarv", "*" + so + ".txt"}, {}, 0,
+         "Archive: x.snarv\nEntries: 2, data start: 38\nCode page: Japanese, CP932\n\n    Number     Position         Size  Stored path\n"
+         "----------  -----------  -----------  -----------\n"
+         "         0            0            1  " + so + "\\" + so + ".txt\n"
+         "----------  -----------  -----------  -----------\n"
+         "                                   1  1 file\n",
+         "", {}},
+        // Without -O the names choose CP932; what is typed is matched in the
+        // page they chose, not in the one a single name would suggest.
+        {"under auto, a CP932 folder typed as the listing shows it", {{"x.snarv", japanese}},
+         {"-d", "out", "x.snarv", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/"}, {}, 0,
+         "out/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA\xE8\xA8\xAD\xE5\xAE\x9A.ini\n", "",
+         {{"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/", ""},
+          {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA\xE8\xA8\xAD\xE5\xAE\x9A.ini", "17"}}},
+        {"under auto, a CP932 pattern and exclude in -1", {{"x.snarv", japanese}},
+         {"-1", "x.snarv", "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97/*", "-x", "*\xE6\xA3\xAE*"}, {}, 0,
+         "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\\\xE5\x9F\x8E\xE4\xB8\x8B\xE7\x94\xBA.map\n", "", {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, PrintingToStandardOutput)
+{
+    const std::string big = Big(3 << 20);
+    const std::string files = BuildArchive({{"a.bin", big}, {"d\\", ""}, {"d\\b.txt", std::string("b\0b", 3)}, {"c.txt", "c"}});
+    const std::map<std::string, std::string> archive = {{"x.snarv", files}};
+    RunRows({
+        {"every file, byte for byte", archive, {"-p", "x.snarv"}, {}, 0, big + std::string("b\0b", 3) + "c", "", {}},
+        {"chosen files in the directory's order", archive, {"--to-stdout", "x.snarv", "c.txt", "d/"}, {}, 0,
+         std::string("b\0b", 3) + "c", "", {}},
+        {"an exclude", archive, {"-p", "x.snarv", "-x", "*.bin"}, {}, 0, std::string("b\0b", 3) + "c", "", {}},
+        {"from a pipe", {}, {"-p", "-", "*.txt"}, Piped(files), 0, std::string("b\0b", 3) + "c", "", {}},
+        {"stored data that ends early keeps what was there", {{"x.snarv", files.substr(0, files.size() - 2)}},
+         {"-p", "x.snarv", "*.txt"}, {}, 2, std::string("b\0", 2),
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"d\\b.txt\" ends after 2 of its 3 bytes.\n", {}},
+        {"a negative size", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a", 1), RawEntryFor("b", -1)}, "a")}},
+         {"-p", "x.snarv"}, {}, 2, "a", "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" has a negative size (-1).\n",
+         {}},
+        {"no archive", {{"x.snarv", "hello, world\n"}}, {"-p", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 entries, "
+         "which take at least 16,371,388,588 bytes; the file has 13.\n",
+         {}},
+        {"-p and -d", archive, {"-p", "-d", "out", "x.snarv"}, {}, 2, "",
+         "unsnarv: -d, -n and -k belong to extraction, not to -p\nTry 'unsnarv --help' for more information.\n", {}},
+    });
+}
+
+// Standard output as a pipe, where the kernel cannot copy from the archive.
+TEST(UnsnarvCommandTable, PrintingIntoAPipe)
+{
+    const std::string big = Big(1 << 20);
+    const TestDir work;
+    WriteBytes(work / "x.snarv", BuildArchive({{"a.bin", big}, {"b.txt", "b"}}));
+    const ToolResult result =
+        RunTool("/bin/sh", {"-c", std::string("'") + UnsnarvPath() + "' -p x.snarv | cat"}, work.Path(),
+                std::chrono::seconds(120));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == big + "b") << result.out.size();
+}
+
+TEST(UnsnarvCommandTable, TestingAnArchive)
+{
+    const std::string notArchive =
+        "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 entries, "
+        "which take at least 16,371,388,588 bytes; the file has 13.\n";
+    // a.txt lies at 34..36 and b.txt at 37..38 of the worked example.
+    const std::string cut = kWorked.substr(0, 36);
+    const std::string wrapped = BuildRawArchive(2, {RawEntryFor("a", INT32_MAX), RawEntryFor("b", 1)}, "b");
+    RunRows({
+        {"a good archive", {{"x.snarv", kWorked}}, {"-t", "x.snarv"}, {}, 0, "No errors found in 2 files.\n", "", {}},
+        {"a good archive, quietly", {{"x.snarv", kWorked}}, {"-tq", "x.snarv"}, {}, 0, "", "", {}},
+        {"an empty one", {{"x.snarv", ""}}, {"--test", "x.snarv"}, {}, 0, "No errors found in 0 files.\n", "", {}},
+        {"a cut archive names its first damaged file", {{"x.snarv", cut}}, {"-t", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"a.txt\" ends 1 byte past the end of the file.\n", {}},
+        {"a cut archive, where the chosen file is whole", {{"x.snarv", kWorked.substr(0, 38)}},
+         {"-t", "x.snarv", "a.txt"}, {}, 0, "No errors found in 1 file.\n", "", {}},
+        {"a damaged directory", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")}},
+         {"-t", "x.snarv"}, {}, 2, "", "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 1 of 2.\n", {}},
+        {"a negative size", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a", 1), RawEntryFor("b", -1)}, "a")}},
+         {"-t", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" has a negative size (-1).\n", {}},
+        {"a position past 2 GiB", {{"x.snarv", wrapped}}, {"-t", "x.snarv", "b"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" begins before the start of the file (at offset "
+         "-2,147,483,625).\n",
+         {}},
+        {"no archive", {{"x.snarv", "hello, world\n"}}, {"-t", "x.snarv"}, {}, 2, "", notArchive, {}},
+        {"-l of a cut archive warns after the table", {{"x.snarv", cut}}, {"-l", "x.snarv"}, {}, 1,
+         "Archive: x.snarv\n" + kWorkedTable,
+         "unsnarv: \"x.snarv\": the file ends 3 bytes before its last stored file ends; run unsnarv -t\n", {}},
+        {"--json of a negative size warns", {{"x.snarv", BuildRawArchive(1, {RawEntryFor("b", -1)}, "")}},
+         {"--json", "x.snarv", "nothing"}, {}, 1,
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 1,\n  \"dataStart\": 14,\n  \"codePage\": \"UTF-8\",\n  \"folders\": [\n    \"\"\n  ],\n"
+         "  \"files\": []\n}\n",
+         "unsnarv: \"x.snarv\": 1 stored file does not lie within the file; run unsnarv -t\n"
+         "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n",
+         {}},
+    });
+}
+
+TEST(UnsnarvCommandTable, NamesOnlyAndJson)
+{
+    const std::string so932 = "\x83\x5C";
+    const std::string so = "\xE3\x82\xBD";
+    const std::string cp932 = BuildArchive({{so932 + "\\" + so932 + ".txt", "s"}, {"b\\c\x01.txt", "c"}});
+    RunRows({
+        {"-1 lists the stored paths", {{"x.snarv", kTown}}, {"-1", "x.snarv"}, {}, 0,
+         "art\\maps\\town\\y.txt\nart\\maps\\town\\inn\\x.txt\nart\\maps\\townhall\\z.txt\nart\\maps\\w.png\n"
+         "Art\\maps\\town\\c.txt\n\\readme.txt\ntop.txt\n",
+         "", {}},
+        {"-l1 with a pattern", {{"x.snarv", kTown}}, {"-l1", "x.snarv", "*.png", "top.txt"}, {}, 0,
+         "art\\maps\\w.png\ntop.txt\n", "", {}},
+        {"--names-only decoded, controls hidden", {{"x.snarv", cp932}}, {"--names-only", "-O", "CP932", "x.snarv"}, {}, 0,
+         so + "\\" + so + ".txt\nb\\c?.txt\n", "", {}},
+        {"-1 of a damaged directory: what was read", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")}},
+         {"-1", "x.snarv"}, {}, 2, "a.txt\n", "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 1 of 2.\n",
+         {}},
+        {"-1 of no archive", {{"x.snarv", "abc"}}, {"-1", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nThe file is too short to hold the entry count.\n",
+         {}},
+        {"--json names the code page and every file's whole path", {{"x.snarv", cp932}}, {"--json", "-O", "cp932", "x.snarv"},
+         {}, 0,
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 2,\n  \"dataStart\": 39,\n  \"codePage\": \"CP932\",\n"
+         "  \"folders\": [\n    \"" + so + "\\\\\",\n    \"b\\\\\"\n  ],\n"
+         "  \"files\": [\n"
+         "    {\"number\": 0, \"path\": \"" + so + "\\\\" + so + ".txt\", \"name\": \"" + so +
+             ".txt\", \"folder\": \"" + so + "\\\\\", \"size\": 1, \"position\": 0},\n"
+         "    {\"number\": 1, \"path\": \"b\\\\c\\u0001.txt\", \"name\": \"c\\u0001.txt\", \"folder\": \"b\\\\\", "
+         "\"size\": 1, \"position\": 1}\n  ]\n}\n",
+         "", {}},
+        {"-1 and --json", {{"x.snarv", kTown}}, {"-1", "--json", "x.snarv"}, {}, 2, "",
+         "unsnarv: -1 and --json are two forms of a listing: choose one\nTry 'unsnarv --help' for more information.\n", {}},
+    });
+}
+
+} // namespace
+} // namespace vantrel::test

@@ -1,0 +1,197 @@
+// What stands at a destination's name, under each of the three rules: which
+// file is made, what becomes of what stood there, and that nothing outside is
+// ever written or waited for through it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FifoHangGuard.h"
+#include "TestFiles.h"
+#include "WhatStands.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "unpack/DestinationFile.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PlainFile;
+using test::Standing;
+using test::TestDir;
+using test::WhatStands;
+using test::WriteBytes;
+
+TEST(DestinationFileTest, NumberedNamesGoBeforeTheExtensionOfTheLastPiece)
+{
+    struct Case {
+        const char* path;
+        int n;
+        const char* numbered;
+    };
+    const Case cases[] = {
+        {"a.txt", 2, "a (2).txt"},          {"out/d/a.txt", 3, "out/d/a (3).txt"},
+        {"a", 2, "a (2)"},                  {".profile", 2, ".profile (2)"},
+        {"out/.profile", 2, "out/.profile (2)"}, {"a.tar.gz", 2, "a.tar (2).gz"},
+        {"out.d/readme", 2, "out.d/readme (2)"}, {"x y", 10, "x y (10)"},
+        {"a.", 2, "a (2)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(NumberedName(c.path, c.n), c.numbered);
+    }
+}
+
+/// The scene: dir/out holds what stands at "a.txt" (and maybe "a (2).txt"),
+/// dir/victim.txt is the user's file outside, dir/x.snarv the archive.
+struct Scene {
+    TestDir dir;
+    fs::path out = dir.Path() / "out";
+    std::string victim = dir / "victim.txt";
+    std::string archive = dir / "x.snarv";
+    Scene()
+    {
+        fs::create_directory(out);
+        WriteBytes(victim, "victim");
+        WriteBytes(archive, "the archive");
+    }
+    FileIdentity Archive() const { return *File::IdentityOf(archive); }
+};
+
+struct Planted {
+    const char* label;
+    void (*plant)(const Scene& scene, const std::string& name);
+    std::string standing; ///< WhatStands' word for it afterwards, when it is left
+};
+
+const std::vector<Planted>& ThingsAtTheName()
+{
+    static const std::vector<Planted> things = {
+        {"a plain file", [](const Scene&, const std::string& at) { WriteBytes(at, "old"); }, PlainFile("old")},
+        {"a link to the user's file", [](const Scene& s, const std::string& at) { fs::create_symlink(s.victim, at); },
+         "link:"},
+        {"a dangling link", [](const Scene& s, const std::string& at) { fs::create_symlink(s.dir / "nowhere", at); },
+         "link:"},
+        {"a second name of the user's file", [](const Scene& s, const std::string& at) { fs::create_hard_link(s.victim, at); },
+         "file(2 links):victim"},
+        {"a FIFO", [](const Scene&, const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "fifo"},
+        {"a directory", [](const Scene&, const std::string& at) { fs::create_directory(at); }, ""},
+        {"the archive itself", [](const Scene& s, const std::string& at) { fs::create_hard_link(s.archive, at); },
+         "file(2 links):the archive"},
+    };
+    return things;
+}
+
+/// The new file's content written through what CreateDestinationFile returned.
+std::string MadeAt(std::variant<File, LeftStanding>& made)
+{
+    File& file = std::get<File>(made);
+    file.Write("new", 3);
+    file.Close();
+    return file.Path();
+}
+
+std::string Described(const Standing& standing, const std::string& name)
+{
+    const auto found = standing.find(name);
+    if (found == standing.end())
+        return "<nothing>";
+    // A link is told by its kind; where it points is the victim's check.
+    return found->second.starts_with("link:") ? "link:" : found->second;
+}
+
+TEST(DestinationFileTest, NeverLeavesWhateverStandsThere)
+{
+    for (const Planted& thing : ThingsAtTheName()) {
+        SCOPED_TRACE(thing.label);
+        const Scene scene;
+        const std::string at = scene.out / "a.txt";
+        thing.plant(scene, at);
+        const test::FifoHangGuard guard(at);
+        std::variant<File, LeftStanding> made =
+            CreateDestinationFile(AT_FDCWD, at, at, scene.Archive(), Overwrite::Never);
+        EXPECT_FALSE(guard.Fired());
+        ASSERT_TRUE(std::holds_alternative<LeftStanding>(made));
+        EXPECT_EQ(std::get<LeftStanding>(made), LeftStanding::WhatStands);
+        const Standing after = WhatStands(scene.out);
+        EXPECT_EQ(Described(after, thing.standing.empty() ? "a.txt/" : "a.txt"),
+                  thing.standing.empty() ? "" : thing.standing);
+        EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
+        EXPECT_EQ(test::ReadBytes(scene.archive), "the archive");
+    }
+    // Where nothing stands, the file is made.
+    const Scene scene;
+    std::variant<File, LeftStanding> made =
+        CreateDestinationFile(AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::Never);
+    EXPECT_EQ(MadeAt(made), "shown/a.txt");
+    EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("new")}}));
+}
+
+TEST(DestinationFileTest, KeepBothWritesBesideWhateverStandsThereAndNeverThroughIt)
+{
+    for (const Planted& first : ThingsAtTheName()) {
+        // What stands at "a (2).txt" as well: the first free number is taken.
+        for (const Planted* second : {static_cast<const Planted*>(nullptr), &ThingsAtTheName()[2],
+                                      &ThingsAtTheName()[4]}) {
+            SCOPED_TRACE(std::string(first.label) + (second ? std::string(" and ") + second->label : ""));
+            const Scene scene;
+            const std::string at = scene.out / "a.txt";
+            first.plant(scene, at);
+            if (second)
+                second->plant(scene, scene.out / "a (2).txt");
+            const test::FifoHangGuard guard(at);
+            const test::FifoHangGuard guard2(scene.out / "a (2).txt");
+            // Relative to a held directory, as an unpack creates its files.
+            const int dirFd = ::open(scene.out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dirFd, 0);
+            std::variant<File, LeftStanding> made =
+                CreateDestinationFile(dirFd, "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            ::close(dirFd);
+            EXPECT_FALSE(guard.Fired());
+            EXPECT_FALSE(guard2.Fired());
+            const std::string expected = second ? "shown/a (3).txt" : "shown/a (2).txt";
+            EXPECT_EQ(MadeAt(made), expected);
+            const Standing after = WhatStands(scene.out);
+            EXPECT_EQ(Described(after, expected.substr(6)), PlainFile("new"));
+            EXPECT_EQ(Described(after, first.standing.empty() ? "a.txt/" : "a.txt"),
+                      first.standing.empty() ? "" : first.standing);
+            EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
+            EXPECT_EQ(test::ReadBytes(scene.archive), "the archive");
+            EXPECT_EQ(after.size(), second ? 3u : 2u);
+        }
+    }
+}
+
+TEST(DestinationFileTest, ReplaceRemovesWhatStandsButADirectoryOrTheArchive)
+{
+    for (const Planted& thing : ThingsAtTheName()) {
+        SCOPED_TRACE(thing.label);
+        const Scene scene;
+        const std::string at = scene.out / "a.txt";
+        thing.plant(scene, at);
+        const test::FifoHangGuard guard(at);
+        const bool isDirectory = thing.standing.empty();
+        const bool isArchive = thing.standing == "file(2 links):the archive";
+        if (isDirectory) {
+            EXPECT_THROW(CreateDestinationFile(AT_FDCWD, at, at, scene.Archive()), FileError);
+            continue;
+        }
+        std::variant<File, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
+        EXPECT_FALSE(guard.Fired());
+        if (isArchive) {
+            EXPECT_EQ(std::get<LeftStanding>(made), LeftStanding::TheArchive);
+            continue;
+        }
+        EXPECT_EQ(MadeAt(made), at);
+        EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("new")}}));
+        EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
+    }
+}
+
+} // namespace
+} // namespace vantrel
