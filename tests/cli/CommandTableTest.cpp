@@ -458,6 +458,56 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
     });
 }
 
+TEST(UnsnarvCommandTable, LongSpellingsRepeatsAndTheWordsForOneOrMany)
+{
+    const std::string one = BuildArchive({{"a.txt", "new"}});
+    const std::string noFile = "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n";
+    RunRows({
+        {"--list", {{"x.snarv", kWorked}}, {"--list", "x.snarv"}, {}, 0, "Archive: x.snarv\n" + kWorkedTable, "", {}},
+        {"--quiet and --directory=", {{"x.snarv", kWorked}}, {"--quiet", "--directory=out", "x.snarv"}, {}, 0, "", "",
+         kWorkedTree},
+        {"--directory and its value apart", {{"x.snarv", kWorked}}, {"--directory", "out", "x.snarv"}, {}, 0,
+         "out/a.txt\nout/d/b.txt\n", "", kWorkedTree},
+        {"-n twice, one file already there", {{"x.snarv", one}, {"out/a.txt", "old"}}, {"-n", "-n", "-d", "out", "x.snarv"},
+         {}, 0, "", "unsnarv: 1 of 1 file was already there and kept\n", {{"a.txt", "old"}}},
+        {"-n where every file is there", {{"x.snarv", kWorked}, {"out/a.txt", "old a"}, {"out/d/b.txt", "old b"}},
+         {"-nq", "-d", "out", "x.snarv"}, {}, 0, "", "unsnarv: 2 of 2 files were already there and kept\n",
+         {{"a.txt", "old a"}, {"d/", ""}, {"d/b.txt", "old b"}}},
+        {"-t of a name that is not there", {{"x.snarv", one}}, {"-t", "x.snarv", "nothing"}, {}, 1,
+         "No errors found in 0 files.\n", noFile, {}},
+        {"-p of a name that is not there", {{"x.snarv", one}}, {"-p", "x.snarv", "nothing"}, {}, 1, "", noFile, {}},
+        // Sizes add up to positions: the size -100 puts c before the start of the file.
+        {"-l of a negative size and position",
+         {{"x.snarv", BuildRawArchive(3, {RawEntryFor("a", 1), RawEntryFor("b", -100), RawEntryFor("c", 1)}, "ac")}},
+         {"-l", "x.snarv"}, {}, 1,
+         "Archive: x.snarv\nEntries: 3, data start: 34\nCode page: UTF-8 (automatic)\n\n"
+         "    Number     Position         Size  Stored path\n"
+         "----------  -----------  -----------  -----------\n"
+         "         0            0            1  a\n"
+         "         1            1         -100  b\n"
+         "         2          -99            1  c\n"
+         "----------  -----------  -----------  -----------\n"
+         "                                 -98  3 files\n",
+         "unsnarv: \"x.snarv\": 2 stored files do not lie within the file; run unsnarv -t\n", {}},
+        {"-l of an archive one byte short", {{"x.snarv", kWorked.substr(0, kWorked.size() - 1)}}, {"-l", "x.snarv"}, {},
+         1, "Archive: x.snarv\n" + kWorkedTable,
+         "unsnarv: \"x.snarv\": the file ends 1 byte before its last stored file ends; run unsnarv -t\n", {}},
+    });
+    // Help wins over the version, in either order.
+    const TestDir work;
+    const ToolResult help = RunUnsnarv({"--help"}, work.Path(), std::chrono::seconds(120));
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: unsnarv")) << help.out;
+    for (const std::vector<std::string>& both :
+         {std::vector<std::string>{"--help", "--version"}, {"--version", "--help"}}) {
+        SCOPED_TRACE(both[0] + " " + both[1]);
+        const ToolResult result = RunUnsnarv(both, work.Path(), std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, help.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 TEST(UnsnarvCommandTable, NamesOnlyAndJson)
 {
     const std::string so932 = "\x83\x5C";
