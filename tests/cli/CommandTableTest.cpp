@@ -419,6 +419,22 @@ TEST(UnsnarvCommandTable, PrintingIntoAPipe)
     EXPECT_TRUE(result.out == big + "b") << result.out.size();
 }
 
+// Standard output on a full device: every command that writes there says so
+// once and fails, whether its output goes out in pieces or in one copy.
+TEST(UnsnarvCommandTable, AFullStandardOutputIsOneLineAndExitTwo)
+{
+    const TestDir work;
+    WriteBytes(work / "x.snarv", kWorked);
+    for (const char* command : {"-l x.snarv", "-1 x.snarv", "--json x.snarv", "-t x.snarv", "-p x.snarv", "-d out x.snarv"}) {
+        SCOPED_TRACE(command);
+        const ToolResult result =
+            RunTool("/bin/sh", {"-c", std::string("'") + UnsnarvPath() + "' " + command + " >/dev/full"}, work.Path(),
+                    std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "unsnarv: Could not write to \"standard output\": No space left on device.\n");
+    }
+}
+
 TEST(UnsnarvCommandTable, TestingAnArchive)
 {
     const std::string notArchive =
