@@ -17,6 +17,7 @@
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
 #include "CodePageNameSets.h"
+#include "ScratchTestSupport.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 
@@ -350,9 +351,19 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
     for (const std::string& name : NameSetLabelled("Japanese").Encoded())
         names.push_back({name, std::to_string(names.size())});
     const std::string japanese = BuildArchive(names);
+    const Row utf8Folder = {"a UTF-8 folder with a slash", {{"x.snarv", utf8}},
+                            {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {}, 0,
+                            "out/\xC3\xA9t\xC3\xA9/a.txt\n", "",
+                            {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}};
+    // Under the C locale, or one that is not installed, what is typed beyond
+    // ASCII is read as UTF-8 as well.
+    for (const char* locale : {"C", "xx_XX.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const ScopedEnv lcAll("LC_ALL", locale);
+        RunRows({utf8Folder});
+    }
     RunRows({
-        {"a UTF-8 folder with a slash", {{"x.snarv", utf8}}, {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {},
-         0, "out/\xC3\xA9t\xC3\xA9/a.txt\n", "", {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}},
+        utf8Folder,
         {"a CP932 folder typed as the listing shows it", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
                                                                                    {"b\\c.txt", "c"}})}},
          {"-O", "CP932", "-d", "out", "x.snarv", so + "/"}, {}, 0, "out/" + so + "/" + so + ".txt\n", "",
@@ -421,7 +432,7 @@ TEST(UnsnarvCommandTable, PrintingIntoAPipe)
 
 // Standard output on a full device: every command that writes there says so
 // once and fails, whether its output goes out in pieces or in one copy.
-TEST(UnsnarvCommandTable, AFullStandardOutputIsOneLineAndExitTwo)
+TEST(UnsnarvCommandTable, AFullOrClosedStandardStreamIsOneLineAndExitTwo)
 {
     const TestDir work;
     WriteBytes(work / "x.snarv", kWorked);
@@ -433,6 +444,17 @@ TEST(UnsnarvCommandTable, AFullStandardOutputIsOneLineAndExitTwo)
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, "unsnarv: Could not write to \"standard output\": No space left on device.\n");
     }
+    // The other two streams: a full standard error leaves the status to tell,
+    // and '-' with standard input closed names it.
+    const std::string unsnarv = std::string("'") + UnsnarvPath() + "'";
+    const ToolResult fullErr =
+        RunTool("/bin/sh", {"-c", unsnarv + " -l missing.snarv 2>/dev/full"}, work.Path(), std::chrono::seconds(120));
+    EXPECT_EQ(fullErr.status, 2);
+    EXPECT_EQ(fullErr.out, "");
+    const ToolResult closedIn = RunTool("/bin/sh", {"-c", unsnarv + " -l - <&-"}, work.Path(), std::chrono::seconds(120));
+    EXPECT_EQ(closedIn.status, 2);
+    EXPECT_EQ(closedIn.out, "");
+    EXPECT_EQ(closedIn.err, "unsnarv: Could not read from \"standard input\": Bad file descriptor.\n");
 }
 
 TEST(UnsnarvCommandTable, TestingAnArchive)
