@@ -407,6 +407,9 @@ TEST(UnsnarvCommandTable, PrintingToStandardOutput)
         {"a negative size", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a", 1), RawEntryFor("b", -1)}, "a")}},
          {"-p", "x.snarv"}, {}, 2, "a", "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" has a negative size (-1).\n",
          {}},
+        {"a negative size in no folder", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("\\a", 1), RawEntryFor("\\b", -1)}, "a")}},
+         {"-p", "x.snarv"}, {}, 2, "a",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"\\b\" has a negative size (-1).\n", {}},
         {"no archive", {{"x.snarv", "hello, world\n"}}, {"-p", "x.snarv"}, {}, 2, "",
          "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 entries, "
          "which take at least 16,371,388,588 bytes; the file has 13.\n",
@@ -482,6 +485,9 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
          "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" begins before the start of the file (at offset "
          "-2,147,483,625).\n",
          {}},
+        {"a negative size in no folder", {{"x.snarv", BuildRawArchive(1, {RawEntryFor("\\b", -1)}, "")}},
+         {"-t", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"\\b\" has a negative size (-1).\n", {}},
         {"no archive", {{"x.snarv", "hello, world\n"}}, {"-t", "x.snarv"}, {}, 2, "", notArchive, {}},
         {"-l of a cut archive warns after the table", {{"x.snarv", cut}}, {"-l", "x.snarv"}, {}, 1,
          "Archive: x.snarv\n" + kWorkedTable,
