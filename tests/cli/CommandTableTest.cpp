@@ -533,6 +533,18 @@ TEST(UnsnarvCommandTable, LongSpellingsRepeatsAndTheWordsForOneOrMany)
          "----------  -----------  -----------  -----------\n"
          "                                 -98  3 files\n",
          "unsnarv: \"x.snarv\": 2 stored files do not lie within the file; run unsnarv -t\n", {}},
+        // Longer than the output's buffer of 1 MiB, in one piece and in a row.
+        {"-1 of a name of 2 MiB", {{"x.snarv", BuildArchive({{std::string(2 << 20, 'n'), "x"}})}}, {"-1", "x.snarv"}, {},
+         0, std::string(2 << 20, 'n') + "\n", "", {}},
+        {"-l of a name of 2 MiB", {{"x.snarv", BuildArchive({{std::string(2 << 20, 'n'), "x"}})}}, {"-l", "x.snarv"}, {},
+         0,
+         "Archive: x.snarv\nEntries: 1, data start: " + std::to_string(4 + 9 + (2 << 20)) + // the count, an entry
+             "\nCode page: UTF-8 (automatic)\n\n    Number     Position         Size  Stored path\n"
+             "----------  -----------  -----------  -----------\n"
+             "         0            0            1  " + std::string(2 << 20, 'n') + "\n"
+             "----------  -----------  -----------  -----------\n"
+             "                                   1  1 file\n",
+         "", {}},
         {"-l of an archive one byte short", {{"x.snarv", kWorked.substr(0, kWorked.size() - 1)}}, {"-l", "x.snarv"}, {},
          1, "Archive: x.snarv\n" + kWorkedTable,
          "unsnarv: \"x.snarv\": the file ends 1 byte before its last stored file ends; run unsnarv -t\n", {}},
