@@ -368,6 +368,10 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
                                                                                    {"b\\c.txt", "c"}})}},
          {"-O", "CP932", "-d", "out", "x.snarv", so + "/"}, {}, 0, "out/" + so + "/" + so + ".txt\n", "",
          {{so + "/", ""}, {so + "/" + so + ".txt", "s"}}},
+        // The folder above the one typed stays out; its trail byte 0x5C is no separator.
+        {"a CP932 folder two levels deep", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + "\\a.txt", "a"}})}},
+         {"-O", "CP932", "-d", "out", "x.snarv", so + "/" + so + "/"}, {}, 0, "out/" + so + "/a.txt\n", "",
+         {{so + "/", ""}, {so + "/a.txt", "a"}}},
         {"a CP932 name typed as the listing shows it, in a pattern", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
                                                                                                {"b\\c.txt", "c"}})}},
          {"-O", "CP932", "-l", "x.snarv", "*" + so + ".txt"}, {}, 0,
