@@ -506,6 +506,24 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
     });
 }
 
+// 20,000 stored paths of about 70 bytes: 1.4 MiB of -1's lines, which go
+// through the output's buffer one at a time.
+std::vector<StoredFile> ManyNameFiles()
+{
+    std::vector<StoredFile> files;
+    for (int i = 0; i < 20000; ++i)
+        files.push_back({"folder\\" + std::string(60, static_cast<char>('a' + i % 26)) + std::to_string(i), ""});
+    return files;
+}
+std::string ManyNames() { return BuildArchive(ManyNameFiles()); }
+std::string ManyNamesListed()
+{
+    std::string lines;
+    for (const StoredFile& file : ManyNameFiles())
+        lines += file.storedName + "\n";
+    return lines;
+}
+
 TEST(UnsnarvCommandTable, LongSpellingsRepeatsAndTheWordsForOneOrMany)
 {
     const std::string one = BuildArchive({{"a.txt", "new"}});
@@ -549,6 +567,8 @@ TEST(UnsnarvCommandTable, LongSpellingsRepeatsAndTheWordsForOneOrMany)
              "----------  -----------  -----------  -----------\n"
              "                                   1  1 file\n",
          "", {}},
+        {"-1 of more than the buffer holds, a line at a time", {{"x.snarv", ManyNames()}}, {"-1", "x.snarv"}, {}, 0,
+         ManyNamesListed(), "", {}},
         {"-l of an archive one byte short", {{"x.snarv", kWorked.substr(0, kWorked.size() - 1)}}, {"-l", "x.snarv"}, {},
          1, "Archive: x.snarv\n" + kWorkedTable,
          "unsnarv: \"x.snarv\": the file ends 1 byte before its last stored file ends; run unsnarv -t\n", {}},
