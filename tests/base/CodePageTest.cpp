@@ -100,6 +100,8 @@ TEST(CodePageTest, OffersOnlyPagesInWhichTheBytes01To7FStandForThemselves)
         {"VISCII", false}, {"TCVN", false}, {"IBM037", false},
         // glibc reads "A\xEC" as one character, A with an acute: the letter does not stand alone.
         {"CP1258", false},
+        // A byte above 0x7F that reads as ASCII: ARMSCII-8's 0xA9 is a '.', ISIRI-3342's 0x80 a NUL.
+        {"ARMSCII-8", false}, {"ISIRI-3342", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,13 +81,8 @@ TEST(FileTest, AnOpenThatFailsSaysWhyInItsCauseAndItsMessage)
         if (c.cause == FileError::Cause::AccessDenied && geteuid() == 0)
             continue; // root reads it anyway
         std::optional<test::DescriptorLimit> limit;
-        if (c.needsLimit) {
-            // Below the lowest free descriptor, so that the open finds none.
-            const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(lowestFree, 0);
-            ::close(lowestFree);
-            limit.emplace(static_cast<std::size_t>(lowestFree));
-        }
+        if (c.needsLimit)
+            limit.emplace(test::LowestFreeDescriptor()); // so that the open finds none
         try {
             File::OpenForReading(c.path);
             ADD_FAILURE() << "opened " << c.path;
@@ -96,6 +91,32 @@ TEST(FileTest, AnOpenThatFailsSaysWhyInItsCauseAndItsMessage)
             EXPECT_EQ(e.GetCause(), c.cause);
             EXPECT_EQ(e.Path(), c.path);
             EXPECT_EQ(std::string(e.what()), "Could not open \"" + c.path + "\": " + c.reason + ".");
+        }
+    }
+}
+
+TEST(FileTest, AReadThatFailsNamesTheFileAndTheCause)
+{
+    // This process's memory seen as a file is a regular file whose first page
+    // is never mapped: its read fails there as a failing disk's read does, and
+    // so it does through the loader's buffer.
+    const std::string path = "/proc/self/mem";
+    for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "through LoadStream" : "File::Read");
+        File file = File::OpenForReading(path);
+        char bytes[16];
+        try {
+            if (buffered) {
+                LoadStream in(file, 4096);
+                in.Read(bytes, sizeof bytes);
+            } else {
+                file.Read(bytes, sizeof bytes);
+            }
+            ADD_FAILURE() << "read from the unmapped start of the memory";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.GetCause(), FileError::Cause::HardIO);
+            EXPECT_EQ(e.Path(), path);
+            EXPECT_EQ(std::string(e.what()), "Could not read from \"/proc/self/mem\": Input/output error.");
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
 #include "CodePageNameSets.h"
+#include "ScratchTestSupport.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 
@@ -350,13 +351,27 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
     for (const std::string& name : NameSetLabelled("Japanese").Encoded())
         names.push_back({name, std::to_string(names.size())});
     const std::string japanese = BuildArchive(names);
+    const Row utf8Folder = {"a UTF-8 folder with a slash", {{"x.snarv", utf8}},
+                            {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {}, 0,
+                            "out/\xC3\xA9t\xC3\xA9/a.txt\n", "",
+                            {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}};
+    // Under the C locale, or one that is not installed, what is typed beyond
+    // ASCII is read as UTF-8 as well.
+    for (const char* locale : {"C", "xx_XX.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const ScopedEnv lcAll("LC_ALL", locale);
+        RunRows({utf8Folder});
+    }
     RunRows({
-        {"a UTF-8 folder with a slash", {{"x.snarv", utf8}}, {"-d", "out", "x.snarv", "d\xC3\xA9p\xC3\xB4t/\xC3\xA9t\xC3\xA9"}, {},
-         0, "out/\xC3\xA9t\xC3\xA9/a.txt\n", "", {{"\xC3\xA9t\xC3\xA9/", ""}, {"\xC3\xA9t\xC3\xA9/a.txt", "a"}}},
+        utf8Folder,
         {"a CP932 folder typed as the listing shows it", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
                                                                                    {"b\\c.txt", "c"}})}},
          {"-O", "CP932", "-d", "out", "x.snarv", so + "/"}, {}, 0, "out/" + so + "/" + so + ".txt\n", "",
          {{so + "/", ""}, {so + "/" + so + ".txt", "s"}}},
+        // The folder above the one typed stays out; its trail byte 0x5C is no separator.
+        {"a CP932 folder two levels deep", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + "\\a.txt", "a"}})}},
+         {"-O", "CP932", "-d", "out", "x.snarv", so + "/" + so + "/"}, {}, 0, "out/" + so + "/a.txt\n", "",
+         {{so + "/", ""}, {so + "/a.txt", "a"}}},
         {"a CP932 name typed as the listing shows it, in a pattern", {{"x.snarv", BuildArchive({{so932 + "\\" + so932 + ".txt", "s"},
                                                                                                {"b\\c.txt", "c"}})}},
          {"-O", "CP932", "-l", "x.snarv", "*" + so + ".txt"}, {}, 0,
@@ -396,6 +411,9 @@ TEST(UnsnarvCommandTable, PrintingToStandardOutput)
         {"a negative size", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a", 1), RawEntryFor("b", -1)}, "a")}},
          {"-p", "x.snarv"}, {}, 2, "a", "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" has a negative size (-1).\n",
          {}},
+        {"a negative size in no folder", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("\\a", 1), RawEntryFor("\\b", -1)}, "a")}},
+         {"-p", "x.snarv"}, {}, 2, "a",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"\\b\" has a negative size (-1).\n", {}},
         {"no archive", {{"x.snarv", "hello, world\n"}}, {"-p", "x.snarv"}, {}, 2, "",
          "unsnarv: \"x.snarv\" is not a snarv archive (or is damaged).\nIts first 4 bytes announce 1,819,043,176 entries, "
          "which take at least 16,371,388,588 bytes; the file has 13.\n",
@@ -417,6 +435,33 @@ TEST(UnsnarvCommandTable, PrintingIntoAPipe)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out == big + "b") << result.out.size();
+}
+
+// Standard output on a full device: every command that writes there says so
+// once and fails, whether its output goes out in pieces or in one copy.
+TEST(UnsnarvCommandTable, AFullOrClosedStandardStreamIsOneLineAndExitTwo)
+{
+    const TestDir work;
+    WriteBytes(work / "x.snarv", kWorked);
+    for (const char* command : {"-l x.snarv", "-1 x.snarv", "--json x.snarv", "-t x.snarv", "-p x.snarv", "-d out x.snarv"}) {
+        SCOPED_TRACE(command);
+        const ToolResult result =
+            RunTool("/bin/sh", {"-c", std::string("'") + UnsnarvPath() + "' " + command + " >/dev/full"}, work.Path(),
+                    std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "unsnarv: Could not write to \"standard output\": No space left on device.\n");
+    }
+    // The other two streams: a full standard error leaves the status to tell,
+    // and '-' with standard input closed names it.
+    const std::string unsnarv = std::string("'") + UnsnarvPath() + "'";
+    const ToolResult fullErr =
+        RunTool("/bin/sh", {"-c", unsnarv + " -l missing.snarv 2>/dev/full"}, work.Path(), std::chrono::seconds(120));
+    EXPECT_EQ(fullErr.status, 2);
+    EXPECT_EQ(fullErr.out, "");
+    const ToolResult closedIn = RunTool("/bin/sh", {"-c", unsnarv + " -l - <&-"}, work.Path(), std::chrono::seconds(120));
+    EXPECT_EQ(closedIn.status, 2);
+    EXPECT_EQ(closedIn.out, "");
+    EXPECT_EQ(closedIn.err, "unsnarv: Could not read from \"standard input\": Bad file descriptor.\n");
 }
 
 TEST(UnsnarvCommandTable, TestingAnArchive)
@@ -444,6 +489,9 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
          "unsnarv: \"x.snarv\" is damaged: the stored file \"b\" begins before the start of the file (at offset "
          "-2,147,483,625).\n",
          {}},
+        {"a negative size in no folder", {{"x.snarv", BuildRawArchive(1, {RawEntryFor("\\b", -1)}, "")}},
+         {"-t", "x.snarv"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"\\b\" has a negative size (-1).\n", {}},
         {"no archive", {{"x.snarv", "hello, world\n"}}, {"-t", "x.snarv"}, {}, 2, "", notArchive, {}},
         {"-l of a cut archive warns after the table", {{"x.snarv", cut}}, {"-l", "x.snarv"}, {}, 1,
          "Archive: x.snarv\n" + kWorkedTable,
@@ -456,6 +504,88 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
          "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n",
          {}},
     });
+}
+
+// 20,000 stored paths of about 70 bytes: 1.4 MiB of -1's lines, which go
+// through the output's buffer one at a time.
+std::vector<StoredFile> ManyNameFiles()
+{
+    std::vector<StoredFile> files;
+    for (int i = 0; i < 20000; ++i)
+        files.push_back({"folder\\" + std::string(60, static_cast<char>('a' + i % 26)) + std::to_string(i), ""});
+    return files;
+}
+std::string ManyNames() { return BuildArchive(ManyNameFiles()); }
+std::string ManyNamesListed()
+{
+    std::string lines;
+    for (const StoredFile& file : ManyNameFiles())
+        lines += file.storedName + "\n";
+    return lines;
+}
+
+TEST(UnsnarvCommandTable, LongSpellingsRepeatsAndTheWordsForOneOrMany)
+{
+    const std::string one = BuildArchive({{"a.txt", "new"}});
+    const std::string noFile = "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n";
+    RunRows({
+        {"--list", {{"x.snarv", kWorked}}, {"--list", "x.snarv"}, {}, 0, "Archive: x.snarv\n" + kWorkedTable, "", {}},
+        {"--quiet and --directory=", {{"x.snarv", kWorked}}, {"--quiet", "--directory=out", "x.snarv"}, {}, 0, "", "",
+         kWorkedTree},
+        {"--directory and its value apart", {{"x.snarv", kWorked}}, {"--directory", "out", "x.snarv"}, {}, 0,
+         "out/a.txt\nout/d/b.txt\n", "", kWorkedTree},
+        {"-n twice, one file already there", {{"x.snarv", one}, {"out/a.txt", "old"}}, {"-n", "-n", "-d", "out", "x.snarv"},
+         {}, 0, "", "unsnarv: 1 of 1 file was already there and kept\n", {{"a.txt", "old"}}},
+        {"-n where every file is there", {{"x.snarv", kWorked}, {"out/a.txt", "old a"}, {"out/d/b.txt", "old b"}},
+         {"-nq", "-d", "out", "x.snarv"}, {}, 0, "", "unsnarv: 2 of 2 files were already there and kept\n",
+         {{"a.txt", "old a"}, {"d/", ""}, {"d/b.txt", "old b"}}},
+        {"-t of a name that is not there", {{"x.snarv", one}}, {"-t", "x.snarv", "nothing"}, {}, 1,
+         "No errors found in 0 files.\n", noFile, {}},
+        {"-p of a name that is not there", {{"x.snarv", one}}, {"-p", "x.snarv", "nothing"}, {}, 1, "", noFile, {}},
+        // Sizes add up to positions: the size -100 puts c before the start of the file.
+        {"-l of a negative size and position",
+         {{"x.snarv", BuildRawArchive(3, {RawEntryFor("a", 1), RawEntryFor("b", -100), RawEntryFor("c", 1)}, "ac")}},
+         {"-l", "x.snarv"}, {}, 1,
+         "Archive: x.snarv\nEntries: 3, data start: 34\nCode page: UTF-8 (automatic)\n\n"
+         "    Number     Position         Size  Stored path\n"
+         "----------  -----------  -----------  -----------\n"
+         "         0            0            1  a\n"
+         "         1            1         -100  b\n"
+         "         2          -99            1  c\n"
+         "----------  -----------  -----------  -----------\n"
+         "                                 -98  3 files\n",
+         "unsnarv: \"x.snarv\": 2 stored files do not lie within the file; run unsnarv -t\n", {}},
+        // Longer than the output's buffer of 1 MiB, in one piece and in a row.
+        {"-1 of a name of 2 MiB", {{"x.snarv", BuildArchive({{std::string(2 << 20, 'n'), "x"}})}}, {"-1", "x.snarv"}, {},
+         0, std::string(2 << 20, 'n') + "\n", "", {}},
+        {"-l of a name of 2 MiB", {{"x.snarv", BuildArchive({{std::string(2 << 20, 'n'), "x"}})}}, {"-l", "x.snarv"}, {},
+         0,
+         "Archive: x.snarv\nEntries: 1, data start: " + std::to_string(4 + 9 + (2 << 20)) + // the count, an entry
+             "\nCode page: UTF-8 (automatic)\n\n    Number     Position         Size  Stored path\n"
+             "----------  -----------  -----------  -----------\n"
+             "         0            0            1  " + std::string(2 << 20, 'n') + "\n"
+             "----------  -----------  -----------  -----------\n"
+             "                                   1  1 file\n",
+         "", {}},
+        {"-1 of more than the buffer holds, a line at a time", {{"x.snarv", ManyNames()}}, {"-1", "x.snarv"}, {}, 0,
+         ManyNamesListed(), "", {}},
+        {"-l of an archive one byte short", {{"x.snarv", kWorked.substr(0, kWorked.size() - 1)}}, {"-l", "x.snarv"}, {},
+         1, "Archive: x.snarv\n" + kWorkedTable,
+         "unsnarv: \"x.snarv\": the file ends 1 byte before its last stored file ends; run unsnarv -t\n", {}},
+    });
+    // Help wins over the version, in either order.
+    const TestDir work;
+    const ToolResult help = RunUnsnarv({"--help"}, work.Path(), std::chrono::seconds(120));
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: unsnarv")) << help.out;
+    for (const std::vector<std::string>& both :
+         {std::vector<std::string>{"--help", "--version"}, {"--version", "--help"}}) {
+        SCOPED_TRACE(both[0] + " " + both[1]);
+        const ToolResult result = RunUnsnarv(both, work.Path(), std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, help.out);
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 TEST(UnsnarvCommandTable, NamesOnlyAndJson)

@@ -254,9 +254,16 @@ TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
         OpenPath(archive);
         // The limit turns the large file's write into EFBIG instead of a signal.
         signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
+        // Lifted again after the unpack: what the process itself writes at its
+        // exit (a coverage build's profile) must not be cut at the limit.
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = 4096;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", std::string(std::getenv("VANTREL_LIMITED_OUT")));
+        limit.rlim_cur = unlimited;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].text.contains("large.bin")) << boxes[0].text.toStdString();
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);

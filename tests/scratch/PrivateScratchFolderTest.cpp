@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <thread>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,27 +102,47 @@ TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesB
 
 TEST_F(PrivateScratchFolderTest, TheEndRemovesOnlyTheFolderAndTheRootItMade)
 {
-    // The folder moved away and another (empty) directory put at its name: the
-    // end empties the folder it holds, wherever it went, and leaves the stranger.
-    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
-    ASSERT_FALSE(folder.Path().empty());
-    const fs::path path = FolderPath(folder);
-    WriteBytes(path / "skeleton/mine", "x");
-    fs::rename(path, Dir() / "moved");
-    fs::create_directory(path);
-    folder.Remove();
-    EXPECT_EQ(ListTree(Dir()),
-              (std::vector<std::string>{"Vantrel/", "Vantrel/" + path.filename().string() + "/", "moved/"}));
-    fs::remove_all(RootPath());
-    fs::remove_all(Dir() / "moved");
-
-    // The root moved away and an empty directory put in its place: that one stays.
-    folder = PrivateScratchFolder::Create(Root());
-    ASSERT_FALSE(folder.Path().empty());
-    fs::rename(RootPath(), Dir() / "old-root");
-    fs::create_directory(RootPath());
-    folder.Remove();
-    EXPECT_EQ(ListTree(Dir()), (std::vector<std::string>{"Vantrel/", "old-root/"}));
+    // The folder or the root moved away while the window ran, with or without
+    // another (empty) directory put at its name: the end empties the folder it
+    // holds, wherever it went, removes it only from where it still stands, and
+    // the root only when the one it checked is still at the root's name.
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path& folder)> disturb;
+        std::function<std::vector<std::string>(const std::string& name)> left; // in Dir() afterwards
+    };
+    const std::vector<Row> rows = {
+        {"the folder moved, a stranger at its name",
+         [&](const fs::path& folder) {
+             fs::rename(folder, Dir() / "moved");
+             fs::create_directory(folder);
+         },
+         [](const std::string& name) { return std::vector<std::string>{"Vantrel/", "Vantrel/" + name + "/", "moved/"}; }},
+        {"the folder moved, nothing at its name",
+         [&](const fs::path& folder) { fs::rename(folder, Dir() / "moved"); },
+         [](const std::string&) { return std::vector<std::string>{"moved/"}; }},
+        {"the root moved, a stranger at its name",
+         [&](const fs::path&) {
+             fs::rename(RootPath(), Dir() / "old-root");
+             fs::create_directory(RootPath());
+         },
+         [](const std::string&) { return std::vector<std::string>{"Vantrel/", "old-root/"}; }},
+        {"the root moved, nothing at its name",
+         [&](const fs::path&) { fs::rename(RootPath(), Dir() / "old-root"); },
+         [](const std::string&) { return std::vector<std::string>{"old-root/"}; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+        ASSERT_FALSE(folder.Path().empty());
+        const fs::path path = FolderPath(folder);
+        WriteBytes(path / "skeleton/mine", "x");
+        row.disturb(path);
+        folder.Remove();
+        EXPECT_EQ(ListTree(Dir()), row.left(path.filename().string()));
+        for (const char* name : {"Vantrel", "moved", "old-root"})
+            fs::remove_all(Dir() / name);
+    }
 }
 
 TEST_F(PrivateScratchFolderTest, TheEndRemovesWhatWasPlantedInsideWithoutFollowingIt)
@@ -240,6 +261,26 @@ TEST_F(PrivateScratchFolderTest, FoldersOfTheWindowsOwnStandBesideTheSkeletonAnd
     folder.Remove();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_THROW(folder.MakeFolder("opened-"), FileError);
+}
+
+TEST_F(PrivateScratchFolderTest, AFolderOfTheWindowsOwnInAFolderThatIsGoneIsAnErrorNamingIt)
+{
+    // Someone empties the scratch root while the window runs: opening a file
+    // from the list then says where the copy could not go.
+    PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
+    fs::remove_all(folder.Path());
+    try {
+        folder.MakeFolder("opened-");
+        ADD_FAILURE() << "made a folder in a folder that is gone";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.GetCause(), FileError::Cause::FileNotFound);
+        EXPECT_EQ(e.Path(), folder.Path());
+        EXPECT_EQ(std::string(e.what()),
+                  "Could not create a folder in \"" + folder.Path() + "\": No such file or directory.");
+    }
+    EXPECT_EQ(ListTree(Dir()), std::vector<std::string>{"Vantrel/"}) << "the failed attempt made something";
+    folder.Remove();
+    EXPECT_TRUE(ListTree(Dir()).empty());
 }
 
 TEST_F(PrivateScratchFolderTest, TheFolderIsLockedForAsLongAsItLives)
@@ -374,10 +415,12 @@ TEST_F(PrivateScratchFolderTest, OurOwnRootOpenToOthersIsMadePrivate)
     }
 }
 
-// A scratch root that cannot be ours alone, and what stands there instead.
+// A scratch root that cannot be ours alone, or takes no folder, and what stands
+// there instead.
 struct UnusableRoot {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& root)> make;
+    bool immutable = false; // made immutable afterwards: as a read-only or full file system, it takes nothing
 };
 
 const UnusableRoot kUnusableRoots[] = {
@@ -402,6 +445,12 @@ const UnusableRoot kUnusableRoots[] = {
          ASSERT_EQ(lchown(root.c_str(), 65534, 65534), 0);
      }},
     {"PlainFile", [](const fs::path&, const fs::path& root) { WriteBytes(root, "keep"); }},
+    {"OwnRootThatTakesNoFolder",
+     [](const fs::path&, const fs::path& root) {
+         MakeTree(root, {"keep", "sub/"});
+         fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+     },
+     true},
 };
 
 class UnusableScratchRootTest : public ScratchTest, public ::testing::WithParamInterface<UnusableRoot> {};
@@ -413,6 +462,9 @@ TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUnto
     fs::create_directory(Dir() / "box");
     const fs::path root = Dir() / "box" / "Vantrel";
     GetParam().make(Dir() / "box", root);
+    std::optional<ScopedImmutable> immutable;
+    if (GetParam().immutable && !immutable.emplace(root).Holds())
+        GTEST_SKIP() << "the file system or the process's rights refuse the immutable attribute";
     const std::vector<std::string> before = Snapshot(Dir() / "box");
 
     PrivateScratchFolder folder = PrivateScratchFolder::Create(root.string() + "/");

@@ -132,6 +132,23 @@ TEST_P(UnusableRootTest, IsLeftUntouchedByEveryOperation)
     }
 }
 
+TEST_F(ScratchRootTest, NoRootAtAllTouchesNothingInTheWorkingDirectory)
+{
+    // A window that found no place for its folder has an empty skeleton root.
+    MakeTree(Dir(), {"keep", "sub/keep"});
+    const std::vector<std::string> before = Snapshot(Dir());
+    const fs::path workingDirectory = fs::current_path();
+    fs::current_path(Dir());
+    CreateSkeleton("", {"", "a\\", "sub\\new\\"});
+    EmptyFolder("");
+    WalkSkeleton("", [](std::size_t, std::string_view name) -> std::size_t {
+        ADD_FAILURE() << "walked " << name;
+        return 1;
+    });
+    fs::current_path(workingDirectory);
+    EXPECT_EQ(Snapshot(Dir()), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roots, UnusableRootTest, ::testing::ValuesIn(kUnusableRoots),
                          [](const auto& param) { return std::string(param.param.name); });
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Sanitizers.h"
 #include "ScratchTestSupport.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
@@ -218,6 +219,48 @@ TEST_F(TreeWalkTest, ManyDirectoriesWithFewDescriptors)
     EXPECT_EQ(Walk(Root()).size(), 4000u);
     EmptyFolder(Root());
     EXPECT_TRUE(ListTree(RootPath()).empty());
+}
+
+TEST_F(TreeWalkTest, WithNoDescriptorToSpareTheWalkStopsShortAndRemovesNothingItCannotSee)
+{
+    // A process that has used up its descriptors (n more may be opened): the
+    // root's own descriptor, its duplicate, the root's listing and one per
+    // level below. A directory that cannot be opened is met without entries;
+    // whatever lies below it is neither reported nor removed.
+#ifdef VANTREL_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizers' own checks of a virtual call need descriptors of their own";
+#endif
+    const std::vector<std::string> tree = {"a/b/c/d/", "a/file", "a/b/file", "a/b/c/file"};
+    struct Row {
+        std::size_t spare;
+        std::vector<std::string> walked;
+        std::vector<std::string> leftByEmptying;
+    };
+    const std::vector<Row> rows = {
+        {1, {}, {"a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/file", "a/b/file", "a/file"}},
+        {2, {}, {"a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/file", "a/b/file", "a/file"}},
+        {3, {"a/", "a/b/"}, {"a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/file", "a/b/file"}},
+        {4, {"a/", "a/b/", "a/b/c/"}, {"a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/file"}},
+        {6, {"a/", "a/b/", "a/b/c/", "a/b/c/d/"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.spare) + " spare");
+        MakeRoot(tree);
+        std::vector<std::string> walked;
+        {
+            DescriptorLimit limit(LowestFreeDescriptor() + row.spare);
+            walked = PathsOf(Walk(Root()));
+        }
+        EXPECT_EQ(walked, row.walked);
+        fs::remove_all(RootPath()); // the walk removed the files it met
+        MakeRoot(tree);
+        {
+            DescriptorLimit limit(LowestFreeDescriptor() + row.spare);
+            EmptyFolder(Root());
+        }
+        EXPECT_EQ(ListTree(RootPath()), row.leftByEmptying);
+        fs::remove_all(RootPath());
+    }
 }
 
 // Far deeper than a path may be long (PATH_MAX allows about 2,000 levels of

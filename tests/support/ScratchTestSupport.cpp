@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel::test {
 
@@ -16,6 +20,15 @@ std::size_t OpenDescriptorCount()
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
+}
+
+std::size_t LowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("no descriptor free");
+    ::close(fd);
+    return static_cast<std::size_t>(fd);
 }
 
 void MakeTree(const fs::path& base, const std::vector<std::string>& relativePaths)
@@ -76,6 +89,33 @@ DescriptorLimit::~DescriptorLimit()
     getrlimit(RLIMIT_NOFILE, &current);
     current.rlim_cur = m_saved;
     setrlimit(RLIMIT_NOFILE, &current);
+}
+
+namespace {
+
+bool SetImmutable(const fs::path& path, bool immutable)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+ScopedImmutable::ScopedImmutable(fs::path path) : m_path(std::move(path)), m_holds(SetImmutable(m_path, true)) {}
+
+ScopedImmutable::~ScopedImmutable()
+{
+    if (m_holds)
+        SetImmutable(m_path, false);
 }
 
 void ScratchTest::SetUp()

@@ -16,6 +16,10 @@ namespace vantrel::test {
 /// Descriptors this process has open right now.
 std::size_t OpenDescriptorCount();
 
+/// The number the next descriptor opened would get: with DescriptorLimit(
+/// LowestFreeDescriptor() + n) exactly n more can be opened.
+std::size_t LowestFreeDescriptor();
+
 /// Creates each directory of `relativePaths` ("a/b/") below `base`, and each
 /// file (a path without a trailing '/') with the content "x".
 void MakeTree(const std::filesystem::path& base, const std::vector<std::string>& relativePaths);
@@ -47,6 +51,24 @@ public:
 
 private:
     unsigned long long m_saved;
+};
+
+/// Sets the immutable attribute of a file or directory for the lifetime of the
+/// object: nothing in it may then be created, removed or renamed, not even by
+/// root. Where the file system or the process's rights refuse that, Holds() is
+/// false and nothing changed.
+class ScopedImmutable {
+public:
+    explicit ScopedImmutable(std::filesystem::path path);
+    ~ScopedImmutable();
+    ScopedImmutable(const ScopedImmutable&) = delete;
+    ScopedImmutable& operator=(const ScopedImmutable&) = delete;
+
+    bool Holds() const { return m_holds; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_holds = false;
 };
 
 /// A private directory (mode 0700) with the scratch root "Vantrel/" inside it,

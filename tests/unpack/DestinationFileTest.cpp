@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "FifoHangGuard.h"
+#include "ScratchTestSupport.h"
 #include "TestFiles.h"
 #include "WhatStands.h"
 #include "base/Error.h"
@@ -190,6 +191,45 @@ TEST(DestinationFileTest, ReplaceRemovesWhatStandsButADirectoryOrTheArchive)
         EXPECT_EQ(MadeAt(made), at);
         EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("new")}}));
         EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
+    }
+}
+
+TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeavesWhatStands)
+{
+    {
+        SCOPED_TRACE("KeepBoth, and every numbered name is taken");
+        const Scene scene;
+        WriteBytes(scene.out / "a.txt", "old");
+        for (int n = 2; n <= 9999; ++n)
+            WriteBytes(NumberedName(scene.out / "a.txt", n), "old");
+        const std::size_t before = WhatStands(scene.out).size();
+        try {
+            CreateDestinationFile(AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            ADD_FAILURE() << "made a file beside 9,999 of its names";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), "shown/a (9999).txt");
+            EXPECT_EQ(std::string(e.what()), "Could not create \"shown/a (9999).txt\": File exists.");
+        }
+        EXPECT_EQ(WhatStands(scene.out).size(), before);
+        EXPECT_EQ(test::ReadBytes(scene.out / "a (9999).txt"), "old");
+    }
+    {
+        SCOPED_TRACE("Replace, and what stands cannot be removed");
+        const Scene scene;
+        const std::string at = scene.out / "a.txt";
+        WriteBytes(at, "old");
+        const test::ScopedImmutable immutable(at);
+        if (!immutable.Holds())
+            GTEST_SKIP() << "the file system or the process's rights refuse the immutable attribute";
+        try {
+            CreateDestinationFile(AT_FDCWD, at, "shown/a.txt", scene.Archive());
+            ADD_FAILURE() << "replaced a file that cannot be removed";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.GetCause(), FileError::Cause::AccessDenied);
+            EXPECT_EQ(e.Path(), "shown/a.txt");
+            EXPECT_EQ(std::string(e.what()), "Could not replace \"shown/a.txt\": Operation not permitted.");
+        }
+        EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("old")}}));
     }
 }
 

@@ -41,6 +41,7 @@ TEST(PathPatternTest, WildcardsOverStoredPaths)
         // Sets and ranges.
         {"[a-c]x", "bx", true},
         {"[a-c]x", "dx", false},
+        {"[b-d]x", "ax", false},
         {"[!a-c]x", "dx", true},
         {"[^a-c]x", "ax", false},
         {"[]]", "]", true},

@@ -13,18 +13,12 @@
 
 #include "ArchiveBuilder.h"
 #include "ForkedChild.h"
+#include "Sanitizers.h"
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "unpack/StoredFileCopy.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_UNDER_ASAN 1
-#endif
-#endif
 
 namespace vantrel {
 namespace {

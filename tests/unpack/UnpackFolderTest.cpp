@@ -13,6 +13,7 @@
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
+#include "unpack/UnpackFiles.h"
 #include "unpack/UnpackFolder.h"
 
 namespace vantrel {
@@ -160,6 +161,24 @@ TEST_F(UnpackFolderTest, AStopBetweenTwoEntriesWritesNothingMore)
     EXPECT_EQ(counts.entries, 3u);
     EXPECT_EQ(counts.written, 2u);
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/1", "d/2"}));
+}
+
+// The file command's loop hears the same stop.
+TEST_F(UnpackFolderTest, AStopBetweenTwoFilesOfTheFileCommandWritesNothingMore)
+{
+    Load({{"d\\1", "1"}, {"d\\2", "2"}, {"d\\3", "3"}});
+    std::vector<NamedFile> files;
+    for (const FileRecord& record : m_catalog.m_fileList)
+        files.push_back({std::string(m_catalog.NameOf(record)), {m_catalog.m_nDataStart, record.nPosition, record.nSize}});
+    Transcript transcript;
+    transcript.stopBefore = 1;
+    transcript.root = m_dir.Path().string() + "/";
+    const UnpackCounts counts =
+        UnpackFiles({m_archive, m_catalog.m_archiveIdentity}, files, m_out, CodePage::Auto(), transcript);
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 3", "write out/1", "done", "end 1 written, 0 failed"}));
+    EXPECT_EQ(counts.entries, 3u);
+    EXPECT_EQ(counts.written, 1u);
+    EXPECT_EQ(ListTree(m_out), std::vector<std::string>{"1"});
 }
 
 // A file whose destination cannot be written ends the unpack, as the window

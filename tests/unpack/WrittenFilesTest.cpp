@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 #include "unpack/WrittenFiles.h"
 
@@ -46,6 +47,40 @@ TEST(WrittenFilesTest, FindsTheEntryWrittenToAFileAmongThousands)
     EXPECT_EQ(even->Stored(), "\\f1234");
     EXPECT_EQ(even->Name(), "f1234");
     EXPECT_FALSE(written.Find("out/f4321", keyOf));
+}
+
+TEST(WrittenFilesTest, TwoFilesWhoseHashesMeetAreToldApart)
+{
+    // Two keys with one hash, found as the table folds std::hash to 32 bits:
+    // only the earlier entry's key made again tells the later file from it.
+    const auto folded = [](const std::string& key) {
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    };
+    std::unordered_map<std::uint32_t, int> seen;
+    int first = -1;
+    int second = -1;
+    for (int i = 0; first < 0 && i < 2000000; ++i) {
+        const auto [at, added] = seen.emplace(folded("out/f" + std::to_string(i)), i);
+        if (!added) {
+            first = at->second;
+            second = i;
+        }
+    }
+    ASSERT_GE(first, 0) << "no two keys met";
+    const std::string a = "f" + std::to_string(first);
+    const std::string b = "f" + std::to_string(second);
+    const auto keyOf = [](const StoredEntry& e) { return "out/" + std::string(e.folderPath) + std::string(e.Name()); };
+    WrittenFiles written;
+    written.Add("out/" + a, StoredEntry{"", a, 0u});
+    EXPECT_FALSE(written.Find("out/" + b, keyOf)) << b << " taken for " << a;
+    written.Add("out/" + b, StoredEntry{"", b, 0u});
+    for (const std::string& name : {a, b}) {
+        SCOPED_TRACE(name);
+        const std::optional<StoredEntry> found = written.Find("out/" + name, keyOf);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Stored(), name);
+    }
 }
 
 } // namespace
