@@ -165,6 +165,24 @@ TEST_F(StoredFileCopyTest, KernelCopyAndBufferWriteTheSameBytesAndStopAtTheSameE
     }
 }
 
+TEST_F(StoredFileCopyTest, ALargeFileCutShortOffAPageBoundaryKeepsExactlyTheBytesPresent)
+{
+    // Large and off a page boundary, the copy goes through the kernel's pipe,
+    // which meets the cut in the middle of a round.
+    const std::string content = Pattern((1u << 20) + 5, 9);
+    const std::string full = test::BuildArchive({{"big.bin", content}});
+    constexpr std::size_t kPresent = 300001;
+    Build({{"big.bin", content}}, full.size() - content.size() + kPresent);
+    ASSERT_NE(m_ranges[0].dataStart % 4096, 0);
+    try {
+        CopyStoredFile(m_loaded, m_ranges[0], m_out, "big.bin");
+        ADD_FAILURE() << "no error for the cut file";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("ends after 300001 of its 1048581 bytes"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(m_out), content.substr(0, kPresent));
+}
+
 TEST_F(StoredFileCopyTest, ReplacesAnExistingFileByANewOne)
 {
     // The old file's other name keeps the old content: it is replaced, not truncated in place.
@@ -333,23 +351,36 @@ TEST_F(StoredFileCopyTest, DestinationThatCannotBeCreatedNamesIt)
 
 TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten)
 {
-    const std::string content = Pattern(5000, 4);
-    Build({{"a.bin", content}});
-    constexpr rlim_t kLimit = 1000;
-    const int status = ExitStatusOfChild([&] {
-        // The file-size limit makes the write fail with EFBIG instead of a signal.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kLimit, kLimit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.bin");
-        } catch (const FileError& e) {
-            return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
-        }
-        return 1;
-    });
-    EXPECT_EQ(status, 0) << "1: no error, 2: another error than FileError, 3: wrong path or cause";
-    EXPECT_EQ(ReadBytes(m_out), content.substr(0, kLimit));
+    // A small file goes through a read and a write; a large one off a page
+    // boundary through the kernel's pipe, whose short write the buffer's
+    // write must then report. The limits fall inside a page.
+    struct Case {
+        const char* label;
+        std::size_t size;
+        rlim_t limit;
+    };
+    for (const Case& c : {Case{"read and write", 5000, 1000}, Case{"through the pipe", 3u << 20, 1000001}}) {
+        SCOPED_TRACE(c.label);
+        const std::string content = Pattern(c.size, 4);
+        m_ranges.clear();
+        Build({{"a.bin", content}});
+        ASSERT_NE(m_ranges[0].dataStart % 4096, 0);
+        fs::remove(m_out);
+        const int status = ExitStatusOfChild([&] {
+            // The file-size limit makes the write fail with EFBIG instead of a signal.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.bin");
+            } catch (const FileError& e) {
+                return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
+            }
+            return 1;
+        });
+        EXPECT_EQ(status, 0) << "1: no error, 2: another error than FileError, 3: wrong path or cause";
+        EXPECT_EQ(ReadBytes(m_out), content.substr(0, c.limit));
+    }
 }
 
 } // namespace
