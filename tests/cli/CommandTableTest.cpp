@@ -20,6 +20,7 @@
 #include "ScratchTestSupport.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "WorkedExample.h"
 
 extern char** environ;
 
@@ -146,17 +147,8 @@ void RunRows(const std::vector<Row>& rows)
     }
 }
 
-// The worked example of the format: a.txt (3 bytes) at the top, b.txt (2 bytes) in d.
-const std::string kWorked = BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
-const std::string kWorkedTable = "Entries: 2, data start: 34\n"
-                                 "Code page: UTF-8 (automatic)\n"
-                                 "\n"
-                                 "    Number     Position         Size  Stored path\n"
-                                 "----------  -----------  -----------  -----------\n"
-                                 "         0            0            3  a.txt\n"
-                                 "         1            3            2  d\\b.txt\n"
-                                 "----------  -----------  -----------  -----------\n"
-                                 "                                   5  2 files\n";
+const std::string kWorked = WorkedExample();
+const std::string& kWorkedTable = kWorkedExampleTable;
 const Tree kWorkedTree = {{"a.txt", "abc"}, {"d/", ""}, {"d/b.txt", "de"}};
 
 std::string Big(std::size_t n)

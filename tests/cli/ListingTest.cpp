@@ -6,15 +6,10 @@
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
+#include "WorkedExample.h"
 
 namespace vantrel::test {
 namespace {
-
-// The worked example of the format: a.txt (3 bytes) at the top, b.txt (2 bytes) in d.
-std::string WorkedExample()
-{
-    return BuildArchive({{"a.txt", "abc"}, {"d\\b.txt", "de"}});
-}
 
 ToolResult ListIn(const TestDir& dir, const std::string& bytes, std::vector<std::string> args)
 {
@@ -30,17 +25,7 @@ bool IsOneLine(const std::string& text)
 
 TEST(UnsnarvListing, WorkedExampleAsTableAndAsJson)
 {
-    const std::string table =
-        "Archive: x.snarv\n"
-        "Entries: 2, data start: 34\n"
-        "Code page: UTF-8 (automatic)\n"
-        "\n"
-        "    Number     Position         Size  Stored path\n"
-        "----------  -----------  -----------  -----------\n"
-        "         0            0            3  a.txt\n"
-        "         1            3            2  d\\b.txt\n"
-        "----------  -----------  -----------  -----------\n"
-        "                                   5  2 files\n";
+    const std::string table = "Archive: x.snarv\n" + kWorkedExampleTable;
     const std::string json =
         "{\n"
         "  \"archive\": \"x.snarv\",\n"
