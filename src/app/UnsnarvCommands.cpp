@@ -120,6 +120,21 @@ private:
     bool m_cancelled = false;
 };
 
+/// A folder with its subfolders (`folder`), or everything (none), below the
+/// directory the user chooses.
+void UnsnarvFolderTo(const Document& document, const std::optional<std::string>& folder)
+{
+    const std::optional<std::string> target = ChooseTarget();
+    if (!target)
+        return;
+
+    WaitCursor wait;
+    WindowReport report;
+    report.Run(*target, [&] {
+        UnpackFolder(ArchivePathOf(document), theApp.m_catalog, folder, *target, CurrentCodePage(), report);
+    });
+}
+
 } // namespace
 
 void CVantrelExplorerDoc::OnUnsnarvFiles()
@@ -145,34 +160,13 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     });
 }
 
-void CVantrelExplorerDoc::OnUnsnarvFolder()
-{
-    const std::optional<std::string> target = ChooseTarget();
-    if (!target)
-        return;
-
-    WaitCursor wait;
-    WindowReport report;
-    report.Run(*target, [&] {
-        UnpackFolder(ArchivePathOf(*this), theApp.m_catalog, theApp.m_strContextFolder, *target, CurrentCodePage(),
-                     report);
-    });
-}
+void CVantrelExplorerDoc::OnUnsnarvFolder() { UnsnarvFolderTo(*this, theApp.m_strContextFolder); }
 
 void CVantrelExplorerDoc::OnUnsnarvAll()
 {
     // The menu item is grayed while no archive is open; a key that comes anyway finds nothing to do.
-    if (GetPathName().isEmpty())
-        return;
-    const std::optional<std::string> target = ChooseTarget();
-    if (!target)
-        return;
-
-    WaitCursor wait;
-    WindowReport report;
-    report.Run(*target, [&] {
-        UnpackFolder(ArchivePathOf(*this), theApp.m_catalog, std::nullopt, *target, CurrentCodePage(), report);
-    });
+    if (!GetPathName().isEmpty())
+        UnsnarvFolderTo(*this, std::nullopt);
 }
 
 } // namespace vantrel

@@ -23,15 +23,9 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ModeOf;
 using test::ReadBytes;
 using test::SeenBox;
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode;
-}
 
 /// The desktop as the test makes it: every type has an application unless told
 /// otherwise; what is handed over is read at that moment.

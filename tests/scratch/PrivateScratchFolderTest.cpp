@@ -27,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const fs::path& path)
-{
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode;
-}
-
 // The folder's path without its trailing '/', and its name.
 fs::path FolderPath(const PrivateScratchFolder& folder) { return fs::path(folder.Path()).parent_path(); }
 std::string FolderName(const PrivateScratchFolder& folder) { return FolderPath(folder).filename(); }

@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 namespace vantrel::test {
 
@@ -61,6 +64,13 @@ std::string ReadBytes(const fs::path& path)
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
 }
 
 std::vector<std::string> ListTree(const fs::path& dir)

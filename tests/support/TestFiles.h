@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace vantrel::test {
 
 /// The private directory of this test process (set up before the first test runs).
@@ -28,6 +30,10 @@ private:
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+
+/// The mode of what stands at `path` itself (a link is not followed); a
+/// failure of the test when nothing does.
+mode_t ModeOf(const std::filesystem::path& path);
 
 /// Every file below `dir` as "relative/path" (sorted), directories with a trailing '/'.
 std::vector<std::string> ListTree(const std::filesystem::path& dir);

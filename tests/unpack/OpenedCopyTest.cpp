@@ -20,15 +20,9 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ModeOf;
 using test::ListTree;
 using test::ReadBytes;
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode;
-}
 
 class OpenedCopyTest : public testing::Test {
 protected:
