@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 /// Skips the running test with `why` unless it is empty. A macro, since
-/// GTEST_SKIP() returns from the function it stands in.
+/// GTEST_SKIP() returns from the function it stands in; its own `else` keeps
+/// an `else` that follows it for the caller's `if`.
 #define VANTREL_SKIP_WHEN(why)                                                                                    \
-    if (const std::string vantrelSkipReason = (why); !vantrelSkipReason.empty())                                  \
-    GTEST_SKIP() << vantrelSkipReason
+    if (const std::string vantrelSkipReason = (why); vantrelSkipReason.empty()) {                                 \
+    } else                                                                                                        \
+        GTEST_SKIP() << vantrelSkipReason
 
 namespace vantrel::test {
 
