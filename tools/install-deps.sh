@@ -56,7 +56,15 @@ done
 ((${#missing[@]})) || exit 0
 
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+if [ "$(id -u)" -ne 0 ]; then
+  # An ordinary user without sudo learns what to ask root for, not "command not found".
+  command -v sudo >/dev/null || {
+    echo "install-deps: missing: ${missing[*]}" >&2
+    echo "install-deps: as root: apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  }
+  sudo=sudo
+fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -13,6 +13,7 @@
 #include "FifoHangGuard.h"
 #include "NotRegularFiles.h"
 #include "ScratchTestSupport.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -67,6 +68,7 @@ TEST(FileTest, AnOpenThatFailsSaysWhyInItsCauseAndItsMessage)
         FileError::Cause cause;
         const char* reason;
         bool needsLimit = false;
+        bool modesBind = false; // root reads any file: this one runs with that right given up
     };
     const Case cases[] = {
         {"missing", dir / "missing", FileError::Cause::FileNotFound, "No such file or directory"},
@@ -74,12 +76,14 @@ TEST(FileTest, AnOpenThatFailsSaysWhyInItsCauseAndItsMessage)
         {"a loop of links", dir / "loop1", FileError::Cause::BadPath, "Too many levels of symbolic links"},
         {"a name too long", dir / std::string(300, 'n'), FileError::Cause::BadPath, "File name too long"},
         {"no descriptor left", dir / "file", FileError::Cause::TooManyOpenFiles, "Too many open files", true},
-        {"no right to read", dir / "unreadable", FileError::Cause::AccessDenied, "Permission denied"},
+        {"no right to read", dir / "unreadable", FileError::Cause::AccessDenied, "Permission denied", false, true},
     };
+    test::RowsLeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.cause == FileError::Cause::AccessDenied && geteuid() == 0)
-            continue; // root reads it anyway
+        std::optional<test::ScopedFileModesBind> modes;
+        if (c.modesBind && !leftOut.Runs(c.what, modes.emplace().Why()))
+            continue;
         std::optional<test::DescriptorLimit> limit;
         if (c.needsLimit)
             limit.emplace(test::LowestFreeDescriptor()); // so that the open finds none
@@ -93,6 +97,7 @@ TEST(FileTest, AnOpenThatFailsSaysWhyInItsCauseAndItsMessage)
             EXPECT_EQ(std::string(e.what()), "Could not open \"" + c.path + "\": " + c.reason + ".");
         }
     }
+    VANTREL_SKIP_WHEN(leftOut.Why());
 }
 
 TEST(FileTest, AReadThatFailsNamesTheFileAndTheCause)

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 
@@ -107,6 +108,7 @@ std::vector<StoredFile> ManyFiles(int n)
 
 TEST(UnsnarvProgress, ATerminalSeesFilesDoneOfTotalAndAClearLineAtTheEnd)
 {
+    VANTREL_SKIP_WHEN(WhyNoPseudoTerminal());
     const int kFiles = 3000;
     const TestDir work;
     WriteBytes(work / "x.snarv", BuildArchive(ManyFiles(kFiles)));
@@ -148,22 +150,24 @@ TEST(UnsnarvProgress, QuietOrNotOnATerminalThereIsNone)
 {
     const TestDir work;
     WriteBytes(work / "x.snarv", BuildArchive(ManyFiles(50)));
+    // Standard error in a file: no status line among the messages there.
+    const ToolResult file = RunUnsnarv({"-d", "out", "x.snarv"}, work.Path());
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.err, "");
+
+    VANTREL_SKIP_WHEN(WhyNoPseudoTerminal());
+    std::filesystem::remove_all(work.Path() / "out");
     const TerminalRun quiet = RunOnTerminal({"-q", "-d", "out", "x.snarv"}, work.Path(), false);
     EXPECT_EQ(quiet.result.status, 0);
     EXPECT_EQ(quiet.terminal, "");
     EXPECT_EQ(quiet.result.out, "");
-
-    // Standard error in a file: no status line among the messages there.
-    std::filesystem::remove_all(work.Path() / "out");
-    const ToolResult file = RunUnsnarv({"-d", "out", "x.snarv"}, work.Path());
-    EXPECT_EQ(file.status, 0);
-    EXPECT_EQ(file.err, "");
 }
 
 // With both streams on one terminal, every file's line arrives whole at the
 // start of a line, and a warning too, never inside the status line.
 TEST(UnsnarvProgress, LinesAndWarningsOnTheSameTerminalAreNeverMixedWithTheStatus)
 {
+    VANTREL_SKIP_WHEN(WhyNoPseudoTerminal());
     std::vector<StoredFile> files = ManyFiles(400);
     files.insert(files.begin() + 200, {"..\\evil", "e"});
     const TestDir work;

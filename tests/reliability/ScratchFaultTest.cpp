@@ -12,6 +12,7 @@
 
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -57,6 +58,7 @@ TEST(ScratchFault, RootReplacedBetweenTwoLoads)
     struct Case {
         const char* label;
         void (*replace)(const fs::path& root, const fs::path& outside);
+        bool otherOwner = false; // needs the right to give a directory away
     };
     const Case cases[] = {
         {"by a symbolic link to a directory of the user's",
@@ -66,9 +68,10 @@ TEST(ScratchFault, RootReplacedBetweenTwoLoads)
              fs::create_directory(root);
              WriteBytes(root / "theirs.txt", "theirs");
              fs::create_directory(root / "their-dir");
-             ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
+             ASSERT_EQ(::chown(root.c_str(), kAnotherUser, kAnotherUser), 0);
              (void)outside;
-         }},
+         },
+         true},
         {"by a directory open to everyone",
          [](const fs::path& root, const fs::path&) {
              fs::create_directory(root);
@@ -76,8 +79,11 @@ TEST(ScratchFault, RootReplacedBetweenTwoLoads)
              fs::permissions(root, fs::perms::all);
          }},
     };
+    RowsLeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.otherOwner && !leftOut.Runs(c.label, WhyNoChownToAnotherUser()))
+            continue;
         const TestDir dir;
         const fs::path root = dir.Path() / "Vantrel";
         const fs::path outside = dir.Path() / "outside";
@@ -99,6 +105,7 @@ TEST(ScratchFault, RootReplacedBetweenTwoLoads)
         EXPECT_EQ(ReadTree(dir.Path()), before);
         ::chown(root.c_str(), 0, 0); // lets the test directory go
     }
+    VANTREL_SKIP_WHEN(leftOut.Why());
 }
 
 /// The names of the tree items a lone window shows for `archive`, sorted.

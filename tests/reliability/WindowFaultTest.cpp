@@ -13,6 +13,7 @@
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
 #include "ExplorerHarness.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
@@ -66,6 +67,7 @@ TEST_F(WindowFault, ScratchRootSwappedBetweenTwoLoads)
     struct Case {
         const char* label;
         void (*plant)(const fs::path& root, const fs::path& outside);
+        bool otherOwner = false; // needs the right to give a directory away
     };
     const Case cases[] = {
         {"a symbolic link", [](const fs::path& r, const fs::path& o) { fs::create_directory_symlink(o, r); }},
@@ -73,11 +75,15 @@ TEST_F(WindowFault, ScratchRootSwappedBetweenTwoLoads)
          [](const fs::path& r, const fs::path&) {
              fs::create_directory(r);
              fs::create_directory(r / "theirs");
-             ASSERT_EQ(::chown(r.c_str(), 65534, 65534), 0);
-         }},
+             ASSERT_EQ(::chown(r.c_str(), test::kAnotherUser, test::kAnotherUser), 0);
+         },
+         true},
     };
+    test::RowsLeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.otherOwner && !leftOut.Runs(c.label, test::WhyNoChownToAnotherUser()))
+            continue;
         ASSERT_TRUE(Open({{"docs\\a.txt", "a"}, {"img\\b.png", "b"}}));
         EXPECT_EQ(TreeItems(), 2);
 
@@ -99,6 +105,7 @@ TEST_F(WindowFault, ScratchRootSwappedBetweenTwoLoads)
     }
     EXPECT_EQ(m_run->Finish(), 0);
     EXPECT_EQ(test::ReadBytes(outside / "keep" / "file.txt"), "mine");
+    VANTREL_SKIP_WHEN(leftOut.Why());
 }
 
 /// What stands at `path`: a link's target, a file's bytes, or a directory's tree.
@@ -118,6 +125,7 @@ TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
         const char* label;
         void (*plant)(const fs::path& root, const fs::path& outside);
         bool usable; // made private and used after all
+        bool otherOwner = false; // needs the right to give a directory away
     };
     const Case cases[] = {
         {"a symbolic link to a directory of the user's",
@@ -126,9 +134,9 @@ TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
          [](const fs::path& r, const fs::path&) {
              fs::create_directory(r);
              fs::create_directory(r / "theirs");
-             ASSERT_EQ(::chown(r.c_str(), 65534, 65534), 0);
+             ASSERT_EQ(::chown(r.c_str(), test::kAnotherUser, test::kAnotherUser), 0);
          },
-         false},
+         false, true},
         {"a plain file", [](const fs::path& r, const fs::path&) { test::WriteBytes(r, "theirs"); }, false},
         {"our own directory open to everyone",
          [](const fs::path& r, const fs::path&) {
@@ -144,8 +152,11 @@ TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
     const fs::path outside = dir.Path() / "outside";
     fs::create_directories(outside / "keep");
     test::WriteBytes(outside / "keep" / "file.txt", "mine");
+    test::RowsLeftOut leftOut;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.otherOwner && !leftOut.Runs(c.label, test::WhyNoChownToAnotherUser()))
+            continue;
         c.plant(root, outside);
         const Tree rootBefore = StateOf(root);
         const Tree outsideBefore = ReadTree(outside);
@@ -172,6 +183,7 @@ TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
         fs::remove_all(root);
     }
     EXPECT_TRUE(test::ListTree(std::string(qgetenv("TMPDIR"))).empty());
+    VANTREL_SKIP_WHEN(leftOut.Why());
 }
 
 TEST_F(WindowFault, NamesTheFileSystemRefusesLeaveTheirFoldersOut)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "ScratchTestSupport.h"
+#include "SkipReasons.h"
 #include "base/Error.h"
 #include "scratch/PrivateScratchFolder.h"
 #include "scratch/ScratchFolder.h"
@@ -323,6 +324,7 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
         const char* what;
         std::function<void(const fs::path& root, const fs::path& outside)> make;
         std::vector<std::string> kept; // what the root holds afterwards beside the new folder
+        bool otherOwner = false;       // needs the right to give a directory away
     };
     // Held by the "running window" row until the row ends.
     int heldLock = -1;
@@ -354,9 +356,9 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
         {"a directory of another user",
          [](const fs::path& root, const fs::path&) {
              MakeTree(root, {"theirs/skeleton/"});
-             ASSERT_EQ(lchown((root / "theirs").c_str(), 65534, 65534), 0);
+             ASSERT_EQ(lchown((root / "theirs").c_str(), kAnotherUser, kAnotherUser), 0);
          },
-         {"theirs/", "theirs/skeleton/"}},
+         {"theirs/", "theirs/skeleton/"}, true},
         {"a folder whose removal in the background was cut short",
          [](const fs::path& root, const fs::path&) { MakeTree(root, {"removing-dead03/skeleton/a/b/"}); }, {}},
         {"a folder being removed in the background right now",
@@ -368,8 +370,11 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
          {"removing-busy01/", "removing-busy01/skeleton/", "removing-busy01/skeleton/docs/"}},
         {"a plain file", [](const fs::path& root, const fs::path&) { WriteBytes(root / "file", "x"); }, {"file"}},
     };
+    RowsLeftOut leftOut;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.otherOwner && !leftOut.Runs(row.what, WhyNoChownToAnotherUser()))
+            continue;
         MakeTree(Dir(), {"outside/keep", "outside/sub/keep"});
         MakeRoot();
         row.make(RootPath(), Dir() / "outside");
@@ -391,6 +396,7 @@ TEST_F(PrivateScratchFolderTest, LeftoversOfKilledRunsGoAtTheStartAndNothingElse
         fs::remove_all(RootPath());
         fs::remove_all(Dir() / "outside");
     }
+    VANTREL_SKIP_WHEN(leftOut.Why());
 }
 
 TEST_F(PrivateScratchFolderTest, OurOwnRootOpenToOthersIsMadePrivate)
@@ -414,6 +420,7 @@ struct UnusableRoot {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& root)> make;
     bool immutable = false; // made immutable afterwards: as a read-only or full file system, it takes nothing
+    bool otherOwner = false;  // needs the right to give a directory away
 };
 
 const UnusableRoot kUnusableRoots[] = {
@@ -429,14 +436,16 @@ const UnusableRoot kUnusableRoots[] = {
          MakeTree(root, {"keep", "window-theirs/skeleton/"});
          fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
          for (const char* p : {"", "keep", "window-theirs", "window-theirs/skeleton"})
-             ASSERT_EQ(lchown((root / p).c_str(), 65534, 65534), 0);
-     }},
+             ASSERT_EQ(lchown((root / p).c_str(), kAnotherUser, kAnotherUser), 0);
+     },
+     false, true},
     {"OtherOwnerOpenToEveryone",
      [](const fs::path&, const fs::path& root) {
          fs::create_directory(root);
          ASSERT_EQ(chmod(root.c_str(), 01777), 0);
-         ASSERT_EQ(lchown(root.c_str(), 65534, 65534), 0);
-     }},
+         ASSERT_EQ(lchown(root.c_str(), kAnotherUser, kAnotherUser), 0);
+     },
+     false, true},
     {"PlainFile", [](const fs::path&, const fs::path& root) { WriteBytes(root, "keep"); }},
     {"OwnRootThatTakesNoFolder",
      [](const fs::path&, const fs::path& root) {
@@ -450,6 +459,9 @@ class UnusableScratchRootTest : public ScratchTest, public ::testing::WithParamI
 
 TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUntouched)
 {
+    if (GetParam().otherOwner) {
+        VANTREL_SKIP_WHEN(WhyNoChownToAnotherUser());
+    }
     MakeTree(Dir(), {"tmp/"});
     const ScopedEnv tmpdir("TMPDIR", (Dir() / "tmp").c_str());
     fs::create_directory(Dir() / "box");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ScratchTestSupport.h"
+#include "SkipReasons.h"
 #include "scratch/ScratchFolder.h"
 #include "scratch/ScratchRoot.h"
 #include "scratch/Skeleton.h"
@@ -66,6 +67,7 @@ TEST_F(ScratchRootTest, CreatesAMissingRootPrivateWithTheDirectoriesAboveIt)
 struct UnusableRoot {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& root)> make;
+    bool otherOwner = false; // needs the right to give a directory away
 };
 
 void MakeContent(const fs::path& dir)
@@ -85,8 +87,9 @@ const UnusableRoot kUnusableRoots[] = {
      [](const fs::path&, const fs::path& root) {
          MakeContent(root);
          for (const char* p : {"", "keep", "sub", "sub/keep"})
-             ASSERT_EQ(lchown((root / p).c_str(), 65534, 65534), 0);
-     }},
+             ASSERT_EQ(lchown((root / p).c_str(), kAnotherUser, kAnotherUser), 0);
+     },
+     true},
     {"GroupMayEnter",
      [](const fs::path&, const fs::path& root) {
          MakeContent(root);
@@ -109,6 +112,9 @@ class UnusableRootTest : public ScratchTest, public ::testing::WithParamInterfac
 
 TEST_P(UnusableRootTest, IsLeftUntouchedByEveryOperation)
 {
+    if (GetParam().otherOwner) {
+        VANTREL_SKIP_WHEN(WhyNoChownToAnotherUser());
+    }
     GetParam().make(Dir(), RootPath());
     const std::vector<std::string> before = Snapshot(Dir());
     const std::string withoutSlash = RootPath().string();

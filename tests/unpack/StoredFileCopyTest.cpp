@@ -14,6 +14,7 @@
 #include "ArchiveBuilder.h"
 #include "ForkedChild.h"
 #include "Sanitizers.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ExitStatusOfChild;
 using test::ReadBytes;
+using test::ScopedFileModesBind;
 using test::StoredFile;
 using test::TestDir;
 using test::WriteBytes;
@@ -329,9 +331,9 @@ TEST_F(StoredFileCopyTest, AnArchiveThatCannotBeOpenedLeavesTheDestinationAsItWa
     EXPECT_EQ(missing->GetCause(), FileError::Cause::FileNotFound);
     EXPECT_EQ(ReadBytes(m_out), "old");
 
-    // Root opens any file whatever its mode, so a test as root cannot take the read away.
-    if (::geteuid() == 0)
-        return;
+    // Root opens any file whatever its mode: the read is taken away from it too.
+    const ScopedFileModesBind modes;
+    VANTREL_SKIP_WHEN(modes.Why());
     Build({{"a.txt", "abc"}});
     fs::permissions(m_archive, fs::perms::none);
     const auto unreadable = ExpectFailure<FileError>(m_ranges[0], m_archive);
