@@ -72,6 +72,7 @@ bool ReadWhole(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage
         console.Complain(damage->message, damage->detail);
         return false;
     }
+    archive.ReadStoredFiles(catalog);
     return true;
 }
 
@@ -131,7 +132,7 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
 {
     std::optional<DirectoryDamage> damage;
     std::optional<MemberSelection> selection;
-    StoredDataCheck check(archive.GetFile().Length());
+    StoredDataCheck check(archive.LengthToCheck());
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(archive, catalog, codePage);
