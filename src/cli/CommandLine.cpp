@@ -82,6 +82,9 @@ struct Parser {
         } else if (name == "--names-only") {
             noValue();
             line.namesOnly = true;
+        } else if (name == "--null") {
+            noValue();
+            line.nulNames = true;
         } else if (name == "--json") {
             noValue();
             line.json = true;
@@ -114,6 +117,7 @@ struct Parser {
             switch (c) {
             case 'l': listRequested = true; break;
             case '1': line.namesOnly = true; break;
+            case '0': line.nulNames = true; break;
             case 'p': printRequested = true; break;
             case 't': testRequested = true; break;
             case 'q': line.quiet = true; break;
@@ -145,9 +149,12 @@ struct Parser {
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 
+        if (line.nulNames && line.json)
+            throw UsageError("-0 and --json are two forms of a listing: choose one");
         if (line.namesOnly && line.json)
             throw UsageError("-1 and --json are two forms of a listing: choose one");
-        listRequested = listRequested || line.json || line.namesOnly;
+        // -0 is the names of -1 for a program to read: with -1 it is still -0.
+        listRequested = listRequested || line.json || line.namesOnly || line.nulNames;
         const int modes = (listRequested ? 1 : 0) + (printRequested ? 1 : 0) + (testRequested ? 1 : 0);
         if (modes > 1)
             throw UsageError("-l, -p and -t exclude each other: choose one");

@@ -382,7 +382,7 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
           {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA\xE8\xA8\xAD\xE5\xAE\x9A.ini", "17"}}},
         {"under auto, a CP932 pattern and exclude in -1", {{"x.snarv", japanese}},
          {"-1", "x.snarv", "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97/*", "-x", "*\xE6\xA3\xAE*"}, {}, 0,
-         "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\\\xE5\x9F\x8E\xE4\xB8\x8B\xE7\x94\xBA.map\n", "", {}},
+         "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97/\xE5\x9F\x8E\xE4\xB8\x8B\xE7\x94\xBA.map\n", "", {}},
     });
 }
 
@@ -512,7 +512,7 @@ std::string ManyNamesListed()
 {
     std::string lines;
     for (const StoredFile& file : ManyNameFiles())
-        lines += file.storedName + "\n";
+        lines += "folder/" + file.storedName.substr(7) + "\n";
     return lines;
 }
 
@@ -587,13 +587,13 @@ TEST(UnsnarvCommandTable, NamesOnlyAndJson)
     const std::string cp932 = BuildArchive({{so932 + "\\" + so932 + ".txt", "s"}, {"b\\c\x01.txt", "c"}});
     RunRows({
         {"-1 lists the stored paths", {{"x.snarv", kTown}}, {"-1", "x.snarv"}, {}, 0,
-         "art\\maps\\town\\y.txt\nart\\maps\\town\\inn\\x.txt\nart\\maps\\townhall\\z.txt\nart\\maps\\w.png\n"
-         "Art\\maps\\town\\c.txt\n\\readme.txt\ntop.txt\n",
+         "art/maps/town/y.txt\nart/maps/town/inn/x.txt\nart/maps/townhall/z.txt\nart/maps/w.png\n"
+         "Art/maps/town/c.txt\n/readme.txt\ntop.txt\n",
          "", {}},
         {"-l1 with a pattern", {{"x.snarv", kTown}}, {"-l1", "x.snarv", "*.png", "top.txt"}, {}, 0,
-         "art\\maps\\w.png\ntop.txt\n", "", {}},
+         "art/maps/w.png\ntop.txt\n", "", {}},
         {"--names-only decoded, controls hidden", {{"x.snarv", cp932}}, {"--names-only", "-O", "CP932", "x.snarv"}, {}, 0,
-         so + "\\" + so + ".txt\nb\\c?.txt\n", "", {}},
+         so + "/" + so + ".txt\nb/c?.txt\n", "", {}},
         {"-1 of a damaged directory: what was read", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")}},
          {"-1", "x.snarv"}, {}, 2, "a.txt\n", "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 1 of 2.\n",
          {}},

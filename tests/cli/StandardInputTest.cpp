@@ -183,7 +183,7 @@ std::vector<Case> Cases()
         {"-p of one file reads on to the furthest", {"-p", "-", "a.txt"}, worked, 0, "abc", "", "", {}},
         {"-l reads the directory alone", {"-l", "-"}, worked, 0, "Archive: standard input\n" + kWorkedExampleTable,
          "", "abcde", {}},
-        {"-1 reads the directory alone", {"-1", "-", "a.txt"}, worked, 0, "a.txt\n", "", "abcde", {}},
+        {"-1 reads the directory alone", {"-1", "-"}, worked, 0, "a.txt\nd/b.txt\n", "", "abcde", {}},
         {"--json reads the directory alone", {"--json", "-", "nothing"}, worked, 1,
          "{\n  \"archive\": \"standard input\",\n  \"entries\": 2,\n  \"dataStart\": 34,\n  \"codePage\": \"UTF-8\",\n"
          "  \"folders\": [\n    \"\",\n    \"d\\\\\"\n  ],\n  \"files\": []\n}\n",
@@ -194,7 +194,7 @@ std::vector<Case> Cases()
         {"-t of a stored file bigger than a pipe", {"-t", "-", "big.bin", "d/"}, bigArchive, 0,
          "No errors found in 2 files.\n", "", "", {}},
         // What it can see of the stored files, a negative size, it still tells.
-        {"-1 of a stored file bigger than a pipe", {"-1", "-", "*.bin", "e.txt"}, bigArchive, 1, "big.bin\ne.txt\n",
+        {"-1 of a stored file bigger than a pipe", {"-1", "-"}, bigArchive, 1, "big.bin\nd/small.txt\ne.txt\n",
          "unsnarv: \"standard input\": 1 stored file does not lie within the file; run unsnarv -t\n",
          bigData.substr(0, kLookedAt), {}},
         // The count of an empty archive is its whole directory.
