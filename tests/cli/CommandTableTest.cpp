@@ -615,5 +615,136 @@ TEST(UnsnarvCommandTable, NamesOnlyAndJson)
     });
 }
 
+
+// Names that a shell, xargs or a pattern would take for something else: a
+// space, the wildcards, a control character, a CP932 name whose trail bytes
+// are backslashes, a folder path, a name in no folder; and beside each, a name
+// that the wildcards would match.
+const std::string kSo932 = "\x83\x5C";
+const std::string kSo = "\xE3\x82\xBD";
+std::vector<StoredFile> XargsFiles()
+{
+    return {
+        {"a b.txt", "1"},   {"st*r.txt", "2"},  {"stXr.txt", "3"},  {"q?.txt", "4"},
+        {"qQ.txt", "5"},    {"br[1].txt", "6"}, {"br1.txt", "7"},   {"sub\\x y\\z.txt", "8"},
+        {kSo932 + "\\" + kSo932 + ".txt", "9"}, {"c\x01.txt", "A"}, {"cX.txt", "B"},
+        {"\\top.txt", "C"}, {"d", "D"},         {"d\\e.txt", "E"},
+    };
+}
+std::string XargsAll()
+{
+    std::string all;
+    for (const StoredFile& file : XargsFiles())
+        all += file.content;
+    return all;
+}
+
+TEST(UnsnarvCommandTable, NamesOnlyLinesAreOperandsAgain)
+{
+    const std::map<std::string, std::string> archive = {{"x.snarv", BuildArchive(XargsFiles())}};
+    const auto Nul = [](const std::vector<std::string>& names) {
+        std::string nul;
+        for (const std::string& name : names)
+            nul += name + '\0';
+        return nul;
+    };
+    std::vector<std::string> stored;
+    for (const StoredFile& file : XargsFiles())
+        stored.push_back(file.storedName);
+    const std::string nul = Nul(stored);
+    RunRows({
+        {"-1 puts '/' between folders, in the page asked for", archive, {"-1", "-O", "CP932", "x.snarv"}, {}, 0,
+         "a b.txt\nst*r.txt\nstXr.txt\nq?.txt\nqQ.txt\nbr[1].txt\nbr1.txt\nsub/x y/z.txt\n" + kSo + "/" + kSo +
+             ".txt\nc?.txt\ncX.txt\n/top.txt\nd\nd/e.txt\n",
+         "", {}},
+        {"-0 puts out the stored names byte for byte", archive, {"-0", "x.snarv"}, {}, 0, nul, "", {}},
+        {"--null with a pattern", archive, {"--null", "x.snarv", "*.txt", "-x", "*X*"}, {}, 0,
+         Nul({"a b.txt", "st*r.txt", "q?.txt", "qQ.txt", "br[1].txt", "br1.txt", "sub\\x y\\z.txt",
+              kSo932 + "\\" + kSo932 + ".txt", "c\x01.txt", "\\top.txt", "d\\e.txt"}),
+         "", {}},
+        {"-0 and --json", archive, {"-0", "--json", "x.snarv"}, {}, 2, "",
+         "unsnarv: -0 and --json are two forms of a listing: choose one\nTry 'unsnarv --help' for more information.\n",
+         {}},
+        {"a stored path with a star takes itself alone", archive, {"-p", "x.snarv", "st*r.txt"}, {}, 0, "2", "", {}},
+        {"a stored path with a question mark", archive, {"-p", "x.snarv", "q?.txt"}, {}, 0, "4", "", {}},
+        {"a stored path with a set takes itself, not what the set matches", archive, {"-p", "x.snarv", "br[1].txt"}, {},
+         0, "6", "", {}},
+        {"a hidden control as -1 shows it", archive, {"-p", "x.snarv", "c?.txt"}, {}, 0, "A", "", {}},
+        {"a file and a folder of one name: the file alone", archive, {"-p", "x.snarv", "d"}, {}, 0, "D", "", {}},
+        {"a stored path as -1 shows it, in a folder", archive, {"-p", "x.snarv", "sub/x y/z.txt"}, {}, 0, "8", "", {}},
+        {"the CP932 path as -1 shows it", archive, {"-p", "-O", "CP932", "x.snarv", kSo + "/" + kSo + ".txt"}, {}, 0,
+         "9", "", {}},
+        {"the CP932 path as -0 gives it", archive, {"-p", "-O", "CP932", "x.snarv", kSo932 + "\\" + kSo932 + ".txt"}, {},
+         0, "9", "", {}},
+        {"an exclude that is a stored path leaves out that file alone", archive,
+         {"-p", "x.snarv", "st*", "-x", "st*r.txt"}, {}, 0, "3", "", {}},
+        {"extraction of a stored path with a star", archive, {"-d", "out", "x.snarv", "st*r.txt"}, {}, 0,
+         "out/st*r.txt\n", "", {{"st*r.txt", "2"}}},
+        {"-1 of a stored path with a set", archive, {"-1", "x.snarv", "br[1].txt"}, {}, 0, "br[1].txt\n", "", {}},
+        {"-l of a stored path with a star", archive, {"-l", "x.snarv", "st*r.txt"}, {}, 0,
+         "Archive: x.snarv\nEntries: 14, data start: 231\nCode page: Japanese, CP932 (automatic)\n\n"
+         "    Number     Position         Size  Stored path\n"
+         "----------  -----------  -----------  -----------\n"
+         "         1            1            1  st*r.txt\n"
+         "----------  -----------  -----------  -----------\n"
+         "                                   1  1 file\n",
+         "", {}},
+        {"--json of a stored path with a question mark", archive, {"--json", "x.snarv", "q?.txt", "nothing*"}, {}, 1,
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 14,\n  \"dataStart\": 231,\n  \"codePage\": \"CP932\",\n"
+         "  \"folders\": [\n    \"\",\n    \"sub\\\\x y\\\\\",\n    \"" + kSo + "\\\\\",\n    \"d\\\\\"\n  ],\n"
+         "  \"files\": [\n    {\"number\": 3, \"path\": \"q?.txt\", \"name\": \"q?.txt\", \"folder\": \"\", \"size\": 1, "
+         "\"position\": 3}\n  ]\n}\n",
+         "unsnarv: \"x.snarv\" holds nothing that matches \"nothing*\"\n", {}},
+        // Controls: what is no stored path is a pattern, as it always was.
+        {"a pattern that is no stored path", archive, {"-p", "x.snarv", "st?r.txt"}, {}, 0, "23", "", {}},
+        {"a folder is still a folder", archive, {"-p", "x.snarv", "sub"}, {}, 0, "8", "", {}},
+    });
+}
+
+// The lines through xargs, as people use them: every listed file is chosen,
+// each once, and nothing else.
+TEST(UnsnarvCommandTable, NamesOnlyThroughXargs)
+{
+    const TestDir work;
+    WriteBytes(work / "x.snarv", BuildArchive(XargsFiles()));
+    const std::string unsnarv = std::string("'") + UnsnarvPath() + "'";
+    struct Pipeline {
+        std::string command; ///< U stands for unsnarv
+        std::string out;
+    };
+    const Pipeline pipelines[] = {
+        {"-1 x.snarv | xargs -d '\\n' U -p x.snarv", XargsAll()},
+        {"-0 x.snarv | xargs -0 U -p x.snarv", XargsAll()},
+        {"-O CP932 -1 x.snarv | xargs -d '\\n' U -O CP932 -p x.snarv", XargsAll()},
+        {"-O CP932 -0 x.snarv | xargs -0 U -O CP932 -p x.snarv", XargsAll()},
+        {"-1 x.snarv 'st*' | xargs -d '\\n' U -p x.snarv", "23"},
+        {"-1 x.snarv | grep -F '[' | xargs -d '\\n' U -p x.snarv", "6"},
+        {"-O CP932 -1 x.snarv | grep -F '" + kSo + "' | xargs -d '\\n' U -O CP932 -p x.snarv", "9"},
+        {"-0 x.snarv | grep -z -F '?' | xargs -0 U -p x.snarv", "4"},
+        {"-1 x.snarv | xargs -d '\\n' -n 1 U -p x.snarv", XargsAll()},
+        {"-0 x.snarv | xargs -0 -n 1 U -p x.snarv", XargsAll()},
+        // The file d and the folder d cannot both be written: the folder stays out.
+        {"-1 x.snarv -x d/ | xargs -d '\\n' U -d out -q x.snarv && U -1 x.snarv | xargs -d '\\n' U -t x.snarv",
+         "No errors found in 14 files.\n"},
+    };
+    for (const Pipeline& pipeline : pipelines) {
+        std::string command = pipeline.command;
+        for (std::size_t at = 0; (at = command.find(" U ", at)) != std::string::npos;)
+            command.replace(at + 1, 1, unsnarv);
+        command = unsnarv + " " + command;
+        SCOPED_TRACE(command);
+        const ToolResult result = RunTool("/bin/sh", {"-c", command}, work.Path(), std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, pipeline.out);
+    }
+    // Every file extracted once, where its stored path says.
+    const Tree extracted = {{"a b.txt", "1"}, {"br1.txt", "7"},       {"br[1].txt", "6"},   {"c\x01.txt", "A"},
+                            {"cX.txt", "B"},  {"d", "D"},             {"q?.txt", "4"},      {"qQ.txt", "5"},
+                            {"st*r.txt", "2"}, {"stXr.txt", "3"},     {"sub/", ""},         {"sub/x y/", ""},
+                            {"sub/x y/z.txt", "8"}, {"top.txt", "C"}, {kSo + "/", ""},      {kSo + "/" + kSo + ".txt", "9"}};
+    EXPECT_EQ(ReadTree(work.Path() / "out"), extracted);
+}
+
 } // namespace
 } // namespace vantrel::test
