@@ -147,6 +147,9 @@ MemberSelection::Operand MemberSelection::MakeOperand(const std::string& typed, 
     Operand op;
     op.typed = typed;
     op.shown = FromTerminal(typed, terminal);
+    // Bytes the terminal's encoding does not decode (a stored name's bytes from
+    // -0) became U+FFFD, as another name's bytes would: only the bytes tell.
+    op.shownWhole = op.shown == typed || op.shown.find("\xEF\xBF\xBD") == std::string::npos;
     // What the person typed decides what it is: its characters, as the terminal showed them.
     const bool wildcards = HasWildcards(op.shown, utf8);
     const bool endsWithSeparator = EndsWithSeparator(op.shown, utf8);
@@ -219,7 +222,8 @@ void MemberSelection::Learn(const std::string_view* folder, std::string_view nam
 bool MemberSelection::IsListedAs(const Operand& op, Subject& subject)
 {
     return subject.NamesAFile() &&
-           (op.typed == subject.Stored() || op.typed == subject.Listed() || op.shown == subject.Listed());
+           (op.typed == subject.Stored() || op.typed == subject.Listed() ||
+            (op.shownWhole && op.shown == subject.Listed()));
 }
 
 MemberSelection::Subject MemberSelection::SubjectOf(const std::string_view* folder, std::string_view name)

@@ -99,6 +99,7 @@ private:
     struct Operand {
         std::string typed;       ///< as typed
         std::string shown;       ///< typed, converted to UTF-8
+        bool shownWhole = false; ///< `shown` lost nothing of what was typed: no byte became U+FFFD
         std::string rawPattern;  ///< the pattern in the typed bytes; empty when it is no pattern
         std::string utf8Pattern; ///< the same converted
         std::string rawFolder;   ///< the folder in the typed bytes, ending with a separator; empty: no folder

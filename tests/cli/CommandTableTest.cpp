@@ -727,7 +727,7 @@ TEST(UnsnarvCommandTable, NamesOnlyThroughXargs)
         {"-1 x.snarv -x d/ | xargs -d '\\n' U -d out -q x.snarv && U -1 x.snarv | xargs -d '\\n' U -t x.snarv",
          "No errors found in 14 files.\n"},
     };
-    for (const Pipeline& pipeline : pipelines) {
+    const auto run = [&](const Pipeline& pipeline) {
         std::string command = pipeline.command;
         for (std::size_t at = 0; (at = command.find(" U ", at)) != std::string::npos;)
             command.replace(at + 1, 1, unsnarv);
@@ -737,7 +737,20 @@ TEST(UnsnarvCommandTable, NamesOnlyThroughXargs)
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, pipeline.out);
-    }
+    };
+    for (const Pipeline& pipeline : pipelines)
+        run(pipeline);
+    // Bytes that do not decode: -1 shows them as U+FFFD, so its line takes every
+    // name shown alike; -0's bytes take their own file alone.
+    WriteBytes(work / "y.snarv", BuildArchive({{"caf\xE9.txt", "1"}, {"caf\xE8.txt", "2"}, {"caf?.txt", "3"}}));
+    const Pipeline undecodable[] = {
+        {"-O UTF-8 -0 y.snarv | LC_ALL=C grep -z -F '\xE8' | xargs -0 U -O UTF-8 -p y.snarv", "2"},
+        {"-O UTF-8 -0 y.snarv | xargs -0 -n 1 U -O UTF-8 -p y.snarv", "123"},
+        {"-O UTF-8 -1 y.snarv | head -n 1 | xargs -d '\\n' U -O UTF-8 -p y.snarv", "12"},
+        {"-O UTF-8 -1 y.snarv | xargs -d '\\n' -n 1 U -O UTF-8 -p y.snarv", "12123"},
+    };
+    for (const Pipeline& pipeline : undecodable)
+        run(pipeline);
     // Every file extracted once, where its stored path says.
     const Tree extracted = {{"a b.txt", "1"}, {"br1.txt", "7"},       {"br[1].txt", "6"},   {"c\x01.txt", "A"},
                             {"cX.txt", "B"},  {"d", "D"},             {"q?.txt", "4"},      {"qQ.txt", "5"},
