@@ -193,13 +193,15 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 std::string UsageText()
 {
     std::string text = R"(Usage: unsnarv [-d DIR] [-n | -k] [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
-       unsnarv -l | -1 | --json [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -l | -1 | -0 | --json [OPTION]... ARCHIVE [PATTERN | FOLDER]...
        unsnarv -t [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
        unsnarv -p [OPTION]... ARCHIVE [PATTERN | FOLDER]...
 
 Extracts the files of a snarv archive below DIR, recreating their folders, and
 prints the path of each file it writes. An ARCHIVE of - is read from standard
-input.
+input, and only as far as needed: a listing reads the directory, -p, -t and
+an extraction read on to the end of the last stored file, and what follows
+stays unread.
 
 Which files: all of them, or those that the PATTERNs and FOLDERs choose, less
 those that a PATTERN of -x chooses. A FOLDER is a folder path that ends with a
@@ -210,10 +212,18 @@ the stored paths as -l shows them, with * (which also crosses separators), ?
 and [...], and its files land under their whole paths. \ and / both separate,
 letter case counts, and [*] matches a star. Names typed in the terminal's
 encoding match names as -l shows them, as well as by their stored bytes. Quote
-what the shell would take.
+what the shell would take. Before all that, an operand that is exactly the
+stored path of a file, as a line of -1 shows it or byte for byte as -0 puts it
+out, chooses that file alone, even when it holds * ? or [, so that
+  unsnarv -0 ARCHIVE | xargs -0 unsnarv -p ARCHIVE
+chooses exactly the files listed.
 
   -l, --list             list the archive's directory instead of extracting
-  -1, --names-only       list only the stored paths, one a line (implies -l)
+  -1, --names-only       list only the stored paths, one a line (implies -l),
+                         decoded as -l shows them but with / between folders
+  -0, --null             list only the stored names, byte for byte as stored
+                         (backslashes and all), each ended by a NUL (implies
+                         -l), for xargs -0 and the like
       --json             list it as one JSON object (implies -l), with each
                          file's whole stored path and the code page used
   -t, --test             test the archive instead of extracting: its directory,

@@ -698,6 +698,11 @@ TEST(UnsnarvCommandTable, NamesOnlyLinesAreOperandsAgain)
         // Controls: what is no stored path is a pattern, as it always was.
         {"a pattern that is no stored path", archive, {"-p", "x.snarv", "st?r.txt"}, {}, 0, "23", "", {}},
         {"a folder is still a folder", archive, {"-p", "x.snarv", "sub"}, {}, 0, "8", "", {}},
+        {"-1 and -0 together are -0", archive, {"-10", "x.snarv", "d"}, {}, 0, std::string("d\0", 2), "", {}},
+        {"-0 and -p", archive, {"-0", "-p", "x.snarv"}, {}, 2, "",
+         "unsnarv: -l, -p and -t exclude each other: choose one\nTry 'unsnarv --help' for more information.\n", {}},
+        {"--null takes no value", archive, {"--null=yes", "x.snarv"}, {}, 2, "",
+         "unsnarv: option --null takes no value\nTry 'unsnarv --help' for more information.\n", {}},
     });
 }
 
