@@ -93,6 +93,11 @@ void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view fol
 /// `text` with every backslash put out as '/', as ListedPath makes it.
 void PutWithSlashes(OutputBuffer& out, std::string_view text)
 {
+    if (char* room = out.Room(text.size())) {
+        std::replace_copy(text.begin(), text.end(), room, '\\', '/');
+        out.Advance(text.size());
+        return;
+    }
     for (std::size_t from = 0;;) {
         const std::size_t at = text.find('\\', from);
         if (at == std::string_view::npos) {
