@@ -701,6 +701,9 @@ TEST(UnsnarvCommandTable, NamesOnlyLinesAreOperandsAgain)
         {"-1 and -0 together are -0", archive, {"-10", "x.snarv", "d"}, {}, 0, std::string("d\0", 2), "", {}},
         {"-0 and -p", archive, {"-0", "-p", "x.snarv"}, {}, 2, "",
          "unsnarv: -l, -p and -t exclude each other: choose one\nTry 'unsnarv --help' for more information.\n", {}},
+        // -1 lists an empty folder's own entry as "e/": its line chose something.
+        {"-p of an empty folder's own entry", {{"x.snarv", BuildArchive({{"e\\", ""}, {"a", "1"}})}},
+         {"-p", "x.snarv", "e/"}, {}, 0, "", "", {}},
         {"--null takes no value", archive, {"--null=yes", "x.snarv"}, {}, 2, "",
          "unsnarv: option --null takes no value\nTry 'unsnarv --help' for more information.\n", {}},
     });
