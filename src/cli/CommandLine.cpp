@@ -82,6 +82,9 @@ struct Parser {
         } else if (name == "--names-only") {
             noValue();
             line.namesOnly = true;
+        } else if (name == "--null") {
+            noValue();
+            line.nulNames = true;
         } else if (name == "--json") {
             noValue();
             line.json = true;
@@ -114,6 +117,7 @@ struct Parser {
             switch (c) {
             case 'l': listRequested = true; break;
             case '1': line.namesOnly = true; break;
+            case '0': line.nulNames = true; break;
             case 'p': printRequested = true; break;
             case 't': testRequested = true; break;
             case 'q': line.quiet = true; break;
@@ -145,9 +149,12 @@ struct Parser {
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 
+        if (line.nulNames && line.json)
+            throw UsageError("-0 and --json are two forms of a listing: choose one");
         if (line.namesOnly && line.json)
             throw UsageError("-1 and --json are two forms of a listing: choose one");
-        listRequested = listRequested || line.json || line.namesOnly;
+        // -0 is the names of -1 for a program to read: with -1 it is still -0.
+        listRequested = listRequested || line.json || line.namesOnly || line.nulNames;
         const int modes = (listRequested ? 1 : 0) + (printRequested ? 1 : 0) + (testRequested ? 1 : 0);
         if (modes > 1)
             throw UsageError("-l, -p and -t exclude each other: choose one");
@@ -186,13 +193,15 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 std::string UsageText()
 {
     std::string text = R"(Usage: unsnarv [-d DIR] [-n | -k] [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
-       unsnarv -l | -1 | --json [OPTION]... ARCHIVE [PATTERN | FOLDER]...
+       unsnarv -l | -1 | -0 | --json [OPTION]... ARCHIVE [PATTERN | FOLDER]...
        unsnarv -t [-q] [OPTION]... ARCHIVE [PATTERN | FOLDER]...
        unsnarv -p [OPTION]... ARCHIVE [PATTERN | FOLDER]...
 
 Extracts the files of a snarv archive below DIR, recreating their folders, and
 prints the path of each file it writes. An ARCHIVE of - is read from standard
-input.
+input, and only as far as needed: a listing reads the directory, -p, -t and
+an extraction read on to the end of the last stored file, and what follows
+stays unread.
 
 Which files: all of them, or those that the PATTERNs and FOLDERs choose, less
 those that a PATTERN of -x chooses. A FOLDER is a folder path that ends with a
@@ -203,10 +212,18 @@ the stored paths as -l shows them, with * (which also crosses separators), ?
 and [...], and its files land under their whole paths. \ and / both separate,
 letter case counts, and [*] matches a star. Names typed in the terminal's
 encoding match names as -l shows them, as well as by their stored bytes. Quote
-what the shell would take.
+what the shell would take. Before all that, an operand that is exactly the
+stored path of a file, as a line of -1 shows it or byte for byte as -0 puts it
+out, chooses that file alone, even when it holds * ? or [, so that
+  unsnarv -0 ARCHIVE | xargs -0 unsnarv -p ARCHIVE
+chooses exactly the files listed.
 
   -l, --list             list the archive's directory instead of extracting
-  -1, --names-only       list only the stored paths, one a line (implies -l)
+  -1, --names-only       list only the stored paths, one a line (implies -l),
+                         decoded as -l shows them but with / between folders
+  -0, --null             list only the stored names, byte for byte as stored
+                         (backslashes and all), each ended by a NUL (implies
+                         -l), for xargs -0 and the like
       --json             list it as one JSON object (implies -l), with each
                          file's whole stored path and the code page used
   -t, --test             test the archive instead of extracting: its directory,

@@ -17,6 +17,7 @@ struct CommandLine {
     Action action = Action::Extract;
     bool json = false;
     bool namesOnly = false; ///< -1
+    bool nulNames = false;  ///< -0: the stored names as they are, each ended by a NUL
     bool quiet = false;
     Overwrite overwrite = Overwrite::Replace; ///< -n: Never, -k: KeepBoth
     std::string codePage = "auto";

@@ -70,7 +70,7 @@ void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view fol
         out.PutNumber(entry.nSize, kOffsetWidth);
         out.Put("  ");
         out.Put(folder);
-        out.Put(ForTerminal(codePage.ToUtf8(name)));
+        out.Put(ShownPiece(name, codePage));
         out.Put('\n');
         return;
     }
@@ -90,14 +90,48 @@ void PutRow(OutputBuffer& out, const DirectoryEntry& entry, std::string_view fol
     out.Advance(length);
 }
 
-/// One line of `unsnarv -1`: the stored path as the table shows it.
+/// `text` with every backslash put out as '/', as ListedPath makes it.
+void PutWithSlashes(OutputBuffer& out, std::string_view text)
+{
+    if (char* room = out.Room(text.size())) {
+        std::replace_copy(text.begin(), text.end(), room, '\\', '/');
+        out.Advance(text.size());
+        return;
+    }
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find('\\', from);
+        if (at == std::string_view::npos) {
+            out.Put(text.substr(from));
+            return;
+        }
+        out.Put(text.substr(from, at - from));
+        out.Put('/');
+        from = at + 1;
+    }
+}
+
+/// One line of `unsnarv -1`: the stored path as the table shows it, '/'
+/// between its folders (ListedPath), so that the line is an operand again.
 void PutName(OutputBuffer& out, std::string_view folder, std::string_view name, const CodePage& codePage,
              bool asciiAsItself)
 {
-    out.Put(folder);
-    out.Put(asciiAsItself && IsPrintableAscii(name) ? std::string(name) : ForTerminal(codePage.ToUtf8(name)));
+    PutWithSlashes(out, folder);
+    if (asciiAsItself && IsPrintableAscii(name))
+        PutWithSlashes(out, name);
+    else
+        PutWithSlashes(out, ShownPiece(name, codePage));
     out.Put('\n');
 }
+
+// The first reading of a listing that wants the stored names beforehand.
+class NameLearner : public DirectoryVisitor {
+public:
+    explicit NameLearner(MemberSelection& selection) : m_selection(selection) {}
+    void Entry(const DirectoryEntry& entry) override { m_selection.LearnStoredName(entry.storedName); }
+
+private:
+    MemberSelection& m_selection;
+};
 
 // The first reading of the directory: its numbers, and under Automatic every
 // name for the detector, which chooses the page before any row is split.
@@ -120,7 +154,7 @@ public:
     RowPrinter(OutputBuffer& out, const CodePage& codePage, MemberSelection& selection, StoredDataCheck& check,
                std::int32_t dataStart, ListingForm form)
         : m_out(out), m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself()), m_selection(selection),
-          m_check(check), m_dataStart(dataStart), m_namesOnly(form == ListingForm::NamesOnly)
+          m_check(check), m_dataStart(dataStart), m_form(form)
     {
     }
 
@@ -131,6 +165,11 @@ public:
             return;
         ++m_files;
         m_totalSize += entry.nSize;
+        if (m_form == ListingForm::NulNames) {
+            m_out.Put(entry.storedName);
+            m_out.Put('\0');
+            return;
+        }
         // The stored path shown is the stored name: split and decoded in two
         // parts only where decoding could show it differently from its bytes.
         if (m_asciiAsItself && IsPrintableAscii(entry.storedName)) {
@@ -143,7 +182,7 @@ public:
             // Decoded once for a run of records in the same folder.
             if (!m_hasFolder || m_folder != *parts.folder) {
                 m_folder.assign(*parts.folder);
-                m_shownFolder = ForTerminal(m_codePage.ToUtf8(m_folder));
+                m_shownFolder = ShownPiece(m_folder, m_codePage);
                 m_hasFolder = true;
             }
             folder = m_shownFolder;
@@ -157,7 +196,7 @@ public:
 private:
     void Put(const DirectoryEntry& entry, std::string_view folder, std::string_view name)
     {
-        if (m_namesOnly)
+        if (m_form == ListingForm::NamesOnly)
             PutName(m_out, folder, name, m_codePage, m_asciiAsItself);
         else
             PutRow(m_out, entry, folder, name, m_codePage, m_asciiAsItself);
@@ -169,7 +208,7 @@ private:
     MemberSelection& m_selection;
     StoredDataCheck& m_check;
     std::int32_t m_dataStart;
-    bool m_namesOnly;
+    ListingForm m_form;
     bool m_hasFolder = false;
     std::string m_folder;
     std::string m_shownFolder;
@@ -188,6 +227,8 @@ void PutRule(OutputBuffer& out)
 }
 
 } // namespace
+
+std::string ShownPiece(std::string_view bytes, const CodePage& codePage) { return ForTerminal(codePage.ToUtf8(bytes)); }
 
 ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const CodePage& codePage)
 {
@@ -212,8 +253,13 @@ std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::st
     // as they come. Neither keeps the entries.
     std::int32_t fileCount = 0;
     std::int32_t dataStart = 0;
+    if (selection.WantsStoredNames()) {
+        // A damage here is met again, and told, by the reading of the rows.
+        NameLearner learner(selection);
+        readDirectory(learner, fileCount, dataStart);
+    }
     RowPrinter rows(out, outline.codePage, selection, check, outline.dataStart, form);
-    if (form == ListingForm::NamesOnly)
+    if (form != ListingForm::Table)
         return readDirectory(rows, fileCount, dataStart);
 
     out.Put("Archive: ");

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
@@ -25,8 +26,13 @@ using DirectorySource =
 /// What a listing shows of each entry.
 enum class ListingForm {
     Table,     ///< `unsnarv -l`: the table with its numbers
-    NamesOnly, ///< `unsnarv -1`: the stored paths alone, one a line, as the table shows them
+    NamesOnly, ///< `unsnarv -1`: the stored paths alone, one a line, as the table shows them but with '/' between folders
+    NulNames,  ///< `unsnarv -0`: the stored names byte for byte, each ended by a NUL
 };
+
+/// How the listings show a piece of a stored path (a folder path or a name):
+/// decoded from `codePage` and made safe for a terminal (ForTerminal).
+std::string ShownPiece(std::string_view bytes, const CodePage& codePage);
 
 /// The first reading of a listing: the numbers of its header, and the page its
 /// names are read in: `codePage`, or under Automatic the one a CodePageDetector
@@ -50,7 +56,9 @@ ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const Co
 /// listing of any length takes little memory. Returns the damage of this
 /// reading, the rows before it listed. Every entry read, chosen or not, is added
 /// to `check`. ListingForm::NamesOnly puts out nothing but the chosen entries'
-/// stored paths, a line each.
+/// stored paths, a line each (ListedPath), ListingForm::NulNames their stored
+/// names as they are, each followed by a NUL. Where `selection` wants the
+/// archive's stored names, the directory is read once more before, for them.
 std::optional<DirectoryDamage> WriteTextListing(OutputBuffer& out, const std::string& archivePath,
                                                 const DirectorySource& readDirectory, const ListingOutline& outline,
                                                 MemberSelection& selection, StoredDataCheck& check,

@@ -11,7 +11,9 @@ std::size_t PrintMembers(const LoadedArchive& archive, const Catalog& catalog, R
     for (const FileRecord& record : catalog.m_fileList) {
         const std::string* folder = catalog.FolderPathOf(record);
         const std::string_view name = catalog.NameOf(record);
-        if (name.empty() || !choice.Landing(name, folder))
+        // A folder's own entry holds no bytes to print, but is asked all the
+        // same: an operand that names it chose something.
+        if (!choice.Landing(name, folder) || name.empty())
             continue;
         const std::string stored = (folder ? *folder : std::string()) + std::string(name);
         CopyStoredBytesTo(archive, {catalog.m_nDataStart, record.nPosition, record.nSize}, output,

@@ -72,6 +72,7 @@ bool ReadWhole(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage
         console.Complain(damage->message, damage->detail);
         return false;
     }
+    archive.ReadStoredFiles(catalog);
     return true;
 }
 
@@ -121,21 +122,26 @@ bool WarnOfStoredData(const StoredDataCheck& check, const std::string& archive, 
 
 /// What the command line's operands choose, names read in `codePage`: the page
 /// the archive's names were read in, which under Automatic is known only once
-/// they were.
-MemberSelection SelectionOf(const CommandLine& line, const CodePage& codePage)
+/// they were. Names are shown as the listings show them, so that a line of -1
+/// chooses its file; with `catalog`, its stored names are learnt.
+MemberSelection SelectionOf(const CommandLine& line, const CodePage& codePage, const Catalog* catalog = nullptr)
 {
-    return MemberSelection(line.members, line.excludes, codePage, TerminalEncoding());
+    MemberSelection selection(line.members, line.excludes, codePage, TerminalEncoding(),
+                              [codePage](std::string_view bytes) { return ShownPiece(bytes, codePage); });
+    if (catalog)
+        selection.LearnStoredNames(*catalog);
+    return selection;
 }
 
 int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
     std::optional<DirectoryDamage> damage;
     std::optional<MemberSelection> selection;
-    StoredDataCheck check(archive.GetFile().Length());
+    StoredDataCheck check(archive.LengthToCheck());
     if (line.json) {
         Catalog catalog;
         damage = ReadArchive(archive, catalog, codePage);
-        selection.emplace(SelectionOf(line, catalog.m_codePage));
+        selection.emplace(SelectionOf(line, catalog.m_codePage, &catalog));
         if (!damage || !damage->notAnArchive)
             WriteJsonListing(console.Out(), archive.ShownName(), catalog, catalog.m_codePage, *selection, check);
     } else {
@@ -150,7 +156,10 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
         selection.emplace(SelectionOf(line, outline.codePage));
         damage = outline.noArchive ? outline.noArchive
                                    : WriteTextListing(console.Out(), archive.ShownName(), source, outline, *selection,
-                                                      check, line.namesOnly ? ListingForm::NamesOnly : ListingForm::Table);
+                                                      check,
+                                                      line.nulNames     ? ListingForm::NulNames
+                                                      : line.namesOnly ? ListingForm::NamesOnly
+                                                                       : ListingForm::Table);
     }
     console.Out().Flush();
     if (damage) {
@@ -169,7 +178,7 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     // Under auto, the page that was chosen for this archive's names.
     const CodePage& used = catalog.m_codePage;
     SetCurrentCodePage(used);
-    MemberSelection selection = SelectionOf(line, used);
+    MemberSelection selection = SelectionOf(line, used, &catalog);
     ExtractionRequest request;
     // CreateFolderPath never creates a relative path's first folder, so a
     // relative target gets "./" in front, which the printed lines leave out.
@@ -198,7 +207,7 @@ int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
     Catalog catalog;
     if (!ReadWhole(archive, catalog, codePage, console))
         return kExitError;
-    MemberSelection selection = SelectionOf(line, catalog.m_codePage);
+    MemberSelection selection = SelectionOf(line, catalog.m_codePage, &catalog);
     const StoredFilesTest test =
         TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), catalog.m_codePage);
     if (test.damage) {
@@ -220,7 +229,7 @@ int Print(const CommandLine& line, ArchiveInput& archive, const CodePage& codePa
     Catalog catalog;
     if (!ReadWhole(archive, catalog, codePage, console))
         return kExitError;
-    MemberSelection selection = SelectionOf(line, catalog.m_codePage);
+    MemberSelection selection = SelectionOf(line, catalog.m_codePage, &catalog);
     File output = File::Duplicate(STDOUT_FILENO, "standard output");
     PrintMembers(archive.Loaded(catalog.m_archiveIdentity), catalog, selection, catalog.m_codePage, output);
     output.Close();

@@ -81,14 +81,25 @@ std::string FromTerminal(const std::string& typed, const CodePage& terminal) { r
 
 } // namespace
 
+std::string ListedPath(std::string shown)
+{
+    // The decoded text holds a backslash only where the stored path has one of
+    // its own: a double-byte character whose trail byte is 0x5C decodes whole.
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return shown;
+}
+
 struct MemberSelection::Subject {
     const std::string_view* folder; ///< null for a record without a folder
     std::string_view name;
     std::string_view decodedFolder;
+    std::string_view listedFolder;  ///< the folder as -1 lists it
     bool asIs;                      ///< the decoded form is the stored bytes
     const CodePage& codePage;
+    const ShownPiece& shown;
     std::string stored;
     std::string decoded;
+    std::string listed;
 
     std::string_view Stored()
     {
@@ -105,12 +116,23 @@ struct MemberSelection::Subject {
         return decoded;
     }
     std::string_view DecodedFolder() const { return asIs ? *folder : decodedFolder; }
+    /// The line of `unsnarv -1`.
+    std::string_view Listed()
+    {
+        if (listed.empty())
+            listed = asIs ? ListedPath(std::string(Stored())) : std::string(listedFolder) + ListedPath(shown(name));
+        return listed;
+    }
+    /// A stored path that ends with a backslash makes its folder: it is no file.
+    bool NamesAFile() const { return !name.empty() && !(!folder && name == "\\"); }
 };
 
 MemberSelection::MemberSelection(const std::vector<std::string>& includes, const std::vector<std::string>& excludes,
-                                 const CodePage& codePage, const CodePage& terminal)
-    : m_codePage(codePage), m_asciiAsItself(codePage.ShowsAsciiAsItself())
+                                 const CodePage& codePage, const CodePage& terminal, ShownPiece shown)
+    : m_codePage(codePage), m_shown(std::move(shown)), m_asciiAsItself(codePage.ShowsAsciiAsItself())
 {
+    if (!m_shown)
+        m_shown = [page = m_codePage](std::string_view bytes) { return page.ToUtf8(bytes); };
     for (const std::string& typed : includes)
         m_includes.push_back(MakeOperand(typed, codePage, terminal));
     for (const std::string& typed : excludes)
@@ -123,7 +145,11 @@ MemberSelection::Operand MemberSelection::MakeOperand(const std::string& typed, 
     const CharCut raw = CharCut::ByCodePage(codePage);
     const CharCut utf8 = CharCut::Utf8();
     Operand op;
+    op.typed = typed;
     op.shown = FromTerminal(typed, terminal);
+    // Bytes the terminal's encoding does not decode (a stored name's bytes from
+    // -0) became U+FFFD, as another name's bytes would: only the bytes tell.
+    op.shownWhole = op.shown == typed || op.shown.find("\xEF\xBF\xBD") == std::string::npos;
     // What the person typed decides what it is: its characters, as the terminal showed them.
     const bool wildcards = HasWildcards(op.shown, utf8);
     const bool endsWithSeparator = EndsWithSeparator(op.shown, utf8);
@@ -164,22 +190,66 @@ std::optional<std::size_t> MemberSelection::LandingOfStored(std::string_view sto
     return Decide(&*parts.folder, parts.name);
 }
 
-std::optional<std::size_t> MemberSelection::Decide(const std::string_view* folder, std::string_view name)
+void MemberSelection::LearnStoredName(std::string_view storedName)
 {
-    if (ChoosesAll())
-        return 0;
+    if (!WantsStoredNames())
+        return;
+    const StoredNameParts parts = SplitStoredName(storedName, m_codePage);
+    Learn(parts.folder ? &*parts.folder : nullptr, parts.name);
+}
+
+void MemberSelection::LearnStoredNames(const Catalog& catalog)
+{
+    if (!WantsStoredNames())
+        return;
+    for (const FileRecord& record : catalog.m_fileList) {
+        const std::string* folderPath = catalog.FolderPathOf(record);
+        const std::string_view folder = folderPath ? std::string_view(*folderPath) : std::string_view{};
+        Learn(folderPath ? &folder : nullptr, catalog.NameOf(record));
+    }
+}
+
+void MemberSelection::Learn(const std::string_view* folder, std::string_view name)
+{
+    Subject subject = SubjectOf(folder, name);
+    if (!subject.NamesAFile())
+        return;
+    for (std::vector<Operand>* operands : {&m_includes, &m_excludes})
+        for (Operand& op : *operands)
+            op.storedPath = op.storedPath || IsListedAs(op, subject);
+}
+
+bool MemberSelection::IsListedAs(const Operand& op, Subject& subject)
+{
+    return subject.NamesAFile() &&
+           (op.typed == subject.Stored() || op.typed == subject.Listed() ||
+            (op.shownWhole && op.shown == subject.Listed()));
+}
+
+MemberSelection::Subject MemberSelection::SubjectOf(const std::string_view* folder, std::string_view name)
+{
     const bool asIs =
         m_asciiAsItself && IsPrintableAscii(name) && (!folder || IsPrintableAscii(*folder));
     std::string_view decodedFolder;
+    std::string_view listedFolder;
     if (folder && !asIs) {
         if (!m_hasLastFolder || m_lastFolder != *folder) {
             m_lastFolder.assign(*folder);
             m_lastDecodedFolder = m_codePage.ToUtf8(m_lastFolder);
+            m_lastListedFolder = ListedPath(m_shown(m_lastFolder));
             m_hasLastFolder = true;
         }
         decodedFolder = m_lastDecodedFolder;
+        listedFolder = m_lastListedFolder;
     }
-    Subject subject{folder, name, decodedFolder, asIs, m_codePage, {}, {}};
+    return Subject{folder, name, decodedFolder, listedFolder, asIs, m_codePage, m_shown, {}, {}, {}};
+}
+
+std::optional<std::size_t> MemberSelection::Decide(const std::string_view* folder, std::string_view name)
+{
+    if (ChoosesAll())
+        return 0;
+    Subject subject = SubjectOf(folder, name);
     if (folder && !(m_hasLastOffered && m_lastOffered == *folder)) {
         // The folders met, for the message about an operand that takes none.
         m_lastOffered.assign(*folder);
@@ -208,6 +278,12 @@ std::optional<std::size_t> MemberSelection::Decide(const std::string_view* folde
 
 std::optional<std::size_t> MemberSelection::Takes(Operand& op, Subject& subject, bool remember)
 {
+    if (IsListedAs(op, subject)) {
+        op.matched = op.matched || remember;
+        return 0;
+    }
+    if (op.storedPath)
+        return std::nullopt;
     const CharCut raw = CharCut::ByCodePage(m_codePage);
     const CharCut utf8 = CharCut::Utf8();
     // Where both spellings are the same bytes, the second look would only repeat the first.

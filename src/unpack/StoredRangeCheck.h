@@ -30,6 +30,9 @@ public:
     std::uint64_t BytesMissing() const;
     /// The stored files that do not lie wholly within the file.
     std::size_t Outside() const { return m_outside; }
+    /// Where the furthest stored file ends, as the copy would seek to it: the
+    /// bytes of the file that its stored files need.
+    std::uint64_t FurthestEnd() const { return m_furthestEnd; }
 
 private:
     std::uint64_t m_fileLength;

@@ -382,7 +382,7 @@ TEST(UnsnarvCommandTable, FoldersTypedInUtf8)
           {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA\xE8\xA8\xAD\xE5\xAE\x9A.ini", "17"}}},
         {"under auto, a CP932 pattern and exclude in -1", {{"x.snarv", japanese}},
          {"-1", "x.snarv", "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97/*", "-x", "*\xE6\xA3\xAE*"}, {}, 0,
-         "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\\\xE5\x9F\x8E\xE4\xB8\x8B\xE7\x94\xBA.map\n", "", {}},
+         "\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97/\xE5\x9F\x8E\xE4\xB8\x8B\xE7\x94\xBA.map\n", "", {}},
     });
 }
 
@@ -512,7 +512,7 @@ std::string ManyNamesListed()
 {
     std::string lines;
     for (const StoredFile& file : ManyNameFiles())
-        lines += file.storedName + "\n";
+        lines += "folder/" + file.storedName.substr(7) + "\n";
     return lines;
 }
 
@@ -587,13 +587,13 @@ TEST(UnsnarvCommandTable, NamesOnlyAndJson)
     const std::string cp932 = BuildArchive({{so932 + "\\" + so932 + ".txt", "s"}, {"b\\c\x01.txt", "c"}});
     RunRows({
         {"-1 lists the stored paths", {{"x.snarv", kTown}}, {"-1", "x.snarv"}, {}, 0,
-         "art\\maps\\town\\y.txt\nart\\maps\\town\\inn\\x.txt\nart\\maps\\townhall\\z.txt\nart\\maps\\w.png\n"
-         "Art\\maps\\town\\c.txt\n\\readme.txt\ntop.txt\n",
+         "art/maps/town/y.txt\nart/maps/town/inn/x.txt\nart/maps/townhall/z.txt\nart/maps/w.png\n"
+         "Art/maps/town/c.txt\n/readme.txt\ntop.txt\n",
          "", {}},
         {"-l1 with a pattern", {{"x.snarv", kTown}}, {"-l1", "x.snarv", "*.png", "top.txt"}, {}, 0,
-         "art\\maps\\w.png\ntop.txt\n", "", {}},
+         "art/maps/w.png\ntop.txt\n", "", {}},
         {"--names-only decoded, controls hidden", {{"x.snarv", cp932}}, {"--names-only", "-O", "CP932", "x.snarv"}, {}, 0,
-         so + "\\" + so + ".txt\nb\\c?.txt\n", "", {}},
+         so + "/" + so + ".txt\nb/c?.txt\n", "", {}},
         {"-1 of a damaged directory: what was read", {{"x.snarv", BuildRawArchive(2, {RawEntryFor("a.txt", 3)}, "abcde")}},
          {"-1", "x.snarv"}, {}, 2, "a.txt\n", "unsnarv: \"x.snarv\" is damaged: the directory ends inside entry 1 of 2.\n",
          {}},
@@ -613,6 +613,158 @@ TEST(UnsnarvCommandTable, NamesOnlyAndJson)
         {"-1 and --json", {{"x.snarv", kTown}}, {"-1", "--json", "x.snarv"}, {}, 2, "",
          "unsnarv: -1 and --json are two forms of a listing: choose one\nTry 'unsnarv --help' for more information.\n", {}},
     });
+}
+
+
+// Names that a shell, xargs or a pattern would take for something else: a
+// space, the wildcards, a control character, a CP932 name whose trail bytes
+// are backslashes, a folder path, a name in no folder; and beside each, a name
+// that the wildcards would match.
+const std::string kSo932 = "\x83\x5C";
+const std::string kSo = "\xE3\x82\xBD";
+std::vector<StoredFile> XargsFiles()
+{
+    return {
+        {"a b.txt", "1"},   {"st*r.txt", "2"},  {"stXr.txt", "3"},  {"q?.txt", "4"},
+        {"qQ.txt", "5"},    {"br[1].txt", "6"}, {"br1.txt", "7"},   {"sub\\x y\\z.txt", "8"},
+        {kSo932 + "\\" + kSo932 + ".txt", "9"}, {"c\x01.txt", "A"}, {"cX.txt", "B"},
+        {"\\top.txt", "C"}, {"d", "D"},         {"d\\e.txt", "E"},
+    };
+}
+std::string XargsAll()
+{
+    std::string all;
+    for (const StoredFile& file : XargsFiles())
+        all += file.content;
+    return all;
+}
+
+TEST(UnsnarvCommandTable, NamesOnlyLinesAreOperandsAgain)
+{
+    const std::map<std::string, std::string> archive = {{"x.snarv", BuildArchive(XargsFiles())}};
+    const auto Nul = [](const std::vector<std::string>& names) {
+        std::string nul;
+        for (const std::string& name : names)
+            nul += name + '\0';
+        return nul;
+    };
+    std::vector<std::string> stored;
+    for (const StoredFile& file : XargsFiles())
+        stored.push_back(file.storedName);
+    const std::string nul = Nul(stored);
+    RunRows({
+        {"-1 puts '/' between folders, in the page asked for", archive, {"-1", "-O", "CP932", "x.snarv"}, {}, 0,
+         "a b.txt\nst*r.txt\nstXr.txt\nq?.txt\nqQ.txt\nbr[1].txt\nbr1.txt\nsub/x y/z.txt\n" + kSo + "/" + kSo +
+             ".txt\nc?.txt\ncX.txt\n/top.txt\nd\nd/e.txt\n",
+         "", {}},
+        {"-0 puts out the stored names byte for byte", archive, {"-0", "x.snarv"}, {}, 0, nul, "", {}},
+        {"--null with a pattern", archive, {"--null", "x.snarv", "*.txt", "-x", "*X*"}, {}, 0,
+         Nul({"a b.txt", "st*r.txt", "q?.txt", "qQ.txt", "br[1].txt", "br1.txt", "sub\\x y\\z.txt",
+              kSo932 + "\\" + kSo932 + ".txt", "c\x01.txt", "\\top.txt", "d\\e.txt"}),
+         "", {}},
+        {"-0 and --json", archive, {"-0", "--json", "x.snarv"}, {}, 2, "",
+         "unsnarv: -0 and --json are two forms of a listing: choose one\nTry 'unsnarv --help' for more information.\n",
+         {}},
+        {"a stored path with a star takes itself alone", archive, {"-p", "x.snarv", "st*r.txt"}, {}, 0, "2", "", {}},
+        {"a stored path with a question mark", archive, {"-p", "x.snarv", "q?.txt"}, {}, 0, "4", "", {}},
+        {"a stored path with a set takes itself, not what the set matches", archive, {"-p", "x.snarv", "br[1].txt"}, {},
+         0, "6", "", {}},
+        {"a hidden control as -1 shows it", archive, {"-p", "x.snarv", "c?.txt"}, {}, 0, "A", "", {}},
+        {"a file and a folder of one name: the file alone", archive, {"-p", "x.snarv", "d"}, {}, 0, "D", "", {}},
+        {"a stored path as -1 shows it, in a folder", archive, {"-p", "x.snarv", "sub/x y/z.txt"}, {}, 0, "8", "", {}},
+        {"the CP932 path as -1 shows it", archive, {"-p", "-O", "CP932", "x.snarv", kSo + "/" + kSo + ".txt"}, {}, 0,
+         "9", "", {}},
+        {"the CP932 path as -0 gives it", archive, {"-p", "-O", "CP932", "x.snarv", kSo932 + "\\" + kSo932 + ".txt"}, {},
+         0, "9", "", {}},
+        {"an exclude that is a stored path leaves out that file alone", archive,
+         {"-p", "x.snarv", "st*", "-x", "st*r.txt"}, {}, 0, "3", "", {}},
+        {"extraction of a stored path with a star", archive, {"-d", "out", "x.snarv", "st*r.txt"}, {}, 0,
+         "out/st*r.txt\n", "", {{"st*r.txt", "2"}}},
+        {"-1 of a stored path with a set", archive, {"-1", "x.snarv", "br[1].txt"}, {}, 0, "br[1].txt\n", "", {}},
+        {"-l of a stored path with a star", archive, {"-l", "x.snarv", "st*r.txt"}, {}, 0,
+         "Archive: x.snarv\nEntries: 14, data start: 231\nCode page: Japanese, CP932 (automatic)\n\n"
+         "    Number     Position         Size  Stored path\n"
+         "----------  -----------  -----------  -----------\n"
+         "         1            1            1  st*r.txt\n"
+         "----------  -----------  -----------  -----------\n"
+         "                                   1  1 file\n",
+         "", {}},
+        {"--json of a stored path with a question mark", archive, {"--json", "x.snarv", "q?.txt", "nothing*"}, {}, 1,
+         "{\n  \"archive\": \"x.snarv\",\n  \"entries\": 14,\n  \"dataStart\": 231,\n  \"codePage\": \"CP932\",\n"
+         "  \"folders\": [\n    \"\",\n    \"sub\\\\x y\\\\\",\n    \"" + kSo + "\\\\\",\n    \"d\\\\\"\n  ],\n"
+         "  \"files\": [\n    {\"number\": 3, \"path\": \"q?.txt\", \"name\": \"q?.txt\", \"folder\": \"\", \"size\": 1, "
+         "\"position\": 3}\n  ]\n}\n",
+         "unsnarv: \"x.snarv\" holds nothing that matches \"nothing*\"\n", {}},
+        // Controls: what is no stored path is a pattern, as it always was.
+        {"a pattern that is no stored path", archive, {"-p", "x.snarv", "st?r.txt"}, {}, 0, "23", "", {}},
+        {"a folder is still a folder", archive, {"-p", "x.snarv", "sub"}, {}, 0, "8", "", {}},
+        {"-1 and -0 together are -0", archive, {"-10", "x.snarv", "d"}, {}, 0, std::string("d\0", 2), "", {}},
+        {"-0 and -p", archive, {"-0", "-p", "x.snarv"}, {}, 2, "",
+         "unsnarv: -l, -p and -t exclude each other: choose one\nTry 'unsnarv --help' for more information.\n", {}},
+        // -1 lists an empty folder's own entry as "e/": its line chose something.
+        {"-p of an empty folder's own entry", {{"x.snarv", BuildArchive({{"e\\", ""}, {"a", "1"}})}},
+         {"-p", "x.snarv", "e/"}, {}, 0, "", "", {}},
+        {"--null takes no value", archive, {"--null=yes", "x.snarv"}, {}, 2, "",
+         "unsnarv: option --null takes no value\nTry 'unsnarv --help' for more information.\n", {}},
+    });
+}
+
+// The lines through xargs, as people use them: every listed file is chosen,
+// each once, and nothing else.
+TEST(UnsnarvCommandTable, NamesOnlyThroughXargs)
+{
+    const TestDir work;
+    WriteBytes(work / "x.snarv", BuildArchive(XargsFiles()));
+    const std::string unsnarv = std::string("'") + UnsnarvPath() + "'";
+    struct Pipeline {
+        std::string command; ///< U stands for unsnarv
+        std::string out;
+    };
+    const Pipeline pipelines[] = {
+        {"-1 x.snarv | xargs -d '\\n' U -p x.snarv", XargsAll()},
+        {"-0 x.snarv | xargs -0 U -p x.snarv", XargsAll()},
+        {"-O CP932 -1 x.snarv | xargs -d '\\n' U -O CP932 -p x.snarv", XargsAll()},
+        {"-O CP932 -0 x.snarv | xargs -0 U -O CP932 -p x.snarv", XargsAll()},
+        {"-1 x.snarv 'st*' | xargs -d '\\n' U -p x.snarv", "23"},
+        {"-1 x.snarv | grep -F '[' | xargs -d '\\n' U -p x.snarv", "6"},
+        {"-O CP932 -1 x.snarv | grep -F '" + kSo + "' | xargs -d '\\n' U -O CP932 -p x.snarv", "9"},
+        {"-0 x.snarv | grep -z -F '?' | xargs -0 U -p x.snarv", "4"},
+        {"-1 x.snarv | xargs -d '\\n' -n 1 U -p x.snarv", XargsAll()},
+        {"-0 x.snarv | xargs -0 -n 1 U -p x.snarv", XargsAll()},
+        // The file d and the folder d cannot both be written: the folder stays out.
+        {"-1 x.snarv -x d/ | xargs -d '\\n' U -d out -q x.snarv && U -1 x.snarv | xargs -d '\\n' U -t x.snarv",
+         "No errors found in 14 files.\n"},
+    };
+    const auto run = [&](const Pipeline& pipeline) {
+        std::string command = pipeline.command;
+        for (std::size_t at = 0; (at = command.find(" U ", at)) != std::string::npos;)
+            command.replace(at + 1, 1, unsnarv);
+        command = unsnarv + " " + command;
+        SCOPED_TRACE(command);
+        const ToolResult result = RunTool("/bin/sh", {"-c", command}, work.Path(), std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, pipeline.out);
+    };
+    for (const Pipeline& pipeline : pipelines)
+        run(pipeline);
+    // Bytes that do not decode: -1 shows them as U+FFFD, so its line takes every
+    // name shown alike; -0's bytes take their own file alone.
+    WriteBytes(work / "y.snarv", BuildArchive({{"caf\xE9.txt", "1"}, {"caf\xE8.txt", "2"}, {"caf?.txt", "3"}}));
+    const Pipeline undecodable[] = {
+        {"-O UTF-8 -0 y.snarv | LC_ALL=C grep -z -F '\xE8' | xargs -0 U -O UTF-8 -p y.snarv", "2"},
+        {"-O UTF-8 -0 y.snarv | xargs -0 -n 1 U -O UTF-8 -p y.snarv", "123"},
+        {"-O UTF-8 -1 y.snarv | head -n 1 | xargs -d '\\n' U -O UTF-8 -p y.snarv", "12"},
+        {"-O UTF-8 -1 y.snarv | xargs -d '\\n' -n 1 U -O UTF-8 -p y.snarv", "12123"},
+    };
+    for (const Pipeline& pipeline : undecodable)
+        run(pipeline);
+    // Every file extracted once, where its stored path says.
+    const Tree extracted = {{"a b.txt", "1"}, {"br1.txt", "7"},       {"br[1].txt", "6"},   {"c\x01.txt", "A"},
+                            {"cX.txt", "B"},  {"d", "D"},             {"q?.txt", "4"},      {"qQ.txt", "5"},
+                            {"st*r.txt", "2"}, {"stXr.txt", "3"},     {"sub/", ""},         {"sub/x y/", ""},
+                            {"sub/x y/z.txt", "8"}, {"top.txt", "C"}, {kSo + "/", ""},      {kSo + "/" + kSo + ".txt", "9"}};
+    EXPECT_EQ(ReadTree(work.Path() / "out"), extracted);
 }
 
 } // namespace

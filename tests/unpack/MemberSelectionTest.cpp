@@ -2,6 +2,7 @@
 // each chosen record lands, record by record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,89 @@ TEST_F(MemberSelectionTest, AnOperandThatTakesNothingIsToldWithTheNearestFolders
     // Nothing in common: the shortest folders, none of them a lone separator.
     EXPECT_EQ(unmatched[3].shown, "zzz");
     EXPECT_EQ(unmatched[3].nearest, (std::vector<std::string>{"art\\", "Art\\", "art/"}));
+}
+
+// An operand that is exactly a stored path of a file, as unsnarv -1 lists it or
+// byte for byte, takes that file alone once the archive's names are learnt.
+TEST_F(MemberSelectionTest, AStoredPathTakesItsFileAlone)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    Load({{"st*r.txt", "1"},
+          {"stXr.txt", "2"},
+          {"br[1].txt", "3"},
+          {"br1.txt", "4"},
+          {"c\x01.txt", "5"},
+          {"c?.txt", "6"},
+          {"cX.txt", "7"},
+          {"caf\xE9.txt", "8"},
+          {"caf\xE8.txt", "9"},
+          {"d", "10"},
+          {"d\\e.txt", "11"},
+          {"e\\", ""},
+          {"e\\f.txt", "12"},
+          {"\\top*.txt", "13"},
+          {"\\topX.txt", "14"}},
+         CodePage::FromName("UTF-8"));
+    struct Case {
+        const char* label;
+        std::vector<std::string> includes;
+        std::vector<std::string> excludes;
+        std::vector<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"a star", {"st*r.txt"}, {}, {"st*r.txt -> st*r.txt"}},
+        {"a set", {"br[1].txt"}, {}, {"br[1].txt -> br[1].txt"}},
+        // -1 shows a control as '?': the line takes both names it stands for,
+        // both listed alike, and not what '?' would match.
+        {"a control as -1 shows it", {"c?.txt"}, {}, {"c\x01.txt -> c\x01.txt", "c?.txt -> c?.txt"}},
+        {"the control's stored byte", {"c\x01.txt"}, {}, {"c\x01.txt -> c\x01.txt"}},
+        // Bytes that do not decode show as U+FFFD, in both names alike.
+        {"a name shown with a replacement character", {"caf" + replacement + ".txt"}, {},
+         {"caf\xE9.txt -> caf\xE9.txt", "caf\xE8.txt -> caf\xE8.txt"}},
+        {"a name's stored bytes", {"caf\xE8.txt"}, {}, {"caf\xE8.txt -> caf\xE8.txt"}},
+        {"a file beside a folder of its name", {"d"}, {}, {"d -> d"}},
+        {"a path in a folder, as listed", {"d/e.txt"}, {}, {"d\\e.txt -> d\\e.txt"}},
+        {"a name in no folder, as listed", {"/top*.txt"}, {}, {"\\top*.txt -> \\top*.txt"}},
+        // A folder's own entry is no file: its line is the folder.
+        {"a folder's own entry", {"e/"}, {}, {"e\\ -> e\\", "e\\f.txt -> e\\f.txt"}},
+        {"an exclude", {"st*"}, {"st*r.txt"}, {"stXr.txt -> stXr.txt"}},
+        {"what is no stored path stays a pattern", {"st?r.txt"}, {}, {"st*r.txt -> st*r.txt", "stXr.txt -> stXr.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MemberSelection selection(c.includes, c.excludes, CodePage::FromName("UTF-8"), CodePage::FromName("UTF-8"),
+                                  [](std::string_view bytes) {
+                                      std::string shown = CodePage::FromName("UTF-8").ToUtf8(bytes);
+                                      std::replace(shown.begin(), shown.end(), '\x01', '?');
+                                      return shown;
+                                  });
+        EXPECT_TRUE(selection.WantsStoredNames());
+        selection.LearnStoredNames(m_catalog);
+        EXPECT_EQ(Chosen(selection), c.chosen);
+        EXPECT_TRUE(selection.UnmatchedOperands().empty());
+    }
+
+    // Until the names are learnt, the file is taken as well as what the pattern takes.
+    MemberSelection unlearnt({"br[1].txt"}, {}, CodePage::FromName("UTF-8"), CodePage::FromName("UTF-8"));
+    EXPECT_EQ(Chosen(unlearnt), (std::vector<std::string>{"br[1].txt -> br[1].txt", "br1.txt -> br1.txt"}));
+    // Learnt one at a time, as a listing hands them over.
+    MemberSelection learnt({"br[1].txt"}, {}, CodePage::FromName("UTF-8"), CodePage::FromName("UTF-8"));
+    for (const FileRecord& record : m_catalog.m_fileList) {
+        const std::string* folder = m_catalog.FolderPathOf(record);
+        learnt.LearnStoredName((folder ? *folder : std::string()) + std::string(m_catalog.NameOf(record)));
+    }
+    EXPECT_EQ(Chosen(learnt), (std::vector<std::string>{"br[1].txt -> br[1].txt"}));
+    EXPECT_FALSE(MemberSelection({}, {}, CodePage::Auto(), CodePage::FromName("UTF-8")).WantsStoredNames());
+}
+
+// The lines of unsnarv -1 have '/' where the stored path has a backslash; a
+// double-byte character whose trail byte is 0x5C is no backslash.
+TEST(ListedPathTest, BackslashesBecomeSlashes)
+{
+    EXPECT_EQ(ListedPath("art\\maps\\w.png"), "art/maps/w.png");
+    EXPECT_EQ(ListedPath("\\readme.txt"), "/readme.txt");
+    EXPECT_EQ(ListedPath("d\\"), "d/");
+    EXPECT_EQ(ListedPath(CodePage::FromName("CP932").ToUtf8("\x83\x5C\\\x83\x5C.txt")), "\xE3\x82\xBD/\xE3\x82\xBD.txt");
 }
 
 } // namespace
