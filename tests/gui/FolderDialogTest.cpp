@@ -396,7 +396,7 @@ TEST_F(FolderDialogTest, NextResultForTestingIsTakenOnceInsteadOfTheDialog)
     }
 }
 
-TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterChoosesWhatItSays)
+TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterOrOkChoosesWhatItSays)
 {
     const std::string home = qgetenv("HOME").toStdString();
     fs::create_directories(home + "/maps/town");
@@ -420,25 +420,78 @@ TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterChoosesWhatI
         {"a file", QString::fromStdString(m_dir / "file"), "",
          QString::fromStdString("\"" + (m_dir / "file") + "\" is not a folder.")},
     };
+    // OK after typing means what Enter means: not the folder still highlighted.
+    const struct Way {
+        const char* what;
+        std::function<void(QDialog&)> choose;
+    } ways[] = {
+        {"Enter", [](QDialog& dialog) { QTest::keyClick(&LocationOf(dialog), Qt::Key_Return); }},
+        {"OK", [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); }},
+    };
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", then " + way.what);
+            CFolderDialog picker;
+            picker.m_strInitialFolder = m_dir / "alpha";
+            WhenDialogOpens act([&](QDialog& dialog) {
+                EXPECT_EQ(LocationOf(dialog).text().toStdString(), m_dir / "alpha");
+                Walk(TreeOf(dialog), TreeOf(dialog).currentItem(), "");
+                TypeLocation(dialog, c.typed);
+                way.choose(dialog);
+                if (c.chosen.empty()) {
+                    // Still open, saying why, and the tree's selection did not go in its place.
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
+                    EXPECT_TRUE(dialog.findChild<QLabel*>("statusLabel")->isVisible());
+                    // Moving in the tree clears the message and puts the selection back.
+                    Click(TreeOf(dialog), Place(TreeOf(dialog), "Home"));
+                    EXPECT_EQ(TextOf(dialog, "statusLabel"), "");
+                    EXPECT_EQ(LocationOf(dialog).text().toStdString(), home);
+                    QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+                }
+            });
+            EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
+            EXPECT_TRUE(act.Shown());
+            EXPECT_EQ(picker.m_strPath, c.chosen);
+        }
+    }
+}
+
+TEST_F(FolderDialogTest, OkIsOfferedForATypedPathAndTheHookJudgesIt)
+{
+    struct Case {
+        const char* what;
+        std::string initial; ///< "" starts on the computer, which is no folder
+        QString typed;
+        std::string chosen; ///< "" when the picker has to stay open
+        QString status;
+    };
+    const Case cases[] = {
+        {"typed while the computer is selected", "", QString::fromStdString(m_dir / "gamma"), m_dir / "gamma", ""},
+        {"typed while a refused folder is selected", m_dir / "alpha", QString::fromStdString(m_dir / "gamma"),
+         m_dir / "gamma", ""},
+        {"a typed folder the hook refuses", m_dir / "gamma", QString::fromStdString(m_dir / "zeta"), "",
+         QString::fromStdString("Not " + (m_dir / "zeta") + ".")},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CFolderDialog picker;
-        picker.m_strInitialFolder = m_dir / "alpha";
+        GammaOnlyPicker picker;
+        picker.m_bStatusText = true;
+        picker.m_strInitialFolder = c.initial;
         WhenDialogOpens act([&](QDialog& dialog) {
-            EXPECT_EQ(LocationOf(dialog).text().toStdString(), m_dir / "alpha");
-            Walk(TreeOf(dialog), TreeOf(dialog).currentItem(), "");
+            QPushButton& ok = OkOf(dialog);
+            const bool selectionOk = ok.isEnabled();
+            const QString selectionText = LocationOf(dialog).text();
             TypeLocation(dialog, c.typed);
-            QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+            EXPECT_TRUE(ok.isEnabled());
+            // The selection's own text back: OK is the selection's again.
+            TypeLocation(dialog, selectionText);
+            EXPECT_EQ(ok.isEnabled(), selectionOk);
+            TypeLocation(dialog, c.typed);
+            QTest::mouseClick(&ok, Qt::LeftButton);
             if (c.chosen.empty()) {
-                // Still open, saying why, and the tree's selection did not go in its place.
                 EXPECT_TRUE(dialog.isVisible());
                 EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
-                EXPECT_TRUE(dialog.findChild<QLabel*>("statusLabel")->isVisible());
-                // Moving in the tree clears the message and puts the selection back.
-                Click(TreeOf(dialog), Place(TreeOf(dialog), "Home"));
-                EXPECT_EQ(TextOf(dialog, "statusLabel"), "");
-                EXPECT_EQ(LocationOf(dialog).text().toStdString(), home);
-                QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
             }
         });
         EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
