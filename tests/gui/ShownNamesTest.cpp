@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "AccessibleTexts.h"
 #include "QtPrinters.h"
 #include "UnpackWindowTest.h"
+#include "framework/CommandIds.h"
 #include "views/MainFrame.h"
 
 namespace vantrel {
@@ -99,6 +101,19 @@ TEST_F(ShownNamesTest, TheCaptionShowsTheArchivesNameWithMarks)
         test::WriteBytes(path, test::BuildArchive({{"docs\\a.txt", "a"}}));
         OpenPath(path);
         EXPECT_EQ(m_run->Frame()->windowTitle(), "Vantrel Explorer - " + name.shown + ".snarv");
+
+        // The recent files in the File menu, as it shows when opened.
+        QMenu* file = test::FileMenu(m_run->Frame());
+        file->popup(m_run->Frame()->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QStringList recent; // the newest first
+        for (const QAction* action : file->actions())
+            if (action->data() == QVariant(ID_FILE_MRU_FIRST))
+                recent << action->text();
+        file->close();
+        ASSERT_EQ(recent.size(), 1);
+        EXPECT_TRUE(recent.front().endsWith("/" + name.shown + ".snarv")) << recent.front().toStdString();
+        EXPECT_FALSE(recent.front().contains(QString::fromStdString(name.raw))) << recent.front().toStdString();
     }
 }
 
