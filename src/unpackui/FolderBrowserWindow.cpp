@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "framework/NameCollation.h"
+#include "framework/ShownText.h"
 #include "unpackui/FolderDialog.h"
 
 namespace vantrel {
@@ -49,8 +50,13 @@ std::string PathOf(const QTreeWidgetItem* item)
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
-/// A path or name as the user reads it; bytes that are no UTF-8 show as replacement marks.
-QString Shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+/// A path or name as the user reads it: folders may have been named by anyone
+/// (an unpacked archive, another user), so controls and bidi marks show as '?'
+/// and bytes that are no UTF-8 as replacement marks.
+QString Shown(std::string_view bytes) { return ShownText(bytes); }
+
+/// A name as it is, for putting names in order.
+QString Decoded(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 std::string ChildPath(const std::string& parent, std::string_view name)
 {
@@ -115,15 +121,15 @@ std::vector<std::string> SubfolderNames(const std::string& dir, bool hidden)
     }
     closedir(stream);
 
-    std::vector<QString> shown;
+    std::vector<QString> decoded;
     std::vector<std::string_view> bytes;
     for (const std::string& name : names) {
-        shown.push_back(Shown(name));
+        decoded.push_back(Decoded(name));
         bytes.push_back(name);
     }
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i : NameCollation().Order(shown, bytes))
+    for (std::size_t i : NameCollation().Order(decoded, bytes))
         sorted.push_back(names[i]);
     return sorted;
 }

@@ -349,7 +349,7 @@ void CMainFrame::UpdateRecentFileMenu()
         const int id = ID_FILE_MRU_FIRST + i;
         action->setData(id);
         action->setStatusTip(ResourcePrompt(id));
-        action->setToolTip(recent[i]);
+        action->setToolTip(ShownText(recent[i]));
         connect(action, &QAction::triggered, this, [id] { theApp.ExecuteCommand(id); });
         m_pFileMenu->insertAction(m_pRecentPlace, action);
         m_recentActions.append(action);

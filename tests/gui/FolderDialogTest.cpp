@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDialog>
 #include <QLabel>
@@ -665,6 +666,79 @@ TEST_F(FolderDialogTest, FoldersWhoseNamesAreNoUtf8AreListedAndChosenByteForByte
         EXPECT_TRUE(picker.Browse(nullptr));
         EXPECT_EQ(picker.m_strPath, c.chosen);
     }
+}
+
+TEST_F(FolderDialogTest, FoldersNamedWithControlsShowMarksAndAreChosenByTheirRealNames)
+{
+    // Folders an unpacked archive or another user may have named.
+    struct Name {
+        const char* what;
+        std::string raw;
+        QString shown;
+    };
+    const Name names[] = {
+        {"right-to-left override", "holiday\xE2\x80\xAEgnp", "holiday?gnp"},
+        {"escape (C0)", "red\x1b[31m", "red?[31m"},
+        {"control sequence introducer (C1)", "csi\xC2\x9B" "2J", "csi?2J"},
+        {"isolate and marks", "iso\xE2\x81\xA6\xE2\x80\x8F\xD8\x9Cx", "iso???x"},
+    };
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.what);
+        fs::create_directories(m_dir / name.raw);
+        const QString shownPath = QString::fromStdString(m_dir.Path().string() + "/") + name.shown;
+        const struct Way {
+            const char* what;
+            std::function<void(QDialog&)> choose;
+        } ways[] = {
+            {"a click and OK", [&](QDialog& dialog) {
+                 QTreeWidget& tree = TreeOf(dialog);
+                 QTreeWidgetItem* top = tree.topLevelItem(0);
+                 QTreeWidgetItem* item = nullptr;
+                 for (int i = 0; i < top->childCount(); ++i)
+                     if (PathOf(top->child(i)) == m_dir / name.raw)
+                         item = top->child(i);
+                 ASSERT_NE(item, nullptr);
+                 EXPECT_EQ(item->text(0), name.shown);
+                 EXPECT_EQ(item->toolTip(0), shownPath);
+                 EXPECT_EQ(test::AccessibleName(&tree), QStringLiteral("Folders"));
+                 Click(tree, item);
+                 EXPECT_EQ(LocationOf(dialog).text(), shownPath);
+                 QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+             }},
+            {"Enter in the untouched location field", [&](QDialog& dialog) {
+                 EXPECT_EQ(LocationOf(dialog).text(), shownPath);
+                 QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+             }},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.what);
+            CFolderDialog picker;
+            picker.m_strRoot = m_dir.Path().string();
+            if (way.what[0] == 'E')
+                picker.m_strInitialFolder = m_dir / name.raw;
+            WhenDialogOpens act([&](QDialog& dialog) { way.choose(dialog); });
+            EXPECT_TRUE(picker.Browse(nullptr));
+            EXPECT_EQ(picker.m_strPath, m_dir / name.raw);
+        }
+        fs::remove(m_dir / name.raw);
+    }
+
+    // A file's path pasted into the field (an override cannot be typed): the
+    // reason names it with the mark.
+    test::WriteBytes(m_dir / "note\xE2\x80\xAEtxt.exe", "x");
+    CFolderDialog picker;
+    picker.m_strInitialFolder = m_dir.Path().string();
+    WhenDialogOpens act([&](QDialog& dialog) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(m_dir / "note\xE2\x80\xAEtxt.exe"));
+        TypeLocation(dialog, "");
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(LocationOf(dialog).text(), QString::fromStdString(m_dir / "note\xE2\x80\xAEtxt.exe"));
+        QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(TextOf(dialog, "statusLabel"),
+                  "\"" + QString::fromStdString(m_dir.Path().string() + "/") + "note?txt.exe\" is not a folder.");
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
 }
 
 TEST_F(FolderDialogTest, TheStartingFolderAndAnOpenedFoldersChildrenComeIntoView)

@@ -106,14 +106,17 @@ TEST_F(ShownNamesTest, TheCaptionShowsTheArchivesNameWithMarks)
         QMenu* file = test::FileMenu(m_run->Frame());
         file->popup(m_run->Frame()->mapToGlobal(QPoint(0, 0)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-        QStringList recent; // the newest first
+        QStringList recent; // the newest first, its text and its tip
         for (const QAction* action : file->actions())
             if (action->data() == QVariant(ID_FILE_MRU_FIRST))
-                recent << action->text();
+                recent << action->text() << action->toolTip();
         file->close();
-        ASSERT_EQ(recent.size(), 1);
-        EXPECT_TRUE(recent.front().endsWith("/" + name.shown + ".snarv")) << recent.front().toStdString();
-        EXPECT_FALSE(recent.front().contains(QString::fromStdString(name.raw))) << recent.front().toStdString();
+        ASSERT_EQ(recent.size(), 2);
+        for (const QString& text : recent) {
+            EXPECT_TRUE(text.endsWith("/" + name.shown + ".snarv")) << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromStdString(name.raw))) << text.toStdString();
+        }
+        EXPECT_EQ(recent[1], QString::fromStdString(m_dir.Path().string() + "/") + name.shown + ".snarv");
     }
 }
 
