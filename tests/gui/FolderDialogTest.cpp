@@ -688,9 +688,10 @@ TEST_F(FolderDialogTest, FoldersNamedWithControlsShowMarksAndAreChosenByTheirRea
         const QString shownPath = QString::fromStdString(m_dir.Path().string() + "/") + name.shown;
         const struct Way {
             const char* what;
+            bool startsThere; ///< the picker opens on the folder
             std::function<void(QDialog&)> choose;
         } ways[] = {
-            {"a click and OK", [&](QDialog& dialog) {
+            {"a click and OK", false, [&](QDialog& dialog) {
                  QTreeWidget& tree = TreeOf(dialog);
                  QTreeWidgetItem* top = tree.topLevelItem(0);
                  QTreeWidgetItem* item = nullptr;
@@ -705,7 +706,7 @@ TEST_F(FolderDialogTest, FoldersNamedWithControlsShowMarksAndAreChosenByTheirRea
                  EXPECT_EQ(LocationOf(dialog).text(), shownPath);
                  QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
              }},
-            {"Enter in the untouched location field", [&](QDialog& dialog) {
+            {"Enter in the untouched location field", true, [&](QDialog& dialog) {
                  EXPECT_EQ(LocationOf(dialog).text(), shownPath);
                  QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
              }},
@@ -714,7 +715,7 @@ TEST_F(FolderDialogTest, FoldersNamedWithControlsShowMarksAndAreChosenByTheirRea
             SCOPED_TRACE(way.what);
             CFolderDialog picker;
             picker.m_strRoot = m_dir.Path().string();
-            if (way.what[0] == 'E')
+            if (way.startsThere)
                 picker.m_strInitialFolder = m_dir / name.raw;
             WhenDialogOpens act([&](QDialog& dialog) { way.choose(dialog); });
             EXPECT_TRUE(picker.Browse(nullptr));
