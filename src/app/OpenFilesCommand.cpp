@@ -19,6 +19,7 @@
 #include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
+#include "framework/ShownText.h"
 #include "framework/WaitCursor.h"
 #include "unpack/OpenedCopy.h"
 
@@ -38,7 +39,7 @@ QWidget* MainWindow() { return theApp.GetMainWnd(); }
 
 QString Quoted(const std::string& storedName)
 {
-    return QLatin1Char('"') + QString::fromStdString(CurrentCodePage().ToUtf8(storedName)) + QLatin1Char('"');
+    return QLatin1Char('"') + ShownText(CurrentCodePage().ToUtf8(storedName)) + QLatin1Char('"');
 }
 
 /// "PNG image, image/png"
@@ -117,7 +118,7 @@ void CVantrelExplorerDoc::OnOpenFiles()
             const OpenedCopy copy = CopyForOpening(archive, theApp.m_privateFolder.MakeFolder(kOpenedFolderPrefix),
                                                    name, RangeOfItem(*list, item), CurrentCodePage());
             if (copy.path.empty()) {
-                notOpened << QString::fromStdString(DescribeSkip(*copy.skipped));
+                notOpened << ShownText(DescribeSkip(*copy.skipped));
                 continue;
             }
             const QString path = QFile::decodeName(QByteArray::fromStdString(copy.path));

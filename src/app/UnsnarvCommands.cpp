@@ -15,6 +15,7 @@
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
+#include "framework/ShownText.h"
 #include "framework/WaitCursor.h"
 #include "unpack/UnpackFiles.h"
 #include "unpack/UnpackFolder.h"
@@ -107,7 +108,7 @@ private:
         QString text = m_skipped == 1 ? QStringLiteral("1 file was not unsnarved:")
                                       : QStringLiteral("%1 files were not unsnarved:").arg(m_skipped);
         for (const std::string& line : m_named)
-            text += QLatin1Char('\n') + QString::fromStdString(line);
+            text += QLatin1Char('\n') + ShownText(line);
         if (m_skipped > m_named.size())
             text += QStringLiteral("\nand %1 more.").arg(m_skipped - m_named.size());
         ShowMessageBox(MainWindow(), QMessageBox::Warning, text);

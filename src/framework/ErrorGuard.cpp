@@ -9,6 +9,7 @@
 #include "base/Error.h"
 #include "framework/Application.h"
 #include "framework/CommandIds.h"
+#include "framework/ShownText.h"
 
 namespace vantrel {
 
@@ -30,7 +31,9 @@ QMessageBox::Icon IconFor(GuardContext context, QMessageBox::Icon commandIcon)
 
 void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, AppName(), text, QMessageBox::Ok, owner);
+    // Messages name files and entries, which come from archives and file
+    // systems: shown by the rule the list shows their names by.
+    QMessageBox box(icon, AppName(), ShownMessage(text), QMessageBox::Ok, owner);
     box.setObjectName("errorBox"); // its caption and its text are what a screen reader reads
     box.exec();
 }

@@ -11,6 +11,7 @@
 
 #include "framework/Application.h"
 #include "framework/Document.h"
+#include "framework/ShownText.h"
 #include "framework/View.h"
 
 namespace vantrel {
@@ -57,7 +58,8 @@ void FrameWindow::OnFocusChanged(QWidget*, QWidget* now)
 
 void FrameWindow::OnUpdateFrameTitle()
 {
-    setWindowTitle(m_strWindowTitle + QStringLiteral(" - ") + m_document.GetTitle());
+    // The title is the archive's file name, which anyone may have chosen.
+    setWindowTitle(m_strWindowTitle + QStringLiteral(" - ") + ShownText(m_document.GetTitle()));
 }
 
 void FrameWindow::ActivateFrame()

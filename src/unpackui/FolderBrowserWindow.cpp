@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "framework/NameCollation.h"
+#include "framework/ShownText.h"
 #include "unpackui/FolderDialog.h"
 
 namespace vantrel {
@@ -49,8 +50,13 @@ std::string PathOf(const QTreeWidgetItem* item)
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
-/// A path or name as the user reads it; bytes that are no UTF-8 show as replacement marks.
-QString Shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+/// A path or name as the user reads it: folders may have been named by anyone
+/// (an unpacked archive, another user), so controls and bidi marks show as '?'
+/// and bytes that are no UTF-8 as replacement marks.
+QString Shown(std::string_view bytes) { return ShownText(bytes); }
+
+/// A name as it is, for putting names in order.
+QString Decoded(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 std::string ChildPath(const std::string& parent, std::string_view name)
 {
@@ -115,15 +121,15 @@ std::vector<std::string> SubfolderNames(const std::string& dir, bool hidden)
     }
     closedir(stream);
 
-    std::vector<QString> shown;
+    std::vector<QString> decoded;
     std::vector<std::string_view> bytes;
     for (const std::string& name : names) {
-        shown.push_back(Shown(name));
+        decoded.push_back(Decoded(name));
         bytes.push_back(name);
     }
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i : NameCollation().Order(shown, bytes))
+    for (std::size_t i : NameCollation().Order(decoded, bytes))
         sorted.push_back(names[i]);
     return sorted;
 }
@@ -157,7 +163,7 @@ FolderBrowserWindow::FolderBrowserWindow(CFolderDialog& picker, QWidget* owner)
     m_location = new QLineEdit;
     m_location->setObjectName("locationEdit");
     m_location->setAccessibleDescription(QStringLiteral("The selected folder's path; type or paste a path and "
-                                                        "press Enter to choose it"));
+                                                        "press Enter or OK to choose it"));
     m_location->setClearButtonEnabled(true);
     locationLabel->setBuddy(m_location);
     m_completions = new QStringListModel(this);
@@ -205,11 +211,12 @@ FolderBrowserWindow::FolderBrowserWindow(CFolderDialog& picker, QWidget* owner)
     layout->addLayout(bottom);
     resize(480, 520);
 
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &FolderBrowserWindow::Choose);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_newFolder, &QPushButton::clicked, this, &FolderBrowserWindow::NewFolder);
     connect(m_showHidden, &QCheckBox::toggled, this, &FolderBrowserWindow::SetShowHidden);
     connect(m_location, &QLineEdit::textEdited, this, &FolderBrowserWindow::OfferCompletions);
+    connect(m_location, &QLineEdit::textChanged, this, [this] { EnableOk(); });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         FillChildren(item);
         ShowChildren(item);
@@ -342,13 +349,32 @@ void FolderBrowserWindow::SelectionChanged(QTreeWidgetItem* current)
 {
     std::string status;
     const std::string path = PathOf(current);
-    const bool ok = current && m_picker.OnSelChanged(path, status);
+    m_bSelectionOk = current && m_picker.OnSelChanged(path, status);
     ShowStatus(m_picker.m_bStatusText ? QString::fromStdString(status) : QString());
-    m_ok->setEnabled(ok);
     m_newFolder->setEnabled(!path.empty());
     m_locationPath = path;
     m_locationText = Shown(path);
     m_location->setText(m_locationText);
+    EnableOk();
+}
+
+bool FolderBrowserWindow::IsPathTyped() const { return m_location->text() != m_locationText; }
+
+void FolderBrowserWindow::EnableOk()
+{
+    // A typed path is judged when it is chosen, where its reason can be shown;
+    // OK must not stay greyed out because of a selection it no longer stands for.
+    m_ok->setEnabled(IsPathTyped() || m_bSelectionOk);
+}
+
+void FolderBrowserWindow::Choose()
+{
+    // What the location field says is what OK means: a path typed there and
+    // OK clicked must not unpack into the folder that happens to be highlighted.
+    if (IsPathTyped())
+        ChooseTypedPath();
+    else if (m_bSelectionOk)
+        accept();
 }
 
 void FolderBrowserWindow::ShowStatus(const QString& text)

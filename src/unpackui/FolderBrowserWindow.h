@@ -52,8 +52,14 @@ private:
     /// Expands the tree down to `path` and selects it; false when it is not in the tree.
     bool SelectPath(const std::string& path);
     void SelectionChanged(QTreeWidgetItem* current);
-    /// Enter in the location field: chooses the folder typed there, or says why not.
+    /// OK: the folder typed into the location field when it was edited, else the selection.
+    void Choose();
+    /// Enter in the location field, or OK after typing: chooses the folder
+    /// typed there, or says why not and stays open.
     void ChooseTypedPath();
+    /// True while the location field says something other than what the selection put there.
+    bool IsPathTyped() const;
+    void EnableOk();
     /// The location field's text as a path: "~" is the home folder, a relative
     /// path lies below the selected folder; the selection's own bytes while the
     /// text is the one the selection put there.
@@ -80,6 +86,7 @@ private:
 
     QString m_locationText;     ///< what the selection put into the location field
     std::string m_locationPath; ///< the selection's path behind that text
+    bool m_bSelectionOk = false; ///< the hook accepts the selected folder
     bool m_bTypedChoice = false;
     std::string m_typedChoice;
     QTreeWidgetItem* m_renaming = nullptr; ///< the new folder being named in place

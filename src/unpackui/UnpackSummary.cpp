@@ -4,13 +4,14 @@
 #include <QFile>
 
 #include "framework/FrameWindow.h"
+#include "framework/ShownText.h"
 
 namespace vantrel {
 
 namespace {
 
-/// The target as the user reads it: UTF-8 (bytes that are none as replacement
-/// marks), the home folder as "~", no trailing '/'.
+/// The target as the user reads it: shown as the window shows names, the home
+/// folder as "~", no trailing '/'.
 QString ShownTarget(const std::string& target)
 {
     std::string path = target;
@@ -19,7 +20,7 @@ QString ShownTarget(const std::string& target)
     const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
     if (home.size() > 1 && (path == home || path.starts_with(home + '/')))
         path = "~" + path.substr(home.size());
-    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    return ShownText(path);
 }
 
 } // namespace

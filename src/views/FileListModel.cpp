@@ -3,16 +3,21 @@
 #include "base/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/NameCollation.h"
+#include "framework/ShownText.h"
 
 namespace vantrel {
 
 namespace {
 
+/// The name as it is, for ordering the rows.
 QString Decoded(const std::string& bytes)
 {
     const std::string utf8 = CurrentCodePage().ToUtf8(bytes);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+/// The name as a person and a screen reader are given it.
+QString Shown(const std::string& bytes) { return ShownText(CurrentCodePage().ToUtf8(bytes)); }
 
 } // namespace
 
@@ -41,7 +46,7 @@ void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath
         entry.row = std::move(rows[i]);
         m_rows.push_back(std::move(entry));
     }
-    m_folderText = Decoded(folderPath);
+    m_folderText = Shown(folderPath);
     endResetModel();
 }
 
@@ -70,7 +75,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (index.column()) {
-        case kColumnName: return Decoded(row.name);
+        case kColumnName: return Shown(row.name);
         case kColumnSize: return QString::fromStdString(GetSizeText(row.size));
         case kColumnPath: return m_folderText;
         case kColumnPosition: return QString::number(row.position);

@@ -14,6 +14,7 @@
 #include "base/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/NameCollation.h"
+#include "framework/ShownText.h"
 #include "scratch/ScratchFolder.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
@@ -88,15 +89,17 @@ void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
     struct Node {
         QStandardItem* item = nullptr;
         std::string name;
+        QString decoded; ///< the name as it is, for the order; the item shows it made visible
         std::vector<std::size_t> children;
     };
     std::vector<Node> nodes(1); // node 0 stands for `parent`
     WalkSkeleton(path, [&](std::size_t parentHandle, std::string_view name) {
-        auto* item = new QStandardItem(m_folderIcon, QString::fromStdString(CurrentCodePage().ToUtf8(name)));
+        const std::string utf8 = CurrentCodePage().ToUtf8(name);
+        auto* item = new QStandardItem(m_folderIcon, ShownText(utf8));
         item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), RawNameRole);
         item->setEditable(false);
         nodes[parentHandle].children.push_back(nodes.size());
-        nodes.push_back({item, std::string(name), {}});
+        nodes.push_back({item, std::string(name), QString::fromStdString(utf8), {}});
         return nodes.size() - 1;
     });
     const NameCollation collation;
@@ -105,14 +108,14 @@ void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
         const Node& node = nodes[n];
         if (node.children.empty())
             continue;
-        std::vector<QString> shown;
+        std::vector<QString> decoded;
         std::vector<std::string_view> bytes;
         for (std::size_t child : node.children) {
-            shown.push_back(nodes[child].item->text());
+            decoded.push_back(nodes[child].decoded);
             bytes.push_back(nodes[child].name);
         }
         QList<QStandardItem*> row;
-        for (std::size_t k : collation.Order(shown, bytes))
+        for (std::size_t k : collation.Order(decoded, bytes))
             row.append(nodes[node.children[k]].item);
         QStandardItem* into = n > 0 ? node.item : (parent ? parent : m_model.invisibleRootItem());
         into->appendRows(row);

@@ -25,6 +25,7 @@
 #include "base/CodePageDetector.h"
 #include "base/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
+#include "framework/ShownText.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"
 
@@ -344,11 +345,11 @@ void CMainFrame::UpdateRecentFileMenu()
     const RecentFileList& recent = theApp.GetRecentFileList();
     m_pRecentPlace->setVisible(recent.IsEmpty());
     for (int i = 0; i < recent.Count(); ++i) {
-        auto* action = new QAction(recent.MenuText(i, kRecentFileTextLength), this);
+        auto* action = new QAction(ShownText(recent.MenuText(i, kRecentFileTextLength)), this);
         const int id = ID_FILE_MRU_FIRST + i;
         action->setData(id);
         action->setStatusTip(ResourcePrompt(id));
-        action->setToolTip(recent[i]);
+        action->setToolTip(ShownText(recent[i]));
         connect(action, &QAction::triggered, this, [id] { theApp.ExecuteCommand(id); });
         m_pFileMenu->insertAction(m_pRecentPlace, action);
         m_recentActions.append(action);

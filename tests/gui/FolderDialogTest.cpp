@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDialog>
 #include <QLabel>
@@ -396,7 +397,7 @@ TEST_F(FolderDialogTest, NextResultForTestingIsTakenOnceInsteadOfTheDialog)
     }
 }
 
-TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterChoosesWhatItSays)
+TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterOrOkChoosesWhatItSays)
 {
     const std::string home = qgetenv("HOME").toStdString();
     fs::create_directories(home + "/maps/town");
@@ -420,25 +421,78 @@ TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterChoosesWhatI
         {"a file", QString::fromStdString(m_dir / "file"), "",
          QString::fromStdString("\"" + (m_dir / "file") + "\" is not a folder.")},
     };
+    // OK after typing means what Enter means: not the folder still highlighted.
+    const struct Way {
+        const char* what;
+        std::function<void(QDialog&)> choose;
+    } ways[] = {
+        {"Enter", [](QDialog& dialog) { QTest::keyClick(&LocationOf(dialog), Qt::Key_Return); }},
+        {"OK", [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); }},
+    };
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", then " + way.what);
+            CFolderDialog picker;
+            picker.m_strInitialFolder = m_dir / "alpha";
+            WhenDialogOpens act([&](QDialog& dialog) {
+                EXPECT_EQ(LocationOf(dialog).text().toStdString(), m_dir / "alpha");
+                Walk(TreeOf(dialog), TreeOf(dialog).currentItem(), "");
+                TypeLocation(dialog, c.typed);
+                way.choose(dialog);
+                if (c.chosen.empty()) {
+                    // Still open, saying why, and the tree's selection did not go in its place.
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
+                    EXPECT_TRUE(dialog.findChild<QLabel*>("statusLabel")->isVisible());
+                    // Moving in the tree clears the message and puts the selection back.
+                    Click(TreeOf(dialog), Place(TreeOf(dialog), "Home"));
+                    EXPECT_EQ(TextOf(dialog, "statusLabel"), "");
+                    EXPECT_EQ(LocationOf(dialog).text().toStdString(), home);
+                    QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+                }
+            });
+            EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
+            EXPECT_TRUE(act.Shown());
+            EXPECT_EQ(picker.m_strPath, c.chosen);
+        }
+    }
+}
+
+TEST_F(FolderDialogTest, OkIsOfferedForATypedPathAndTheHookJudgesIt)
+{
+    struct Case {
+        const char* what;
+        std::string initial; ///< "" starts on the computer, which is no folder
+        QString typed;
+        std::string chosen; ///< "" when the picker has to stay open
+        QString status;
+    };
+    const Case cases[] = {
+        {"typed while the computer is selected", "", QString::fromStdString(m_dir / "gamma"), m_dir / "gamma", ""},
+        {"typed while a refused folder is selected", m_dir / "alpha", QString::fromStdString(m_dir / "gamma"),
+         m_dir / "gamma", ""},
+        {"a typed folder the hook refuses", m_dir / "gamma", QString::fromStdString(m_dir / "zeta"), "",
+         QString::fromStdString("Not " + (m_dir / "zeta") + ".")},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CFolderDialog picker;
-        picker.m_strInitialFolder = m_dir / "alpha";
+        GammaOnlyPicker picker;
+        picker.m_bStatusText = true;
+        picker.m_strInitialFolder = c.initial;
         WhenDialogOpens act([&](QDialog& dialog) {
-            EXPECT_EQ(LocationOf(dialog).text().toStdString(), m_dir / "alpha");
-            Walk(TreeOf(dialog), TreeOf(dialog).currentItem(), "");
+            QPushButton& ok = OkOf(dialog);
+            const bool selectionOk = ok.isEnabled();
+            const QString selectionText = LocationOf(dialog).text();
             TypeLocation(dialog, c.typed);
-            QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+            EXPECT_TRUE(ok.isEnabled());
+            // The selection's own text back: OK is the selection's again.
+            TypeLocation(dialog, selectionText);
+            EXPECT_EQ(ok.isEnabled(), selectionOk);
+            TypeLocation(dialog, c.typed);
+            QTest::mouseClick(&ok, Qt::LeftButton);
             if (c.chosen.empty()) {
-                // Still open, saying why, and the tree's selection did not go in its place.
                 EXPECT_TRUE(dialog.isVisible());
                 EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
-                EXPECT_TRUE(dialog.findChild<QLabel*>("statusLabel")->isVisible());
-                // Moving in the tree clears the message and puts the selection back.
-                Click(TreeOf(dialog), Place(TreeOf(dialog), "Home"));
-                EXPECT_EQ(TextOf(dialog, "statusLabel"), "");
-                EXPECT_EQ(LocationOf(dialog).text().toStdString(), home);
-                QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
             }
         });
         EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
@@ -612,6 +666,80 @@ TEST_F(FolderDialogTest, FoldersWhoseNamesAreNoUtf8AreListedAndChosenByteForByte
         EXPECT_TRUE(picker.Browse(nullptr));
         EXPECT_EQ(picker.m_strPath, c.chosen);
     }
+}
+
+TEST_F(FolderDialogTest, FoldersNamedWithControlsShowMarksAndAreChosenByTheirRealNames)
+{
+    // Folders an unpacked archive or another user may have named.
+    struct Name {
+        const char* what;
+        std::string raw;
+        QString shown;
+    };
+    const Name names[] = {
+        {"right-to-left override", "holiday\xE2\x80\xAEgnp", "holiday?gnp"},
+        {"escape (C0)", "red\x1b[31m", "red?[31m"},
+        {"control sequence introducer (C1)", "csi\xC2\x9B" "2J", "csi?2J"},
+        {"isolate and marks", "iso\xE2\x81\xA6\xE2\x80\x8F\xD8\x9Cx", "iso???x"},
+    };
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.what);
+        fs::create_directories(m_dir / name.raw);
+        const QString shownPath = QString::fromStdString(m_dir.Path().string() + "/") + name.shown;
+        const struct Way {
+            const char* what;
+            bool startsThere; ///< the picker opens on the folder
+            std::function<void(QDialog&)> choose;
+        } ways[] = {
+            {"a click and OK", false, [&](QDialog& dialog) {
+                 QTreeWidget& tree = TreeOf(dialog);
+                 QTreeWidgetItem* top = tree.topLevelItem(0);
+                 QTreeWidgetItem* item = nullptr;
+                 for (int i = 0; i < top->childCount(); ++i)
+                     if (PathOf(top->child(i)) == m_dir / name.raw)
+                         item = top->child(i);
+                 ASSERT_NE(item, nullptr);
+                 EXPECT_EQ(item->text(0), name.shown);
+                 EXPECT_EQ(item->toolTip(0), shownPath);
+                 EXPECT_EQ(test::AccessibleName(&tree), QStringLiteral("Folders"));
+                 Click(tree, item);
+                 EXPECT_EQ(LocationOf(dialog).text(), shownPath);
+                 QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+             }},
+            {"Enter in the untouched location field", true, [&](QDialog& dialog) {
+                 EXPECT_EQ(LocationOf(dialog).text(), shownPath);
+                 QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+             }},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.what);
+            CFolderDialog picker;
+            picker.m_strRoot = m_dir.Path().string();
+            if (way.startsThere)
+                picker.m_strInitialFolder = m_dir / name.raw;
+            WhenDialogOpens act([&](QDialog& dialog) { way.choose(dialog); });
+            EXPECT_TRUE(picker.Browse(nullptr));
+            EXPECT_EQ(picker.m_strPath, m_dir / name.raw);
+        }
+        fs::remove(m_dir / name.raw);
+    }
+
+    // A file's path pasted into the field (an override cannot be typed): the
+    // reason names it with the mark.
+    test::WriteBytes(m_dir / "note\xE2\x80\xAEtxt.exe", "x");
+    CFolderDialog picker;
+    picker.m_strInitialFolder = m_dir.Path().string();
+    WhenDialogOpens act([&](QDialog& dialog) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(m_dir / "note\xE2\x80\xAEtxt.exe"));
+        TypeLocation(dialog, "");
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(LocationOf(dialog).text(), QString::fromStdString(m_dir / "note\xE2\x80\xAEtxt.exe"));
+        QTest::mouseClick(&OkOf(dialog), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(TextOf(dialog, "statusLabel"),
+                  "\"" + QString::fromStdString(m_dir.Path().string() + "/") + "note?txt.exe\" is not a folder.");
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
 }
 
 TEST_F(FolderDialogTest, TheStartingFolderAndAnOpenedFoldersChildrenComeIntoView)

@@ -295,6 +295,35 @@ TEST_F(OpenFilesTest, NoApplicationForTheTypeAndADesktopThatCannotBeAskedAreSaid
     }
 }
 
+TEST_F(OpenFilesTest, TheBoxesNameFilesWithControlsAndBidiMarksAsMarks)
+{
+    Open({{"d\\holiday\xE2\x80\xAEgnp.sh", "#!/bin/sh\necho hello\n"},
+          {"d\\clear\x1b[2J.txt", "text"},
+          {"d\\csi\xC2\x9B" "2J.txt", "text"},
+          {"d\\rlm\xE2\x80\x8F\xE2\x81\xA6" "x.txt", "text"}});
+    Select("d\\");
+    // A script whose name reads as a picture: the box says what it really is called.
+    std::vector<QString> texts;
+    test::WithModalDialogs([&] { DoubleClick(RowOf("holiday?gnp.sh")); }, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        texts.push_back(box->text());
+        box->reject();
+    });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("\"holiday?gnp.sh\" ("))) << texts[0].toStdString();
+
+    m_desktop.defaults["text/plain"] = QString();
+    const std::vector<SeenBox> boxes = test::CollectMessageBoxes(
+        [&] { PressEnterOn({RowOf("clear?[2J.txt"), RowOf("csi?2J.txt"), RowOf("rlm??x.txt")}); });
+    ASSERT_EQ(boxes.size(), 1u);
+    const QStringList lines = boxes[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << boxes[0].text.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"clear?[2J.txt\": "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\"csi?2J.txt\": "))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("\"rlm??x.txt\": "))) << lines[3].toStdString();
+}
+
 TEST_F(OpenFilesTest, ACopyThatFailsIsOneErrorBoxAndNothingIsHandedOver)
 {
     Open({{"d\\a.txt", "a"}, {"d\\..", "climbs"}});

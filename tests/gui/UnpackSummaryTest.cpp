@@ -29,6 +29,9 @@ TEST(UnpackSummaryTest, SaysHowManyFilesWentWhereAndHowManyOfHowManyWhenCancelle
         {2, 2, false, home + "x/maps", nullptr},
         {2, 2, false, "/", "2 files unsnarved to /"},
         {2, 2, false, "/srv/caf\xE9", "2 files unsnarved to /srv/caf\xEF\xBF\xBD"},
+        // A folder someone else named: no control or bidi mark acts in the status bar.
+        {2, 2, false, "/srv/holiday\xE2\x80\xAEgnp", "2 files unsnarved to /srv/holiday?gnp"},
+        {2, 2, false, "/srv/red\x1b[31m\xC2\x9B" "2J", "2 files unsnarved to /srv/red?[31m?2J"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);

@@ -303,6 +303,39 @@ TEST_F(WindowSystemTest, EveryDialogCarriesItsOwnCaption)
     EXPECT_GT(window->width(), QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 100);
 }
 
+TEST_F(WindowSystemTest, AnArchiveNamedWithControlsIsCaptionedWithMarks)
+{
+    // The caption the window manager draws and a taskbar lists: no override can
+    // turn "holiday<U+202E>gnp.sh" into "holidayhs.png" there.
+    struct Case {
+        const char* what;
+        std::string name;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"right-to-left override", "holiday\xE2\x80\xAEgnp.sh", "holiday?gnp.sh"},
+        {"escape (C0)", "red\x1b[31m", "red?[31m"},
+        {"control sequence introducer (C1)", "csi\xC2\x9B" "2J", "csi?2J"},
+        {"isolate and marks", "iso\xE2\x81\xA7\xE2\x80\x8E\xD8\x9Cx", "iso???x"},
+    };
+    test::ExplorerRun run({QString::fromStdString(m_archive)});
+    ASSERT_TRUE(run.Started());
+    CMainFrame* frame = run.Frame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir / (c.name + ".snarv");
+        test::WriteBytes(path, test::BuildArchive({{"docs\\a.txt", "a"}}));
+        ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
+        const QString expected = QStringLiteral("Vantrel Explorer - ") + c.shown + QStringLiteral(".snarv");
+        // Qt tells the window system a moment after the title changes.
+        QDeadlineTimer deadline(20000);
+        while (TitleOf(frame) != expected && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_EQ(TitleOf(frame), expected);
+    }
+}
+
 TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplication)
 {
     for (const char* tool : {"xdg-open", "xdg-mime", "file"})
