@@ -88,13 +88,16 @@ const std::vector<Planted>& ThingsAtTheName()
     return things;
 }
 
-/// The new file's content written through what CreateDestinationFile returned.
-std::string MadeAt(std::variant<File, LeftStanding>& made)
+/// The new file's content written through what CreateDestinationFile returned,
+/// and the name it then got.
+std::string MadeAt(std::variant<PendingFile, LeftStanding>& made)
 {
-    File& file = std::get<File>(made);
-    file.Write("new", 3);
-    file.Close();
-    return file.Path();
+    PendingFile& file = std::get<PendingFile>(made);
+    file.Out().Write("new", 3);
+    std::variant<std::string, LeftStanding> named = file.Name();
+    if (!std::holds_alternative<std::string>(named))
+        return "<left standing>";
+    return std::get<std::string>(named);
 }
 
 std::string Described(const Standing& standing, const std::string& name)
@@ -114,7 +117,7 @@ TEST(DestinationFileTest, NeverLeavesWhateverStandsThere)
         const std::string at = scene.out / "a.txt";
         thing.plant(scene, at);
         const test::FifoHangGuard guard(at);
-        std::variant<File, LeftStanding> made =
+        std::variant<PendingFile, LeftStanding> made =
             CreateDestinationFile(AT_FDCWD, at, at, scene.Archive(), Overwrite::Never);
         EXPECT_FALSE(guard.Fired());
         ASSERT_TRUE(std::holds_alternative<LeftStanding>(made));
@@ -127,7 +130,7 @@ TEST(DestinationFileTest, NeverLeavesWhateverStandsThere)
     }
     // Where nothing stands, the file is made.
     const Scene scene;
-    std::variant<File, LeftStanding> made =
+    std::variant<PendingFile, LeftStanding> made =
         CreateDestinationFile(AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::Never);
     EXPECT_EQ(MadeAt(made), "shown/a.txt");
     EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("new")}}));
@@ -150,13 +153,13 @@ TEST(DestinationFileTest, KeepBothWritesBesideWhateverStandsThereAndNeverThrough
             // Relative to a held directory, as an unpack creates its files.
             const int dirFd = ::open(scene.out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             ASSERT_GE(dirFd, 0);
-            std::variant<File, LeftStanding> made =
+            std::variant<PendingFile, LeftStanding> made =
                 CreateDestinationFile(dirFd, "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            const std::string expected = second ? "shown/a (3).txt" : "shown/a (2).txt";
+            EXPECT_EQ(MadeAt(made), expected);
             ::close(dirFd);
             EXPECT_FALSE(guard.Fired());
             EXPECT_FALSE(guard2.Fired());
-            const std::string expected = second ? "shown/a (3).txt" : "shown/a (2).txt";
-            EXPECT_EQ(MadeAt(made), expected);
             const Standing after = WhatStands(scene.out);
             EXPECT_EQ(Described(after, expected.substr(6)), PlainFile("new"));
             EXPECT_EQ(Described(after, first.standing.empty() ? "a.txt/" : "a.txt"),
@@ -182,7 +185,7 @@ TEST(DestinationFileTest, ReplaceRemovesWhatStandsButADirectoryOrTheArchive)
             EXPECT_THROW(CreateDestinationFile(AT_FDCWD, at, at, scene.Archive()), FileError);
             continue;
         }
-        std::variant<File, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
+        std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
         EXPECT_FALSE(guard.Fired());
         if (isArchive) {
             EXPECT_EQ(std::get<LeftStanding>(made), LeftStanding::TheArchive);
@@ -204,7 +207,9 @@ TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeav
             WriteBytes(NumberedName(scene.out / "a.txt", n), "old");
         const std::size_t before = WhatStands(scene.out).size();
         try {
-            CreateDestinationFile(AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(
+                AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            MadeAt(made);
             ADD_FAILURE() << "made a file beside 9,999 of its names";
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), "shown/a (9999).txt");
@@ -222,7 +227,9 @@ TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeav
         if (!immutable.Holds())
             GTEST_SKIP() << "the file system or the process's rights refuse the immutable attribute";
         try {
-            CreateDestinationFile(AT_FDCWD, at, "shown/a.txt", scene.Archive());
+            std::variant<PendingFile, LeftStanding> made =
+                CreateDestinationFile(AT_FDCWD, at, "shown/a.txt", scene.Archive());
+            MadeAt(made);
             ADD_FAILURE() << "replaced a file that cannot be removed";
         } catch (const FileError& e) {
             EXPECT_EQ(e.GetCause(), FileError::Cause::AccessDenied);
