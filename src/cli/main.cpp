@@ -45,15 +45,20 @@ extern "C" void StopCopy(int signalNumber) { RequestCopyStop(signalNumber); }
 /// ending the program in the middle of a file: the handler only sets a flag,
 /// the copy looks at it between its chunks (and a call it interrupts returns,
 /// since SA_RESTART is not set), and the unfinished file is discarded. A second
-/// signal ends the program at once, as it would have without this.
+/// signal ends the program at once, as it would have without this. A signal
+/// ignored from the start (nohup) stays ignored.
 void StopCopiesOnSignals()
 {
     struct sigaction action {};
     action.sa_handler = StopCopy;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signalNumber, &action, nullptr);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal ignored from the start (nohup) stays ignored.
+        if (sigaction(signalNumber, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+            sigaction(signalNumber, &before, nullptr);
+    }
 }
 
 /// The exit status of a run that a signal stopped: 128 + its number, as a shell reports it.
