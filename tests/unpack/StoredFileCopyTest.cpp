@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "unpack/CopyStop.h"
 #include "unpack/StoredFileCopy.h"
 
 
@@ -449,6 +450,39 @@ TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndLeavesNothingOrTheO
             }
         }
     }
+}
+
+TEST_F(StoredFileCopyTest, AStopAskedForEndsTheCopyAndLeavesNothingOrTheOldFile)
+{
+    // Large enough for the kernel's copy and several rounds of the buffer.
+    const std::string content = Pattern((3u << 20) + 17, 11);
+    Build({{"big.bin", content}});
+    for (const CopyMethod method : {CopyMethod::Kernel, CopyMethod::Buffer}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(method == CopyMethod::Kernel ? "in the kernel" : "by buffer") +
+                         (old ? ", over an old file" : ""));
+            if (old)
+                WriteBytes(m_out, "the old file");
+            RequestCopyStop(SIGTERM);
+            try {
+                CopyStoredFileAt(m_loaded, m_ranges[0], AT_FDCWD, m_out, "shown/out.bin", "big.bin", method);
+                ADD_FAILURE() << "the copy did not stop";
+            } catch (const CopyStopped& stopped) {
+                EXPECT_EQ(stopped.Destination(), "shown/out.bin");
+                EXPECT_EQ(stopped.Signal(), SIGTERM);
+                EXPECT_EQ(std::string(stopped.what()), "\"shown/out.bin\" was not finished");
+            }
+            ClearCopyStop();
+            EXPECT_EQ(NamesBesideTheArchive(), old ? std::set<std::string>{"out.bin"} : std::set<std::string>{});
+            if (old) {
+                EXPECT_EQ(ReadBytes(m_out), "the old file");
+                fs::remove(m_out);
+            }
+        }
+    }
+    // Without the request the same copy is whole.
+    CopyStoredFile(m_loaded, m_ranges[0], m_out, "big.bin");
+    EXPECT_EQ(ReadBytes(m_out), content);
 }
 
 } // namespace
