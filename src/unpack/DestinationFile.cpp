@@ -367,20 +367,16 @@ std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const s
                                                               const FileIdentity& archive, Overwrite overwrite,
                                                               DestinationNames* names)
 {
-    // Only a name that is taken is looked at closely, and only then compared
-    // with the archive: the common case, a free name, costs one look.
-    if (overwrite != Overwrite::KeepBoth) {
+    // Under -n a taken name costs no copy. Otherwise the name is looked at
+    // only when it turns out to be taken as the file gets it (Name()), which
+    // costs the common case, a free name, nothing: the archive or a directory
+    // there are rare enough to be found after the copy.
+    if (overwrite == Overwrite::Never) {
         struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (overwrite == Overwrite::Never)
-                return LeftStanding::WhatStands;
-            if (S_ISDIR(st.st_mode))
-                Fail("create", shownPath, EISDIR);
-            if (IsTheArchive(st, archive))
-                return LeftStanding::TheArchive;
-        } else if (errno != ENOENT) {
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return LeftStanding::WhatStands;
+        if (errno != ENOENT)
             Fail("create", shownPath, errno);
-        }
     }
     if (names && names->FirstVisit(FolderOf(shownPath)))
         RemoveUnfinishedFiles(dirFd, DirectoryOf(name));

@@ -137,11 +137,12 @@ private:
 /// waited for through it, and the other names of a plain file keep their
 /// contents. A directory at the name fails as a FileError ("Is a directory").
 /// The name is left alone when what stands there is the archive being read
-/// (`archive`'s device and inode): LeftStanding::TheArchive. With
+/// (`archive`'s device and inode): LeftStanding::TheArchive. Both are found
+/// when Name() finds the name taken, which costs a free name nothing. With
 /// Overwrite::Never, anything at the name is left as it is:
-/// LeftStanding::WhatStands, and nothing is written. With Overwrite::KeepBoth
-/// the file gets the first of the name and its NumberedName from 2 on that
-/// nothing stands at; Name() tells which.
+/// LeftStanding::WhatStands, from here already, so that nothing is written.
+/// With Overwrite::KeepBoth the file gets the first of the name and its
+/// NumberedName from 2 on that nothing stands at; Name() tells which.
 std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const std::string& name,
                                                               const std::string& shownPath,
                                                               const FileIdentity& archive,

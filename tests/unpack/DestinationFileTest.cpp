@@ -100,8 +100,8 @@ std::string MadeAt(std::variant<PendingFile, LeftStanding>& made)
     PendingFile& file = std::get<PendingFile>(made);
     file.Out().Write("new", 3);
     std::variant<std::string, LeftStanding> named = file.Name();
-    if (!std::holds_alternative<std::string>(named))
-        return "<left standing>";
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&named))
+        return *left == LeftStanding::TheArchive ? "<the archive>" : "<what stands>";
     return std::get<std::string>(named);
 }
 
@@ -225,14 +225,23 @@ void ReplaceRemovesWhatStandsButADirectoryOrTheArchive()
         const test::FifoHangGuard guard(at);
         const bool isDirectory = thing.standing.empty();
         const bool isArchive = thing.standing == "file(2 links):the archive";
+        // Both are found as the written file is to get the name, and it is discarded.
         if (isDirectory) {
-            EXPECT_THROW(CreateDestinationFile(AT_FDCWD, at, at, scene.Archive()), FileError);
+            try {
+                std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
+                MadeAt(made);
+                ADD_FAILURE() << "a file took the name of a directory";
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()), "Could not create \"" + at + "\": Is a directory.");
+            }
+            EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt/", ""}}));
             continue;
         }
         std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
         EXPECT_FALSE(guard.Fired());
         if (isArchive) {
-            EXPECT_EQ(std::get<LeftStanding>(made), LeftStanding::TheArchive);
+            EXPECT_EQ(MadeAt(made), "<the archive>");
+            EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", "file(2 links):the archive"}}));
             continue;
         }
         EXPECT_EQ(MadeAt(made), at);
