@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,8 @@ Interrupted RunAndInterrupt(const std::vector<std::string>& args, const fs::path
 
 TEST(InterruptedExtraction, ASignalDuringALargeFileLeavesNothingOfItAndTheOldFileWhole)
 {
+    if (!fs::exists("/proc/self/fd"))
+        GTEST_SKIP() << "no /proc (a build chroot): the test cannot see when unsnarv writes the large file";
     struct Case {
         const char* label;
         int signalNumber;
@@ -139,6 +142,8 @@ TEST(InterruptedExtraction, ASignalDuringALargeFileLeavesNothingOfItAndTheOldFil
 
 TEST(InterruptedExtraction, KeepingWhatIsThereAfterAnInterruptedRunWritesTheFileWhole)
 {
+    if (!fs::exists("/proc/self/fd"))
+        GTEST_SKIP() << "no /proc (a build chroot): the test cannot see when unsnarv writes the large file";
     const TestDir dir;
     WriteArchiveWithABigFile(dir / "x.snarv");
     fs::create_directories(dir.Path() / "out/docs");
