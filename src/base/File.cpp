@@ -86,6 +86,17 @@ std::optional<File> File::CreateNewAt(int dirFd, const std::string& name, const 
     return File(fd, shownPath);
 }
 
+std::optional<File> File::CreateUnnamedAt(int dirFd, const std::string& dir, const std::string& shownPath)
+{
+    // Kernels and file systems without unnamed files say so in several ways,
+    // and a removed directory says EPERM where a named file would say ENOENT:
+    // the caller's named file then tells the real cause.
+    const int fd = ::openat(dirFd, dir.c_str(), O_TMPFILE | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::nullopt;
+    return File(fd, shownPath);
+}
+
 File File::CreateTemporary(const std::string& directory, const std::string& shownPath)
 {
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

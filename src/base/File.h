@@ -33,6 +33,13 @@ public:
     /// stands at the name, a dangling symbolic link included, is neither opened
     /// nor followed: then nothing is returned. Every other failure throws.
     static std::optional<File> CreateNewAt(int dirFd, const std::string& name, const std::string& shownPath);
+    /// Creates a new file without a name in the directory `dir` (relative to
+    /// `dirFd`; "." for `dirFd` itself), write-only, with the mode a new file
+    /// gets (0666 less umask), that can be given a name once it is written
+    /// (O_TMPFILE without O_EXCL), named `shownPath` in messages. Nothing when
+    /// it cannot be made (a file system without such files, and any other
+    /// cause, which a named file made in its place then tells).
+    static std::optional<File> CreateUnnamedAt(int dirFd, const std::string& dir, const std::string& shownPath);
     /// A new, empty file in `directory` that has no name there, for reading
     /// and writing, private to the user (mode 0600): O_TMPFILE, or where the
     /// file system cannot make one, a file made by mkstemp and unlinked at

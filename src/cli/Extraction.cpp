@@ -8,6 +8,7 @@
 #include "base/DigitGroups.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
+#include "unpack/CopyStop.h"
 #include "unpack/FolderSelection.h"
 #include "unpack/UnpackFolder.h"
 
@@ -80,6 +81,7 @@ public:
         if (m_request.progress && Clock::now() - m_drawn >= kProgressPace)
             DrawProgress();
     }
+    bool Continue() override { return CopyStopSignal() == 0; }
     void End(const UnpackCounts&) override { m_console.ClearStatus(); }
     void Written(const std::string& destination) override { Print(destination); }
     void FolderMade(const std::string& directory) override { Print(directory); }
@@ -136,8 +138,19 @@ UnpackCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog
     ConsoleReport report(console, request);
     FolderRecords all(std::nullopt, codePage);
     RecordChoice& choice = request.choice ? *request.choice : all;
-    const UnpackCounts counts =
-        UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report, request.overwrite);
+    UnpackCounts counts;
+    try {
+        counts = UnpackRecords(archive, catalog, choice, request.targetDir, codePage, report, request.overwrite);
+    } catch (const CopyStopped& stopped) {
+        console.Complain("interrupted: \"" + ShownPath(stopped.Destination(), request.printFrom) +
+                         "\" was not finished");
+        throw;
+    }
+    if (CopyStopSignal() != 0) {
+        // Stopped between two files: every file written is whole.
+        console.Complain("interrupted");
+        return counts;
+    }
     if (const std::optional<std::string> summary = NotWrittenSummary(counts))
         console.Complain(*summary);
     return counts;

@@ -34,7 +34,10 @@ struct ExtractionRequest {
 /// message and the rest is written; a line at the end sums up what was not
 /// written ("2 of 316 files could not be written"). An error of the archive (it
 /// is gone, has changed or ends early) ends the run at once with its FileError
-/// or FormatError; the files written before stay.
+/// or FormatError; the files written before stay. A stop asked for by
+/// RequestCopyStop (unsnarv's signals) ends it too: the file being written is
+/// discarded and named ("interrupted: "docs/big.bin" was not finished"), and
+/// CopyStopped is thrown; between two files it ends with "interrupted".
 UnpackCounts ExtractArchive(const LoadedArchive& archive, const Catalog& catalog,
                                 const ExtractionRequest& request, const CodePage& codePage,
                                 Console& console);

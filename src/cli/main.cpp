@@ -1,3 +1,4 @@
+#include <csignal>
 #include <functional>
 #include <new>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "cli/Listing.h"
 #include "cli/Printing.h"
 #include "cli/TerminalEncoding.h"
+#include "unpack/CopyStop.h"
 #include "unpack/MemberSelection.h"
 
 using namespace vantrel;
@@ -36,6 +38,31 @@ constexpr int kExitError = 2;
 
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
+
+extern "C" void StopCopy(int signalNumber) { RequestCopyStop(signalNumber); }
+
+/// From here on Ctrl+C, SIGTERM and SIGHUP stop the copy under way instead of
+/// ending the program in the middle of a file: the handler only sets a flag,
+/// the copy looks at it between its chunks (and a call it interrupts returns,
+/// since SA_RESTART is not set), and the unfinished file is discarded. A second
+/// signal ends the program at once, as it would have without this. A signal
+/// ignored from the start (nohup) stays ignored.
+void StopCopiesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = StopCopy;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal ignored from the start (nohup) stays ignored.
+        if (sigaction(signalNumber, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+            sigaction(signalNumber, &before, nullptr);
+    }
+}
+
+/// The exit status of a run that a signal stopped: 128 + its number, as a shell reports it.
+int StoppedBy(int signalNumber) { return 128 + signalNumber; }
 
 /// Reads the directory of the open archive from its start through `read`.
 /// Returns the damage that ended the read early, if any. A file of zero bytes
@@ -193,9 +220,17 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     request.quiet = line.quiet;
     request.progress = !line.quiet && console.ErrIsTerminal();
     request.overwrite = line.overwrite;
-    const UnpackCounts counts =
-        ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, used, console);
+    StopCopiesOnSignals();
+    UnpackCounts counts;
+    try {
+        counts = ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, used, console);
+    } catch (const CopyStopped& stopped) {
+        console.Out().Flush();
+        return StoppedBy(stopped.Signal());
+    }
     console.Out().Flush();
+    if (const int signalNumber = CopyStopSignal())
+        return StoppedBy(signalNumber);
     const std::size_t unmatched = TellUnmatched(selection, archive.ShownName(), console);
     if (counts.failed > 0)
         return kExitError;

@@ -60,11 +60,12 @@ void DestinationFolder::CloseLeastRecent()
 }
 
 CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
-                                    const std::string& destination, std::string_view entryName, Overwrite overwrite)
+                                    const std::string& destination, std::string_view entryName, Overwrite overwrite,
+                                    DestinationNames* names)
 {
     const auto byPath = [&] {
         return CopyStoredFileAt(archive, range, AT_FDCWD, destination, destination, entryName, CopyMethod::Kernel,
-                                overwrite);
+                                overwrite, names);
     };
     const bool inDir = m_fd >= 0 && destination.size() > m_dir.size() && destination.starts_with(m_dir) &&
                        destination.find('/', m_dir.size()) == std::string::npos;
@@ -72,7 +73,7 @@ CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRa
         return byPath();
     try {
         return CopyStoredFileAt(archive, range, m_fd, destination.substr(m_dir.size()), destination, entryName,
-                                CopyMethod::Kernel, overwrite);
+                                CopyMethod::Kernel, overwrite, names);
     } catch (const FileError& error) {
         // Of the errors that name the destination, only its creation can fail
         // with "not found", before anything was written: the held directory was

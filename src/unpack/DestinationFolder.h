@@ -40,7 +40,8 @@ public:
     /// stored file into it, as CopyStoredFileAt does. Should the directory have gone
     /// meanwhile, it is created again by its path, as if it had never been entered.
     CopyOutcome Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
-                     std::string_view entryName, Overwrite overwrite = Overwrite::Replace);
+                     std::string_view entryName, Overwrite overwrite = Overwrite::Replace,
+                     DestinationNames* names = nullptr);
 
 private:
     struct Held {

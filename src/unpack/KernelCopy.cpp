@@ -8,14 +8,16 @@
 #include <unistd.h>
 
 #include "base/OwnedFd.h"
+#include "unpack/CopyStop.h"
 
 namespace vantrel {
 
 namespace {
 
 // One copy_file_range call moves at most this much, so that a huge stated size
-// is never handed to the kernel in one piece.
-constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+// is never handed to the kernel in one piece, and a stop that was asked for
+// (RequestCopyStop) is seen within a few hundredths of a second.
+constexpr std::size_t kKernelCopyChunk = std::size_t{64} << 20;
 
 constexpr std::uint64_t kPageSize = 4096;
 
@@ -30,7 +32,7 @@ std::size_t CopyFileRange(int from, std::uint64_t offset, int to, std::size_t si
 {
     auto at = static_cast<off_t>(offset);
     std::size_t copied = 0;
-    while (copied < size) {
+    while (copied < size && CopyStopSignal() == 0) {
         const std::size_t want = std::min(size - copied, kKernelCopyChunk);
         const ssize_t got = ::copy_file_range(from, &at, to, nullptr, want, 0);
         if (got < 0 && errno == EINTR)
@@ -70,7 +72,7 @@ std::optional<std::size_t> CopyThroughPipe(int from, std::uint64_t offset, int t
         return std::nullopt;
     auto at = static_cast<loff_t>(offset);
     std::size_t copied = 0;
-    while (copied < size) {
+    while (copied < size && CopyStopSignal() == 0) {
         const std::size_t want = std::min(size - copied, kPipeRound);
         const ssize_t got = ::splice(from, &at, writeEnd.Get(), nullptr, want, SPLICE_F_MOVE);
         if (got < 0 && errno == EINTR)

@@ -9,9 +9,10 @@ namespace vantrel {
 /// the open file `to` at its own position, which advances by what it receives,
 /// without passing them through our memory. Returns the bytes that `to`
 /// received. It stops early at the end of `from` and wherever the kernel cannot
-/// or will not copy (another file system, a special file, a limit, an error);
-/// the caller goes on from there through a buffer, whose read and write then
-/// report which side failed.
+/// or will not copy (another file system, a special file, a limit, an error),
+/// and between its chunks once RequestCopyStop was asked; the caller goes on
+/// from there through a buffer, whose read and write then report which side
+/// failed.
 ///
 /// From an offset on a page boundary the kernel copies as it copies whole files
 /// (copy_file_range, which some file systems turn into a shared extent). From

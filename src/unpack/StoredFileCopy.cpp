@@ -8,6 +8,7 @@
 
 #include "base/Error.h"
 #include "base/File.h"
+#include "unpack/CopyStop.h"
 #include "unpack/DestinationFile.h"
 #include "unpack/KernelCopy.h"
 
@@ -72,7 +73,8 @@ FormatError EndsEarly(const std::string& archivePath, std::string_view entryName
 }
 
 /// Copies up to `size` bytes from the archive's offset `start` on to `out`;
-/// fewer only where the archive ends. Returns the bytes copied.
+/// fewer only where the archive ends, or where RequestCopyStop asked it to
+/// stop, which it looks at between chunks. Returns the bytes copied.
 std::size_t CopyBytes(File& archive, std::uint64_t start, File& out, std::size_t size, CopyMethod method)
 {
     // The archive is read at offsets and `out` written at its own position, so
@@ -85,7 +87,7 @@ std::size_t CopyBytes(File& archive, std::uint64_t start, File& out, std::size_t
         // Not zero-filled: only bytes that were read are ever written.
         const std::size_t bufferSize = std::min(size - copied, kCopyBufferSize);
         const std::unique_ptr<char[]> buffer(new char[bufferSize]);
-        while (copied < size) {
+        while (copied < size && CopyStopSignal() == 0) {
             const std::size_t want = std::min(size - copied, bufferSize);
             const std::size_t got = archive.ReadAt(buffer.get(), want, start + copied);
             out.Write(buffer.get(), got);
@@ -97,33 +99,48 @@ std::size_t CopyBytes(File& archive, std::uint64_t start, File& out, std::size_t
     return copied;
 }
 
+/// What a copy that ended before `size` bytes means: a stop that was asked
+/// for, or the archive's end.
+[[noreturn]] void Unfinished(const LoadedArchive& loaded, std::string_view entryName, const std::string& destination,
+                             std::size_t copied, std::size_t size)
+{
+    if (const int signalNumber = CopyStopSignal())
+        throw CopyStopped(destination, signalNumber);
+    throw EndsEarly(loaded.Shown(), entryName, copied, size);
+}
+
+CopyResult ResultOf(LeftStanding left)
+{
+    return left == LeftStanding::TheArchive ? CopyResult::ArchiveAtDestination : CopyResult::LeftAsItStands;
+}
+
 } // namespace
 
 CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                             CopyMethod method, Overwrite overwrite)
+                             CopyMethod method, Overwrite overwrite, DestinationNames* names)
 {
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
     File archive = OpenLoaded(loaded);
-    std::variant<File, LeftStanding> created =
-        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite);
-    if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
-        return {*left == LeftStanding::TheArchive ? CopyResult::ArchiveAtDestination : CopyResult::LeftAsItStands, {}};
-    File& destination = std::get<File>(created);
-    std::string writtenTo = destination.Path();
-
     const std::uint64_t start = StartOf(archive, range);
-    if (range.size < 0) {
-        destination.Close();
+    if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);
-    }
+    std::variant<PendingFile, LeftStanding> created =
+        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite, names);
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
+        return {ResultOf(*left), {}};
+    // Every way out before Name() discards the file: nothing partial gets the
+    // name, and what stands there keeps its bytes.
+    PendingFile& destination = std::get<PendingFile>(created);
     const auto size = static_cast<std::size_t>(range.size);
-    const std::size_t copied = CopyBytes(archive, start, destination, size, method);
-    destination.Close();
+    const std::size_t copied = CopyBytes(archive, start, destination.Out(), size, method);
     if (copied < size)
-        throw EndsEarly(loaded.Shown(), entryName, copied, size);
-    return {CopyResult::Written, std::move(writtenTo)};
+        Unfinished(loaded, entryName, destinationPath, copied, size);
+    std::variant<std::string, LeftStanding> named = destination.Name();
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&named))
+        return {ResultOf(*left), {}};
+    return {CopyResult::Written, std::move(std::get<std::string>(named))};
 }
 
 void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, File& output,
@@ -136,7 +153,7 @@ void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, Fi
     const auto size = static_cast<std::size_t>(range.size);
     const std::size_t copied = CopyBytes(archive, start, output, size, CopyMethod::Kernel);
     if (copied < size)
-        throw EndsEarly(loaded.Shown(), entryName, copied, size);
+        Unfinished(loaded, entryName, output.Path(), copied, size);
 }
 
 } // namespace vantrel

@@ -43,20 +43,22 @@ struct CopyOutcome {
 
 /// Writes one stored file out of the archive. First opens the archive anew and
 /// checks that it is still the file that was loaded: otherwise throws the
-/// FileError FileError::ChangedSinceOpened(archive path) and touches nothing. Then
-/// creates the destination as a new file, replacing what stands at its name
-/// (CreateDestinationFile: never through a link, never the archive itself, never
-/// a directory); reads from dataStart + position (formed in 32-bit wrapping
-/// arithmetic; a negative result fails as a file error naming the archive, leaving
-/// the destination empty), and copies `size` bytes: a large file in the kernel
-/// where it can, a small one and the rest through a bounded buffer, so an
-/// untrusted size never decides how much memory is taken. An archive that cannot
-/// be opened leaves the destination as it was.
-/// A negative size, or an archive that ends before `size` bytes were read, keeps
-/// exactly the bytes that were read in the destination and then throws a
-/// FormatError naming the archive and `entryName` (the entry as messages show it).
-/// Write errors, and a failing close of the destination, throw a FileError naming
-/// the destination. Both files are closed on every path out.
+/// FileError FileError::ChangedSinceOpened(archive path) and touches nothing. It
+/// reads from dataStart + position (formed in 32-bit wrapping arithmetic; a
+/// negative result fails as a file error naming the archive); then writes the
+/// file where nothing sees it and gives it its name only once it is whole, in
+/// place of what stands at the name (CreateDestinationFile: never through a
+/// link, never the archive itself, never a directory). It copies `size` bytes:
+/// a large file in the kernel where it can, a small one and the rest through a
+/// bounded buffer, so an untrusted size never decides how much memory is taken.
+/// Whatever ends the copy before the file is whole leaves nothing under any
+/// name, and what stood at the name as it was: an archive that cannot be
+/// opened; a negative size, or an archive that ends before `size` bytes were
+/// read, which throw a FormatError naming the archive and `entryName` (the
+/// entry as messages show it); write errors (a full disk) and a failing close,
+/// which throw a FileError naming the destination; and a stop asked for by
+/// RequestCopyStop, which throws CopyStopped naming the destination. Both files
+/// are closed on every path out.
 CopyResult CopyStoredFile(const LoadedArchive& archive, const StoredRange& range,
                           const std::string& destinationPath, std::string_view entryName);
 
@@ -68,16 +70,17 @@ enum class CopyMethod { Kernel, Buffer };
 /// As CopyStoredFile, with the destination `name` relative to the directory
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
 /// `destinationPath` in messages, and what stands at the name dealt with as
-/// `overwrite` says (CreateDestinationFile).
+/// `overwrite` says (CreateDestinationFile, which `names` is given to).
 CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                             CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace);
+                             CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace,
+                             DestinationNames* names = nullptr);
 
 /// The stored file's bytes appended to `output` (standard output for
 /// unsnarv -p), through the same checks and the same bounded copy as
 /// CopyStoredFile: the archive checked to be the loaded one, a negative size
 /// or an archive that ends early a FormatError after exactly the bytes that
-/// were read, write errors a FileError naming the output.
+/// were read, write errors a FileError naming the output, a stop CopyStopped.
 void CopyStoredBytesTo(const LoadedArchive& archive, const StoredRange& range, File& output,
                        std::string_view entryName);
 

@@ -33,8 +33,9 @@ public:
     /// The stored file `entry` (as messages show it) could not be written for
     /// a reason of its destination (a name the file system refuses, a directory
     /// in the way, a permission, a full disk), told by `error`, which names it;
-    /// what was written of it stays. True goes on with the next entry; false,
-    /// what the window does, ends the unpack with `error`. An error of the
+    /// nothing of it is left, and what stood at its name stands as it was.
+    /// True goes on with the next entry; false, what the window does, ends the
+    /// unpack with `error`. An error of the
     /// archive itself (gone, changed, ending early) always ends the unpack and
     /// is never offered here.
     virtual bool GoOnAfter(const FileError& error, const std::string& entry)

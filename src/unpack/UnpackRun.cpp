@@ -52,7 +52,7 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     const std::string shownEntry = m_codePage.ToUtf8(entry.Stored());
     CopyOutcome outcome;
     try {
-        outcome = m_folder.Copy(m_archive, range, *destination, shownEntry, m_overwrite);
+        outcome = m_folder.Copy(m_archive, range, *destination, shownEntry, m_overwrite, &m_names);
     } catch (const FileError& error) {
         // Every error of the archive names it; any other is the destination's.
         if (error.Path() == m_archive.Shown() || !m_observer.GoOnAfter(error, shownEntry))

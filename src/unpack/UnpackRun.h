@@ -60,6 +60,7 @@ private:
     UnpackObserver& m_observer;
     Overwrite m_overwrite;
     DestinationFolder m_folder;
+    DestinationNames m_names;
     WrittenFiles m_written;
     UnpackCounts m_counts;
 };

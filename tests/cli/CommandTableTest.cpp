@@ -234,7 +234,14 @@ TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
                                                                         RawEntryFor("c.txt", 1)}, "ab")}},
          {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\n",
          "unsnarv: \"x.snarv\" is damaged: the stored file \"b.txt\" ends after 1 of its 5 bytes.\n",
-         {{"a.txt", "a"}, {"b.txt", "b"}}},
+         {{"a.txt", "a"}}},
+        {"stored data that ends early over an old file, which keeps its bytes",
+         {{"x.snarv", BuildRawArchive(3, {RawEntryFor("a.txt", 1), RawEntryFor("b.txt", 5), RawEntryFor("c.txt", 1)},
+                                      "ab")},
+          {"out/b.txt", "old b"}},
+         {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\n",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"b.txt\" ends after 1 of its 5 bytes.\n",
+         {{"a.txt", "a"}, {"b.txt", "old b"}}},
     });
 }
 

@@ -236,7 +236,7 @@ TEST(UnsnarvExtraction, TwoStoredNamesForOneFileWriteTheFirstAndNameBoth)
     EXPECT_EQ(run.result.out, "out/x y\nout/x y\nout/d/b\n");
 }
 
-TEST(UnsnarvExtraction, ErrorsOfTheArchiveStopAtTheFileAndKeepWhatWasRead)
+TEST(UnsnarvExtraction, ErrorsOfTheArchiveStopAtTheFileAndLeaveNothingOfIt)
 {
     const RawEntry a = RawEntryFor("a.txt", 3);
     struct Case {
@@ -249,9 +249,9 @@ TEST(UnsnarvExtraction, ErrorsOfTheArchiveStopAtTheFileAndKeepWhatWasRead)
     const Case cases[] = {
         {"data area ends early",
          BuildRawArchive(3, {a, RawEntryFor("d\\b.txt", 10), RawEntryFor("c.txt", 1)}, "abcde"),
-         {"-d", "out"}, {{"a.txt", "abc"}, {"d/", ""}, {"d/b.txt", "de"}}, "x.snarv"},
+         {"-d", "out"}, {{"a.txt", "abc"}, {"d/", ""}}, "x.snarv"},
         {"negative size", BuildRawArchive(3, {a, RawEntryFor("neg.txt", -1), RawEntryFor("c.txt", 1)}, "abcd"),
-         {"-d", "out"}, {{"a.txt", "abc"}, {"neg.txt", ""}}, "x.snarv"},
+         {"-d", "out"}, {{"a.txt", "abc"}}, "x.snarv"},
         // With the directory broken off, the data area's start is unknown.
         {"damaged directory", BuildRawArchive(2, {a}, "abcde"), {"-d", "out"}, {}, "x.snarv"},
     };

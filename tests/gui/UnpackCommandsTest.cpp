@@ -228,7 +228,7 @@ TEST_F(UnpackCommandsTest, AMissingArchiveWritesNothingKeepsTheUsersFileAndSaysW
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(UnpackCommandsTest, AShortArchiveWritesExactlyTheBytesThereAndSaysSo)
+TEST_F(UnpackCommandsTest, AShortArchiveLeavesNothingOfTheFileItCutAndSaysSo)
 {
     // The directory is whole; the data area ends 11 bytes early: "third" and "456789" are missing.
     const std::string bytes =
@@ -241,8 +241,8 @@ TEST_F(UnpackCommandsTest, AShortArchiveWritesExactlyTheBytesThereAndSaysSo)
     EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(archive)));
     EXPECT_TRUE(boxes[0].text.contains("second.txt")) << boxes[0].text.toStdString();
     EXPECT_EQ(ReadBytes(out + "/d/first.txt"), "first");
-    EXPECT_EQ(ReadBytes(out + "/d/second.txt"), "0123");
-    EXPECT_FALSE(fs::exists(out + "/d/third.txt"));
+    // Neither "second.txt" with its 4 bytes nor a hidden name of it.
+    EXPECT_EQ(ListTree(out + "/d"), (std::vector<std::string>{"first.txt"}));
 }
 
 // The write limit would also stop the test process's own writes, so the unpack
@@ -290,9 +290,8 @@ TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the limited unpack did not report the file that failed";
     EXPECT_EQ(ReadBytes(out + "/d/small.txt"), "small");
-    EXPECT_EQ(fs::file_size(out + "/d/large.bin"), 4096u);
-    EXPECT_EQ(ReadBytes(out + "/d/large.bin"), std::string(4096, 'L'));
-    EXPECT_FALSE(fs::exists(out + "/d/zlast.txt"));
+    // Nothing of the file that failed after 4,096 bytes, under its name or another.
+    EXPECT_EQ(ListTree(out + "/d"), (std::vector<std::string>{"small.txt"}));
 }
 
 /// Right-clicks the folder's label and chooses "Unsnarv folder to..."; the real

@@ -123,11 +123,12 @@ TEST(UnpackFault, WriteFailsHalfwayThroughAFile)
     WriteBytes(dir / "x.snarv", BuildArchive({{"a.bin", kA}, {"d\\b.bin", big}, {"c.bin", "c"}}));
     const ToolResult result = RunUnsnarvWithFileSizeLimit({"-q", "-d", "out", "x.snarv"}, dir.Path(), 1000);
     EXPECT_EQ(result.status, 2);
-    // The file that failed is named as the lines name files, and the rest is written.
+    // The file that failed is named as the lines name files, nothing of it is
+    // left, and the rest is written.
     EXPECT_EQ(result.err, "unsnarv: Could not write to \"out/d/b.bin\": File too large.\n"
                           "unsnarv: 1 of 3 files could not be written\n");
     EXPECT_EQ(ReadTree(dir.Path() / "out"),
-              (Tree{{"a.bin", kA}, {"d/", ""}, {"d/b.bin", big.substr(0, 1000)}, {"c.bin", "c"}}));
+              (Tree{{"a.bin", kA}, {"d/", ""}, {"c.bin", "c"}}));
 }
 
 TEST(UnpackFault, DestinationDirectoryIsAFile)

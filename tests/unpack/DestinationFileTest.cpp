@@ -3,14 +3,19 @@
 // ever written or waited for through it.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FifoHangGuard.h"
+#include "ForkedChild.h"
 #include "ScratchTestSupport.h"
 #include "TestFiles.h"
 #include "WhatStands.h"
@@ -88,13 +93,16 @@ const std::vector<Planted>& ThingsAtTheName()
     return things;
 }
 
-/// The new file's content written through what CreateDestinationFile returned.
-std::string MadeAt(std::variant<File, LeftStanding>& made)
+/// The new file's content written through what CreateDestinationFile returned,
+/// and the name it then got.
+std::string MadeAt(std::variant<PendingFile, LeftStanding>& made)
 {
-    File& file = std::get<File>(made);
-    file.Write("new", 3);
-    file.Close();
-    return file.Path();
+    PendingFile& file = std::get<PendingFile>(made);
+    file.Out().Write("new", 3);
+    std::variant<std::string, LeftStanding> named = file.Name();
+    if (const LeftStanding* left = std::get_if<LeftStanding>(&named))
+        return *left == LeftStanding::TheArchive ? "<the archive>" : "<what stands>";
+    return std::get<std::string>(named);
 }
 
 std::string Described(const Standing& standing, const std::string& name)
@@ -106,7 +114,46 @@ std::string Described(const Standing& standing, const std::string& name)
     return found->second.starts_with("link:") ? "link:" : found->second;
 }
 
-TEST(DestinationFileTest, NeverLeavesWhateverStandsThere)
+/// The routes to a name that this process can take: the one it found, and
+/// every one after it in the order it tries them (the hidden name always).
+std::vector<NamingRoute> RoutesHere()
+{
+    std::vector<NamingRoute> routes;
+    for (const NamingRoute route : {NamingRoute::ByDescriptor, NamingRoute::ThroughProc, NamingRoute::HiddenName})
+        if (route >= UsedNamingRoute())
+            routes.push_back(route);
+    return routes;
+}
+
+const char* Label(NamingRoute route)
+{
+    switch (route) {
+    case NamingRoute::ByDescriptor: return "linked by descriptor";
+    case NamingRoute::ThroughProc: return "linked through /proc";
+    case NamingRoute::HiddenName: return "under a hidden name";
+    }
+    return "?";
+}
+
+/// Every later file takes `route` while it lives.
+struct ScopedRoute {
+    explicit ScopedRoute(NamingRoute route) { SetNamingRouteForTests(route); }
+    ~ScopedRoute() { SetNamingRouteForTests(std::nullopt); }
+    ScopedRoute(const ScopedRoute&) = delete;
+    ScopedRoute& operator=(const ScopedRoute&) = delete;
+};
+
+/// Runs `check` once for every route to a name.
+void OnEveryRoute(void (*check)())
+{
+    for (const NamingRoute route : RoutesHere()) {
+        SCOPED_TRACE(Label(route));
+        const ScopedRoute scoped(route);
+        check();
+    }
+}
+
+void NeverLeavesWhateverStandsThere()
 {
     for (const Planted& thing : ThingsAtTheName()) {
         SCOPED_TRACE(thing.label);
@@ -114,7 +161,7 @@ TEST(DestinationFileTest, NeverLeavesWhateverStandsThere)
         const std::string at = scene.out / "a.txt";
         thing.plant(scene, at);
         const test::FifoHangGuard guard(at);
-        std::variant<File, LeftStanding> made =
+        std::variant<PendingFile, LeftStanding> made =
             CreateDestinationFile(AT_FDCWD, at, at, scene.Archive(), Overwrite::Never);
         EXPECT_FALSE(guard.Fired());
         ASSERT_TRUE(std::holds_alternative<LeftStanding>(made));
@@ -127,13 +174,13 @@ TEST(DestinationFileTest, NeverLeavesWhateverStandsThere)
     }
     // Where nothing stands, the file is made.
     const Scene scene;
-    std::variant<File, LeftStanding> made =
+    std::variant<PendingFile, LeftStanding> made =
         CreateDestinationFile(AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::Never);
     EXPECT_EQ(MadeAt(made), "shown/a.txt");
     EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("new")}}));
 }
 
-TEST(DestinationFileTest, KeepBothWritesBesideWhateverStandsThereAndNeverThroughIt)
+void KeepBothWritesBesideWhateverStandsThereAndNeverThroughIt()
 {
     for (const Planted& first : ThingsAtTheName()) {
         // What stands at "a (2).txt" as well: the first free number is taken.
@@ -150,13 +197,13 @@ TEST(DestinationFileTest, KeepBothWritesBesideWhateverStandsThereAndNeverThrough
             // Relative to a held directory, as an unpack creates its files.
             const int dirFd = ::open(scene.out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             ASSERT_GE(dirFd, 0);
-            std::variant<File, LeftStanding> made =
+            std::variant<PendingFile, LeftStanding> made =
                 CreateDestinationFile(dirFd, "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            const std::string expected = second ? "shown/a (3).txt" : "shown/a (2).txt";
+            EXPECT_EQ(MadeAt(made), expected);
             ::close(dirFd);
             EXPECT_FALSE(guard.Fired());
             EXPECT_FALSE(guard2.Fired());
-            const std::string expected = second ? "shown/a (3).txt" : "shown/a (2).txt";
-            EXPECT_EQ(MadeAt(made), expected);
             const Standing after = WhatStands(scene.out);
             EXPECT_EQ(Described(after, expected.substr(6)), PlainFile("new"));
             EXPECT_EQ(Described(after, first.standing.empty() ? "a.txt/" : "a.txt"),
@@ -168,7 +215,7 @@ TEST(DestinationFileTest, KeepBothWritesBesideWhateverStandsThereAndNeverThrough
     }
 }
 
-TEST(DestinationFileTest, ReplaceRemovesWhatStandsButADirectoryOrTheArchive)
+void ReplaceRemovesWhatStandsButADirectoryOrTheArchive()
 {
     for (const Planted& thing : ThingsAtTheName()) {
         SCOPED_TRACE(thing.label);
@@ -178,20 +225,41 @@ TEST(DestinationFileTest, ReplaceRemovesWhatStandsButADirectoryOrTheArchive)
         const test::FifoHangGuard guard(at);
         const bool isDirectory = thing.standing.empty();
         const bool isArchive = thing.standing == "file(2 links):the archive";
+        // Both are found as the written file is to get the name, and it is discarded.
         if (isDirectory) {
-            EXPECT_THROW(CreateDestinationFile(AT_FDCWD, at, at, scene.Archive()), FileError);
+            try {
+                std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
+                MadeAt(made);
+                ADD_FAILURE() << "a file took the name of a directory";
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()), "Could not create \"" + at + "\": Is a directory.");
+            }
+            EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt/", ""}}));
             continue;
         }
-        std::variant<File, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
+        std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(AT_FDCWD, at, at, scene.Archive());
         EXPECT_FALSE(guard.Fired());
         if (isArchive) {
-            EXPECT_EQ(std::get<LeftStanding>(made), LeftStanding::TheArchive);
+            EXPECT_EQ(MadeAt(made), "<the archive>");
+            EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", "file(2 links):the archive"}}));
             continue;
         }
         EXPECT_EQ(MadeAt(made), at);
         EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("new")}}));
         EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
     }
+}
+
+TEST(DestinationFileTest, NeverLeavesWhateverStandsThere) { OnEveryRoute(NeverLeavesWhateverStandsThere); }
+
+TEST(DestinationFileTest, KeepBothWritesBesideWhateverStandsThereAndNeverThroughIt)
+{
+    OnEveryRoute(KeepBothWritesBesideWhateverStandsThereAndNeverThroughIt);
+}
+
+TEST(DestinationFileTest, ReplaceRemovesWhatStandsButADirectoryOrTheArchive)
+{
+    OnEveryRoute(ReplaceRemovesWhatStandsButADirectoryOrTheArchive);
 }
 
 TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeavesWhatStands)
@@ -204,7 +272,9 @@ TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeav
             WriteBytes(NumberedName(scene.out / "a.txt", n), "old");
         const std::size_t before = WhatStands(scene.out).size();
         try {
-            CreateDestinationFile(AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(
+                AT_FDCWD, scene.out / "a.txt", "shown/a.txt", scene.Archive(), Overwrite::KeepBoth);
+            MadeAt(made);
             ADD_FAILURE() << "made a file beside 9,999 of its names";
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), "shown/a (9999).txt");
@@ -222,7 +292,9 @@ TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeav
         if (!immutable.Holds())
             GTEST_SKIP() << "the file system or the process's rights refuse the immutable attribute";
         try {
-            CreateDestinationFile(AT_FDCWD, at, "shown/a.txt", scene.Archive());
+            std::variant<PendingFile, LeftStanding> made =
+                CreateDestinationFile(AT_FDCWD, at, "shown/a.txt", scene.Archive());
+            MadeAt(made);
             ADD_FAILURE() << "replaced a file that cannot be removed";
         } catch (const FileError& e) {
             EXPECT_EQ(e.GetCause(), FileError::Cause::AccessDenied);
@@ -231,6 +303,181 @@ TEST(DestinationFileTest, WhatCannotBeRemovedOrNumberedFailsNamingTheFileAndLeav
         }
         EXPECT_EQ(WhatStands(scene.out), (Standing{{"a.txt", PlainFile("old")}}));
     }
+}
+
+/// Writes "new" into what CreateDestinationFile made for `name` in `dir`,
+/// lets `meanwhile` act before the name is given, and returns what Name() said.
+std::string NamedAfter(const fs::path& dir, const std::string& name, const FileIdentity& archive, Overwrite overwrite,
+                       const std::function<void()>& meanwhile, DestinationNames* names = nullptr)
+{
+    const int dirFd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(dirFd, 0);
+    std::string said;
+    {
+        std::variant<PendingFile, LeftStanding> made =
+            CreateDestinationFile(dirFd, name, "shown/" + name, archive, overwrite, names);
+        if (std::holds_alternative<LeftStanding>(made)) {
+            said = "<left before writing>";
+        } else {
+            PendingFile& file = std::get<PendingFile>(made);
+            file.Out().Write("new", 3);
+            meanwhile();
+            std::variant<std::string, LeftStanding> named = file.Name();
+            if (const std::string* path = std::get_if<std::string>(&named))
+                said = *path;
+            else
+                said = std::get<LeftStanding>(named) == LeftStanding::TheArchive ? "<the archive>" : "<what stands>";
+        }
+    }
+    ::close(dirFd);
+    return said;
+}
+
+void WhatAppearsWhileTheFileIsWrittenIsNeverReplacedUnlessAsked()
+{
+    struct Case {
+        const char* label;
+        Overwrite overwrite;
+        std::size_t planted; ///< ThingsAtTheName()
+        const char* said;
+        std::string standing; ///< at a.txt afterwards
+    };
+    const Case cases[] = {
+        {"-n, a plain file", Overwrite::Never, 0, "<what stands>", PlainFile("old")},
+        {"-n, a link", Overwrite::Never, 1, "<what stands>", "link:"},
+        {"-n, a FIFO", Overwrite::Never, 4, "<what stands>", "fifo"},
+        {"-k, a plain file", Overwrite::KeepBoth, 0, "shown/a (2).txt", PlainFile("old")},
+        {"-k, a link", Overwrite::KeepBoth, 1, "shown/a (2).txt", "link:"},
+        {"replace, a link", Overwrite::Replace, 1, "shown/a.txt", PlainFile("new")},
+        {"replace, a second name of the user's file", Overwrite::Replace, 3, "shown/a.txt", PlainFile("new")},
+        {"replace, the archive", Overwrite::Replace, 6, "<the archive>", "file(2 links):the archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Scene scene;
+        const std::string at = scene.out / "a.txt";
+        const test::FifoHangGuard guard(at);
+        const std::string said = NamedAfter(scene.out, "a.txt", scene.Archive(), c.overwrite,
+                                            [&] { ThingsAtTheName()[c.planted].plant(scene, at); });
+        EXPECT_FALSE(guard.Fired());
+        EXPECT_EQ(said, c.said);
+        const Standing after = WhatStands(scene.out);
+        EXPECT_EQ(Described(after, "a.txt"), c.standing);
+        // The new file went only where it was said to go, and no hidden name is left.
+        EXPECT_EQ(after.size(), c.overwrite == Overwrite::KeepBoth ? 2u : 1u);
+        if (c.overwrite == Overwrite::KeepBoth) {
+            EXPECT_EQ(Described(after, "a (2).txt"), PlainFile("new"));
+        }
+        EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
+        EXPECT_EQ(test::ReadBytes(scene.archive), "the archive");
+    }
+}
+
+TEST(DestinationFileTest, WhatAppearsWhileTheFileIsWrittenIsNeverReplacedUnlessAsked)
+{
+    OnEveryRoute(WhatAppearsWhileTheFileIsWrittenIsNeverReplacedUnlessAsked);
+}
+
+TEST(DestinationFileTest, KeepBothGoesOnFromTheLastNumberAndSkipsNamesTakenBeforehand)
+{
+    const Scene scene;
+    for (const char* taken : {"a.txt", "a (2).txt", "a (4).txt", "a (6).txt"})
+        WriteBytes(scene.out / taken, "the user's");
+    const auto none = [] {};
+    std::vector<std::string> given;
+    {
+        DestinationNames run;
+        for (int k = 0; k < 4; ++k)
+            given.push_back(NamedAfter(scene.out, "a.txt", scene.Archive(), Overwrite::KeepBoth, none, &run));
+        // Another name of the same run starts at the name itself.
+        given.push_back(NamedAfter(scene.out, "b.txt", scene.Archive(), Overwrite::KeepBoth, none, &run));
+        // A number taken while the run goes on is skipped as well.
+        WriteBytes(scene.out / "a (9).txt", "the user's");
+        given.push_back(NamedAfter(scene.out, "a.txt", scene.Archive(), Overwrite::KeepBoth, none, &run));
+    }
+    {
+        // A second run finds the numbers the first gave.
+        DestinationNames second;
+        given.push_back(NamedAfter(scene.out, "a.txt", scene.Archive(), Overwrite::KeepBoth, none, &second));
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"shown/a (3).txt", "shown/a (5).txt", "shown/a (7).txt",
+                                               "shown/a (8).txt", "shown/b.txt", "shown/a (10).txt",
+                                               "shown/a (11).txt"}));
+    for (const char* taken : {"a.txt", "a (2).txt", "a (4).txt", "a (6).txt", "a (9).txt"})
+        EXPECT_EQ(test::ReadBytes(scene.out / taken), "the user's") << taken;
+    EXPECT_EQ(WhatStands(scene.out).size(), 12u);
+}
+
+TEST(DestinationFileTest, OnlyOurOwnHiddenNamesAreTakenForUnfinishedFiles)
+{
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".vantrel-unfinished-abcdefghijklmnop", true},
+        {".vantrel-unfinished-234567abcdefwxyz", true},
+        {".vantrel-unfinished-abcdefghijklmno", false},   // one short
+        {".vantrel-unfinished-abcdefghijklmnopq", false}, // one more
+        {".vantrel-unfinished-ABCDEFGHIJKLMNOP", false},
+        {".vantrel-unfinished-abcdefgh1jklmnop", false},  // 1 is no letter of ours
+        {"vantrel-unfinished-abcdefghijklmnop", false},
+        {".vantrel-unfinished-abcdefghijklmnop.txt", false},
+        {".vantrel-unfinished-abcdefgh/jklmnop", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsUnfinishedFileName(c.name), c.ours);
+    }
+}
+
+TEST(DestinationFileTest, WhatAKilledRunLeftIsRemovedByTheNextRunAndNothingElse)
+{
+    const Scene scene;
+    // A run killed while it wrote under a hidden name.
+    const int status = test::ExitStatusOfChild([&] {
+        SetNamingRouteForTests(NamingRoute::HiddenName);
+        std::variant<PendingFile, LeftStanding> made =
+            CreateDestinationFile(AT_FDCWD, scene.out / "big.bin", "big.bin", scene.Archive());
+        std::get<PendingFile>(made).Out().Write("half", 4);
+        ::raise(SIGKILL);
+        return 0;
+    });
+    EXPECT_EQ(status, -1) << "the child was not killed";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(scene.out))
+        if (IsUnfinishedFileName(entry.path().filename().string()))
+            left.push_back(entry.path().filename());
+    ASSERT_EQ(left.size(), 1u) << "the killed run left no hidden name";
+
+    // What must stay: names like ours but not ours, ours on something that is no
+    // plain file, and one that a running unpack still writes (holds locked).
+    const std::string exact = ".vantrel-unfinished-abcdefghijklmnop";
+    WriteBytes(scene.out / ".vantrel-unfinished-abcdefghijklmno", "the user's");
+    WriteBytes(scene.out / ".vantrel-unfinished-ABCDEFGHIJKLMNOP", "the user's");
+    WriteBytes(scene.out / ".vantrel-unfinished-abcdefghijklmnop.txt", "the user's");
+    fs::create_symlink(scene.victim, scene.out / exact);
+    fs::create_directory(scene.out / ".vantrel-unfinished-qrstuvwxyz234567");
+    const std::string held = ".vantrel-unfinished-zzzzzzzzzzzzzzzz";
+    WriteBytes(scene.out / held, "being written");
+    const int holder = ::open((scene.out / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    Standing expected = WhatStands(scene.out);
+    expected.erase(left[0]);
+
+    for (const NamingRoute route : RoutesHere()) {
+        SCOPED_TRACE(Label(route));
+        const ScopedRoute scoped(route);
+        DestinationNames run;
+        const std::string name = std::string("a-") + std::to_string(static_cast<int>(route)) + ".txt";
+        EXPECT_EQ(NamedAfter(scene.out, name, scene.Archive(), Overwrite::Replace, [] {}, &run), "shown/" + name);
+        expected.emplace(name, PlainFile("new"));
+        EXPECT_EQ(WhatStands(scene.out), expected);
+    }
+    ::close(holder);
+    EXPECT_EQ(test::ReadBytes(scene.victim), "victim");
 }
 
 } // namespace

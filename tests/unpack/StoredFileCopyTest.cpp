@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "TestFiles.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "unpack/CopyStop.h"
 #include "unpack/StoredFileCopy.h"
 
 
@@ -49,6 +51,15 @@ std::size_t OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
         ++n;
     return n;
+}
+
+/// The names in `dir`, in name order (a set: the order of a listing means nothing).
+std::set<std::string> NamesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 /// A directory descriptor for the *At functions, closed with the object.
@@ -101,6 +112,33 @@ protected:
         }
         ADD_FAILURE() << "no error";
         return std::nullopt;
+    }
+
+    /// The names in the test's folder besides the archive, in name order: a
+    /// copy that failed leaves none of its own, not even a hidden one.
+    std::set<std::string> NamesBesideTheArchive() const
+    {
+        std::set<std::string> names = NamesIn(m_dir.Path());
+        names.erase(fs::path(m_archive).filename().string());
+        return names;
+    }
+
+    /// What CopyStoredBytesTo (unsnarv -p) writes of `range`, which keeps
+    /// exactly the bytes that were read where the archive ends early.
+    std::string BytesPrinted(const StoredRange& range)
+    {
+        const std::string printed = m_dir / "printed";
+        {
+            File output = File::CreateForWriting(printed);
+            try {
+                CopyStoredBytesTo(m_loaded, range, output, "entry");
+            } catch (const FormatError&) {
+            }
+            output.Close();
+        }
+        std::string bytes = ReadBytes(printed);
+        fs::remove(printed);
+        return bytes;
     }
 
     TestDir m_dir;
@@ -161,13 +199,16 @@ TEST_F(StoredFileCopyTest, KernelCopyAndBufferWriteTheSameBytesAndStopAtTheSameE
                 EXPECT_NE(std::string(e.what()).find("ends after 12345 of its 70000 bytes"), std::string::npos)
                     << e.what();
             }
-            EXPECT_EQ(ReadBytes(shown), cut ? files[i].content.substr(0, 12345) : files[i].content);
+            // The cut entry leaves the older file whole.
+            EXPECT_EQ(ReadBytes(shown), cut ? "an older and longer content than some of the entries"
+                                            : files[i].content);
             EXPECT_EQ(OpenDescriptors(), descriptors);
+            EXPECT_EQ(NamesIn(dir), std::set<std::string>{"out.bin"});
         }
     }
 }
 
-TEST_F(StoredFileCopyTest, ALargeFileCutShortOffAPageBoundaryKeepsExactlyTheBytesPresent)
+TEST_F(StoredFileCopyTest, ALargeFileCutShortOffAPageBoundaryLeavesNothingAndPrintsExactlyTheBytesPresent)
 {
     // Large and off a page boundary, the copy goes through the kernel's pipe,
     // which meets the cut in the middle of a round.
@@ -182,7 +223,8 @@ TEST_F(StoredFileCopyTest, ALargeFileCutShortOffAPageBoundaryKeepsExactlyTheByte
     } catch (const FormatError& e) {
         EXPECT_NE(std::string(e.what()).find("ends after 300001 of its 1048581 bytes"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(ReadBytes(m_out), content.substr(0, kPresent));
+    EXPECT_EQ(NamesBesideTheArchive(), std::set<std::string>{});
+    EXPECT_EQ(BytesPrinted(m_ranges[0]), content.substr(0, kPresent));
 }
 
 TEST_F(StoredFileCopyTest, ReplacesAnExistingFileByANewOne)
@@ -260,7 +302,7 @@ TEST_F(StoredFileCopyTest, AnArchiveThatChangedSinceItWasLoadedStopsBeforeTheDes
     }
 }
 
-TEST_F(StoredFileCopyTest, WrappedOffsetFailsAsABadSeekAndLeavesTheDestinationEmpty)
+TEST_F(StoredFileCopyTest, WrappedOffsetFailsAsABadSeekAndLeavesTheDestinationAsItWas)
 {
     Build({{"a.txt", "abc"}});
     WriteBytes(m_out, "old");
@@ -269,7 +311,8 @@ TEST_F(StoredFileCopyTest, WrappedOffsetFailsAsABadSeekAndLeavesTheDestinationEm
     const auto e = ExpectFailure<FileError>(range, m_archive);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetCause(), FileError::Cause::BadSeek);
-    EXPECT_EQ(ReadBytes(m_out), "");
+    EXPECT_EQ(ReadBytes(m_out), "old");
+    EXPECT_EQ(NamesBesideTheArchive(), std::set<std::string>{"out.bin"});
 }
 
 TEST_F(StoredFileCopyTest, OffsetsUpToTheLargestSignedValueStayPositive)
@@ -277,17 +320,32 @@ TEST_F(StoredFileCopyTest, OffsetsUpToTheLargestSignedValueStayPositive)
     // The sum 0x7FFFFFFF does not wrap: the seek succeeds and the archive simply ends.
     Build({{"a.txt", "abc"}});
     ExpectFailure<FormatError>({0x7FFFFFF0, 0x0F, 3}, m_archive, "far.txt");
-    EXPECT_EQ(ReadBytes(m_out), "");
+    EXPECT_EQ(NamesBesideTheArchive(), std::set<std::string>{});
 }
 
-TEST_F(StoredFileCopyTest, ShortArchiveKeepsExactlyTheBytesPresent)
+TEST_F(StoredFileCopyTest, ShortArchiveLeavesNothingAtTheNameAndAnOldFileKeepsItsBytes)
 {
     const std::string content = Pattern(3000, 3);
     // Cut the archive 1000 bytes into the stored file.
     const std::string full = test::BuildArchive({{"docs\\long.bin", content}});
     Build({{"docs\\long.bin", content}}, full.size() - content.size() + 1000);
+    for (const CopyMethod method : {CopyMethod::Kernel, CopyMethod::Buffer}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(method == CopyMethod::Kernel ? "in the kernel" : "by buffer") +
+                         (old ? ", over an old file" : ", where nothing stood"));
+            if (old)
+                WriteBytes(m_out, "the old file");
+            EXPECT_THROW(CopyStoredFileAt(m_loaded, m_ranges[0], AT_FDCWD, m_out, m_out, "docs\\long.bin", method),
+                         FormatError);
+            EXPECT_EQ(NamesBesideTheArchive(), old ? std::set<std::string>{"out.bin"} : std::set<std::string>{});
+            if (old) {
+                EXPECT_EQ(ReadBytes(m_out), "the old file");
+                fs::remove(m_out);
+            }
+        }
+    }
     ExpectFailure<FormatError>(m_ranges[0], m_archive, "docs\\long.bin");
-    EXPECT_EQ(ReadBytes(m_out), content.substr(0, 1000));
+    EXPECT_EQ(BytesPrinted(m_ranges[0]), content.substr(0, 1000));
 }
 
 TEST_F(StoredFileCopyTest, HugeStatedSizeOnAShortArchiveTakesNoHugeBuffer)
@@ -311,7 +369,8 @@ TEST_F(StoredFileCopyTest, HugeStatedSizeOnAShortArchiveTakesNoHugeBuffer)
 #else
     ExpectFailure<FormatError>(range, m_archive, "a.txt");
 #endif
-    EXPECT_EQ(ReadBytes(m_out), "abc");
+    EXPECT_EQ(NamesBesideTheArchive(), std::set<std::string>{});
+    EXPECT_EQ(BytesPrinted(range), "abc");
 }
 
 TEST_F(StoredFileCopyTest, NegativeSizeIsDamageAndWritesNothing)
@@ -320,7 +379,10 @@ TEST_F(StoredFileCopyTest, NegativeSizeIsDamageAndWritesNothing)
     StoredRange range = m_ranges[0];
     range.size = -5;
     ExpectFailure<FormatError>(range, m_archive, "a.txt");
-    EXPECT_EQ(ReadBytes(m_out), "");
+    EXPECT_EQ(NamesBesideTheArchive(), std::set<std::string>{});
+    WriteBytes(m_out, "old");
+    ExpectFailure<FormatError>(range, m_archive, "a.txt");
+    EXPECT_EQ(ReadBytes(m_out), "old");
 }
 
 TEST_F(StoredFileCopyTest, AnArchiveThatCannotBeOpenedLeavesTheDestinationAsItWas)
@@ -351,7 +413,7 @@ TEST_F(StoredFileCopyTest, DestinationThatCannotBeCreatedNamesIt)
     EXPECT_EQ(e->GetCause(), FileError::Cause::FileNotFound);
 }
 
-TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten)
+TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndLeavesNothingOrTheOldFile)
 {
     // A small file goes through a read and a write; a large one off a page
     // boundary through the kernel's pipe, whose short write the buffer's
@@ -362,27 +424,67 @@ TEST_F(StoredFileCopyTest, WriteFailureNamesTheDestinationAndKeepsWhatWasWritten
         rlim_t limit;
     };
     for (const Case& c : {Case{"read and write", 5000, 1000}, Case{"through the pipe", 3u << 20, 1000001}}) {
-        SCOPED_TRACE(c.label);
-        const std::string content = Pattern(c.size, 4);
-        m_ranges.clear();
-        Build({{"a.bin", content}});
-        ASSERT_NE(m_ranges[0].dataStart % 4096, 0);
-        fs::remove(m_out);
-        const int status = ExitStatusOfChild([&] {
-            // The file-size limit makes the write fail with EFBIG instead of a signal.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.limit, c.limit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            try {
-                CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.bin");
-            } catch (const FileError& e) {
-                return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (old ? ", over an old file" : ""));
+            const std::string content = Pattern(c.size, 4);
+            m_ranges.clear();
+            Build({{"a.bin", content}});
+            ASSERT_NE(m_ranges[0].dataStart % 4096, 0);
+            fs::remove(m_out);
+            if (old)
+                WriteBytes(m_out, "the old file");
+            const int status = ExitStatusOfChild([&] {
+                // The file-size limit makes the write fail with EFBIG instead of a signal.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.limit, c.limit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                try {
+                    CopyStoredFile(m_loaded, m_ranges[0], m_out, "a.bin");
+                } catch (const FileError& e) {
+                    return e.Path() == m_out && e.GetCause() == FileError::Cause::DiskFull ? 0 : 3;
+                }
+                return 1;
+            });
+            EXPECT_EQ(status, 0) << "1: no error, 2: another error than FileError, 3: wrong path or cause";
+            EXPECT_EQ(NamesBesideTheArchive(), old ? std::set<std::string>{"out.bin"} : std::set<std::string>{});
+            if (old) {
+                EXPECT_EQ(ReadBytes(m_out), "the old file");
             }
-            return 1;
-        });
-        EXPECT_EQ(status, 0) << "1: no error, 2: another error than FileError, 3: wrong path or cause";
-        EXPECT_EQ(ReadBytes(m_out), content.substr(0, c.limit));
+        }
     }
+}
+
+TEST_F(StoredFileCopyTest, AStopAskedForEndsTheCopyAndLeavesNothingOrTheOldFile)
+{
+    // Large enough for the kernel's copy and several rounds of the buffer.
+    const std::string content = Pattern((3u << 20) + 17, 11);
+    Build({{"big.bin", content}});
+    for (const CopyMethod method : {CopyMethod::Kernel, CopyMethod::Buffer}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(method == CopyMethod::Kernel ? "in the kernel" : "by buffer") +
+                         (old ? ", over an old file" : ""));
+            if (old)
+                WriteBytes(m_out, "the old file");
+            RequestCopyStop(SIGTERM);
+            try {
+                CopyStoredFileAt(m_loaded, m_ranges[0], AT_FDCWD, m_out, "shown/out.bin", "big.bin", method);
+                ADD_FAILURE() << "the copy did not stop";
+            } catch (const CopyStopped& stopped) {
+                EXPECT_EQ(stopped.Destination(), "shown/out.bin");
+                EXPECT_EQ(stopped.Signal(), SIGTERM);
+                EXPECT_EQ(std::string(stopped.what()), "\"shown/out.bin\" was not finished");
+            }
+            ClearCopyStop();
+            EXPECT_EQ(NamesBesideTheArchive(), old ? std::set<std::string>{"out.bin"} : std::set<std::string>{});
+            if (old) {
+                EXPECT_EQ(ReadBytes(m_out), "the old file");
+                fs::remove(m_out);
+            }
+        }
+    }
+    // Without the request the same copy is whole.
+    CopyStoredFile(m_loaded, m_ranges[0], m_out, "big.bin");
+    EXPECT_EQ(ReadBytes(m_out), content);
 }
 
 } // namespace
