@@ -225,8 +225,7 @@ TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
          {{"a.txt", "a"}, {"c.txt", "c"}}},
         {"a target below a plain file", {{"x.snarv", BuildArchive({{"d\\a.txt", "a"}, {"b.txt", "b"}})}},
          {"-q", "-d", "x.snarv/out", "x.snarv"}, {}, 2, "",
-         "unsnarv: Could not create \"x.snarv/out/d/a.txt\": Not a directory.\n"
-         "unsnarv: Could not create \"x.snarv/out/b.txt\": Not a directory.\n"
+         "unsnarv: Could not create folder \"x.snarv/out\": Not a directory.\n"
          "unsnarv: 2 of 2 files could not be written\n",
          {}},
         // A control: the archive itself is no file to go on after, and ends the run at once.

@@ -187,9 +187,8 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
 {
     // Latin-1, so that 128 bytes above 0x7F become 256 bytes of UTF-8 on disk.
     Start({"-O", "ISO-8859-1"});
-    std::string deep;
-    while (deep.size() < 5000)
-        deep += std::string(200, 'p') + "\\";
+    // A path of over 4096 bytes is no such name: the walk from the target's
+    // descriptor writes it (UnpackFault.AStoredPathLongerThanPathMaxIsWritten).
     struct Case {
         const char* label;
         std::string stored; // below d\, between a.txt and zlast.txt in both orders
@@ -199,7 +198,6 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
         {"a name of 256 bytes", std::string(256, 'n'), true},
         {"a name that grows past the limit once converted", std::string(128, '\xE9'), true},
         {"a folder of 300 bytes", std::string(300, 'f') + "\\x.txt", false},
-        {"a path of over 4096 bytes", deep + "x.txt", false},
     };
     int n = 0;
     for (const Case& c : cases) {
