@@ -17,6 +17,7 @@
 #include "ArchiveBuilder.h"
 #include "ChildRun.h"
 #include "ExpectedTree.h"
+#include "SmallFileSystem.h"
 #include "TestFiles.h"
 #include "base/CurrentCodePage.h"
 #include "base/Error.h"
@@ -251,6 +252,45 @@ std::string ReadPieceByPiece(const fs::path& dir, const std::string& below)
         bytes.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
     return bytes;
+}
+
+TEST(UnpackFault, AFullOrReadOnlyFileSystemStopsTheRunAtOnceWithItsCauseNamedOnce)
+{
+    // 60 files of 4 KiB in two folders; 32 KiB take no more than a few of them.
+    // The old run named the cause once for every file that was left.
+    std::vector<StoredFile> files;
+    for (int i = 0; i < 60; ++i)
+        files.push_back({std::string(i < 30 ? "d" : "e") + "\\f" + std::to_string(i) + ".bin", Bytes(4096, 'f')});
+    struct Case {
+        const char* label;
+        SmallFileSystem fs;
+        const char* target; ///< below the test's directory; the file system is mounted at mnt
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a full disk", {32 * 1024, false}, "mnt/out", "No space left on device"},
+        {"a read-only file system, the target to be made there", {64 * 1024, true}, "mnt/out",
+         "Read-only file system"},
+        {"a read-only file system, the target its top", {64 * 1024, true}, "mnt", "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        WriteBytes(dir / "x.snarv", BuildArchive(files));
+        fs::create_directory(dir.Path() / "mnt");
+        const SmallFileSystemRun run = RunOnSmallFileSystem(dir.Path() / "mnt", c.fs, [&] {
+            const ToolResult result = RunUnsnarv({"-q", "-d", c.target, "x.snarv"}, dir.Path());
+            WriteBytes(dir / "said.txt", result.err);
+            return result.status;
+        });
+        if (!run.skipReason.empty())
+            GTEST_SKIP() << run.skipReason;
+        EXPECT_EQ(run.status, 2);
+        const std::string said = ReadBytes(dir / "said.txt");
+        EXPECT_EQ(CountLines(said), 1u) << said.substr(0, 600);
+        EXPECT_TRUE(said.starts_with("unsnarv: Could not ")) << said.substr(0, 600);
+        EXPECT_NE(said.find(std::string(c.cause) + ".\n"), std::string::npos) << said.substr(0, 600);
+    }
 }
 
 TEST(UnpackFault, AStoredPathLongerThanPathMaxIsWritten)
