@@ -234,6 +234,12 @@ TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
          {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\n",
          "unsnarv: \"x.snarv\" is damaged: the stored file \"b.txt\" ends after 1 of its 5 bytes.\n",
          {{"a.txt", "a"}, {"b.txt", "b"}}},
+        // Numbered as -l numbers it. Its bytes were once dropped without a word.
+        {"a record without a file name that holds bytes",
+         {{"x.snarv", BuildArchive({{"a.txt", "a"}, {"full\\", "four"}, {"empty\\", ""}})}},
+         {"-d", "out", "x.snarv"}, {}, 1, "out/a.txt\nout/empty/\n",
+         "unsnarv: skipped entry 1, \"full\\\", holds 4 bytes but has no file name\n",
+         {{"a.txt", "a"}, {"empty/", ""}}},
     });
 }
 
