@@ -192,6 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!relative.empty() && *relative.begin() != "..");
         for (fs::path dir = file.parent_path(); dir != area.target && dir.has_relative_path(); dir = dir.parent_path())
             allowedDirs.insert(dir);
+        if (name.empty() && record.nSize > 0) {
+            // Bytes without a file name to hold them: told, never dropped.
+            expected.push_back(Event::Skip(SkipReason::NoFileName, page.ToUtf8(stored)));
+            continue;
+        }
         if (name.empty()) {
             expected.push_back(Event::Folder(*DestinationDirFor(target, folderText, prefix, page)));
             allowedDirs.insert(file);
