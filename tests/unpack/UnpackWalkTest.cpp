@@ -10,7 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include "ArchiveBuilder.h"
+#include "ForkedChild.h"
 #include "TestFiles.h"
 #include "WhatStands.h"
 #include "base/File.h"
@@ -236,6 +244,53 @@ INSTANTIATE_TEST_SUITE_P(Walks, UnpackWalk, testing::Values(WalkMethod::Openat2,
                              return row.param == WalkMethod::Openat2 ? std::string("Openat2")
                                                                       : std::string("OpenatFallback");
                          });
+
+/// Makes the kernel answer openat2 with `error` in this process from now on,
+/// as a container's seccomp filter does (EPERM) or an older kernel (ENOSYS).
+bool RefuseOpenat2(int error)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(UnpackWalkFallback, WhereTheKernelRefusesOpenat2TheWalkGoesOnWithOpenatAndStillFollowsNoLink)
+{
+    for (const int error : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(error == EPERM ? "EPERM, a seccomp filter" : "ENOSYS, an older kernel");
+        const TestDir dir;
+        const fs::path out = dir.Path() / "out";
+        fs::create_directories(out / "x");
+        fs::create_directories(dir.Path() / "outside");
+        fs::create_directory_symlink(dir.Path() / "outside", out / "l");
+        // In a child, whose filter goes with it.
+        const int status = test::ExitStatusOfChild([&] {
+            if (!RefuseOpenat2(error))
+                return 10;
+            SetWalkMethod(WalkMethod::Openat2);
+            DestinationFolder folder(out.string());
+            if (folder.Enter(folder.Prefix() + "x/").result != DestinationFolder::Entered::Yes)
+                return 3;
+            if (CurrentWalkMethod() != WalkMethod::Openat)
+                return 4;
+            const DestinationFolder::Entering link = folder.Enter(folder.Prefix() + "l/y/");
+            if (link.result != DestinationFolder::Entered::ThroughLink || link.at != (out / "l").string())
+                return 5;
+            return folder.Enter(folder.Prefix() + "x/z/").result == DestinationFolder::Entered::Yes ? 0 : 6;
+        });
+        if (status == 10)
+            GTEST_SKIP() << "this machine refuses a seccomp filter";
+        EXPECT_EQ(status, 0) << "3: no walk, 4: no fallback, 5: the link was not refused, 6: no walk after";
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(out / "x" / "z")));
+        EXPECT_TRUE(fs::is_empty(dir.Path() / "outside"));
+    }
+}
 
 } // namespace
 } // namespace vantrel
