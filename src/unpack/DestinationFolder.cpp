@@ -92,10 +92,16 @@ DestinationFolder::Entering DestinationFolder::Enter(const std::string& dir)
     if (m_targetFailed || BelowFailed(below))
         return {Entered::BelowFailed, {}};
     if (!m_targetFd) {
+        // Once the target has been opened, what is at its name later is
+        // judged by what was there then.
+        const bool first = !m_targetOpened;
+        m_targetOpened = true;
+        if (first)
+            m_targetIsLink = TargetIsLink(m_target);
         try {
-            m_targetFd = OpenTarget(m_target);
-        } catch (const FileError&) {
-            m_targetFailed = true;
+            m_targetFd = OpenTarget(m_target, first || m_targetIsLink);
+        } catch (const FileError& error) {
+            m_targetFailed = first || error.SysErrno() != ENOENT;
             throw;
         }
     }
@@ -133,11 +139,19 @@ Walked DestinationFolder::WalkFromTarget(const std::string& below)
 {
     for (bool again = true;; again = false) {
         // A target that was removed takes nothing any more. It is the user's
-        // choice, opened again by its path.
+        // choice, opened again by its path; but a link put in its place is
+        // not, unless the user chose a link. A target gone missing again
+        // meanwhile is no lasting cause: the next file tries again.
         if (TargetRemoved()) {
             m_held.clear();
             m_fd = -1;
-            m_targetFd = OpenTarget(m_target);
+            m_targetFd.Reset();
+            try {
+                m_targetFd = OpenTarget(m_target, m_targetIsLink);
+            } catch (const FileError& error) {
+                m_targetFailed = error.SysErrno() != ENOENT;
+                throw;
+            }
         }
         try {
             return WalkBelow(m_targetFd.Get(), below, m_prefix);

@@ -25,7 +25,8 @@ namespace vantrel {
 /// was walked to, never a link, and keeps receiving its files even when it is
 /// moved or something else is put at its name meanwhile. One that is removed
 /// is walked to again from the target; a target that is removed is opened
-/// again by its path, created anew.
+/// again by its path, created anew, but never through a link put at its name
+/// unless the target given was a link.
 ///
 /// A folder's files may come one after the other (archivers that walk a tree
 /// store them so) or spread over the whole archive (packed from a list of
@@ -93,6 +94,8 @@ private:
     std::size_t m_capacity;
     OwnedFd m_targetFd;
     bool m_targetFailed = false;
+    bool m_targetOpened = false; ///< it has been opened once
+    bool m_targetIsLink = false; ///< the target given was a link when it was first opened
     std::unordered_map<std::string, Held> m_held;  ///< by the part below the target
     std::unordered_set<std::string> m_failed;      ///< folders that could not be made, below the target, with '/'
     std::unordered_map<std::string, Held>::iterator m_heldEntered; ///< the entered directory's, when m_fd >= 0

@@ -53,10 +53,35 @@ void SetWalkMethod(WalkMethod method) { g_method = method; }
 
 WalkMethod CurrentWalkMethod() { return g_method; }
 
-OwnedFd OpenTarget(const std::string& target)
+namespace {
+
+/// `path` without the '/'s at its end, which would make the kernel follow a
+/// link at its last name whatever O_NOFOLLOW says.
+std::string WithoutTrailingSlashes(const std::string& path)
 {
-    const std::string path = target.empty() ? std::string(".") : target;
-    OwnedFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string out = path.empty() ? std::string(".") : path;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+OwnedFd OpenTargetOnce(const std::string& path, bool followLink)
+{
+    return OwnedFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+}
+
+} // namespace
+
+bool TargetIsLink(const std::string& target)
+{
+    struct stat st {};
+    return ::lstat(WithoutTrailingSlashes(target).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+OwnedFd OpenTarget(const std::string& target, bool followLink)
+{
+    const std::string path = WithoutTrailingSlashes(target);
+    OwnedFd fd = OpenTargetOnce(path, followLink);
     if (fd)
         return fd;
     int cause = errno;
@@ -65,23 +90,24 @@ OwnedFd OpenTarget(const std::string& target)
         // be made tells why the target cannot be (a file on the way gives
         // "Not a directory", a folder of someone else's "Permission denied").
         cause = 0;
-        std::string prefix = path;
+        std::string prefix;
         for (std::size_t end = 1; end <= path.size() && cause == 0; ++end) {
             if (end < path.size() && (path[end] != '/' || path[end - 1] == '/'))
                 continue;
-            if (end == path.size() && path.back() == '/')
-                break;
             prefix.assign(path, 0, end);
             if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
                 cause = errno;
         }
         if (cause == 0) {
-            fd = OwnedFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            fd = OpenTargetOnce(path, followLink);
             if (fd)
                 return fd;
             cause = errno;
         }
     }
+    // O_NOFOLLOW|O_DIRECTORY answers a link with "Not a directory".
+    if (!followLink && TargetIsLink(path))
+        cause = ELOOP;
     ThrowFolderError(target.empty() ? path : target, cause);
 }
 

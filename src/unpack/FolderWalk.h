@@ -23,10 +23,15 @@ WalkMethod CurrentWalkMethod();
 
 /// Opens the target directory by its path, creating what is missing of it
 /// along that path. The target is the user's choice: a link there, or on the
-/// way to it, is followed. `target` "" is the current directory. Throws a
+/// way to it, is followed; unless `followLink` is false, when a link at the
+/// target's own name is refused (a target that was none when the unpack began
+/// and is opened again). `target` "" is the current directory. Throws a
 /// FileError naming the target with the real cause ("Not a directory" for a
 /// target below a file, the refused permission, ...).
-OwnedFd OpenTarget(const std::string& target);
+OwnedFd OpenTarget(const std::string& target, bool followLink = true);
+
+/// True when a symbolic link stands at `target`'s own name.
+bool TargetIsLink(const std::string& target);
 
 /// Where WalkBelow stopped at a link instead of entering a directory.
 struct Walked {

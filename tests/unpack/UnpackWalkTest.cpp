@@ -239,6 +239,56 @@ TEST_P(UnpackWalk, NoLinkBelowTheTargetIsFollowedAndEachFileItStandsInTheWayOfIs
     }
 }
 
+TEST_P(UnpackWalk, ATargetRemovedDuringTheRunIsMadeAgainButALinkPutInItsPlaceIsNotFollowed)
+{
+    struct Case {
+        const char* label;
+        bool link; ///< a link to outside/ put at the target's name, else nothing
+        std::vector<std::string> told;
+        Standing outside; ///< WhatStands(outside) afterwards
+    };
+    const std::vector<Case> cases = {
+        {"removed", false, {}, {{"keep.txt", PlainFile("victim")}}},
+        {"replaced by a link to a directory outside", true,
+         {"failed Could not create folder \"$/out\": Too many levels of symbolic links."},
+         {{"keep.txt", PlainFile("victim")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        const std::string root = dir.Path().string();
+        const fs::path out = dir.Path() / "out";
+        const fs::path outside = dir.Path() / "outside";
+        fs::create_directories(outside);
+        test::WriteBytes(outside / "keep.txt", "victim");
+        const std::string archive = dir / "a.snarv";
+        test::WriteBytes(archive, test::BuildArchive(kOneFolder));
+        Catalog catalog;
+        {
+            File file = File::OpenForReading(archive);
+            LoadStream in(file);
+            ReadDirectory(in, catalog, CodePage::Auto());
+        }
+        Told told(root, [&](std::size_t done) {
+            if (done != 0)
+                return;
+            fs::remove_all(out);
+            if (c.link)
+                fs::create_directory_symlink(outside, out);
+        });
+        const UnpackCounts counts = UnpackFolder(archive, catalog, std::nullopt, out.string(), CodePage::Auto(), told);
+        EXPECT_EQ(told.lines, c.told);
+        EXPECT_EQ(WhatStands(outside), c.outside);
+        if (c.link) {
+            EXPECT_EQ(counts.failed, 2u); // d\b.txt told, c.txt counted with it
+            EXPECT_TRUE(fs::is_symlink(out));
+        } else {
+            EXPECT_EQ(counts.written, 3u);
+            EXPECT_EQ(WhatStands(out), (Standing{{"c.txt", PlainFile("C")}, {"d/", ""}, {"d/b.txt", PlainFile("B")}}));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Walks, UnpackWalk, testing::Values(WalkMethod::Openat2, WalkMethod::Openat),
                          [](const testing::TestParamInfo<WalkMethod>& row) {
                              return row.param == WalkMethod::Openat2 ? std::string("Openat2")
