@@ -95,6 +95,11 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     // follow one another, so its directory is made and opened once for them.
     // A name can hold a '/' of its own, so the directory is the destination's.
     const std::string directory = destination->substr(0, destination->rfind('/') + 1);
+    if (directory.size() == destination->size()) {
+        // A name that ends with a '/' of its own names a folder, where no file can be made.
+        DestinationFailed(FileError(FileError::Cause::BadPath, "create", *destination, EISDIR), shownEntry);
+        return;
+    }
     if (!EnterFor(entry, directory, shownEntry))
         return;
     CopyOutcome outcome;
