@@ -192,6 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!relative.empty() && *relative.begin() != "..");
         for (fs::path dir = file.parent_path(); dir != area.target && dir.has_relative_path(); dir = dir.parent_path())
             allowedDirs.insert(dir);
+        if (name.empty() && record.nSize > 0) {
+            // Bytes without a file name to hold them: told, never dropped.
+            expected.push_back(Event::Skip(SkipReason::NoFileName, page.ToUtf8(stored)));
+            continue;
+        }
         if (name.empty()) {
             expected.push_back(Event::Folder(*DestinationDirFor(target, folderText, prefix, page)));
             allowedDirs.insert(file);
@@ -210,9 +215,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What stands in the way at the first three files: a link to the file
     // outside, a second name of it, a FIFO that would block whoever opened it.
     std::map<fs::path, char> planted;
+    // Never at a name that is also a folder on the way of another record: a
+    // link there leaves out what lies below it, which the unit tests of the walk
+    // cover; this expectation knows names, not the walk.
     for (const auto& [file, records] : writers) {
         if (planted.size() == 3)
             break;
+        if (allowedDirs.count(file) != 0)
+            continue;
         std::error_code error;
         fs::create_directories(file.parent_path(), error);
         const char kind = "lhp"[planted.size()];

@@ -27,7 +27,7 @@ std::string FileErrorMessage(FileError::Cause cause, const std::string& operatio
 } // namespace
 
 FileError::FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno)
-    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause)
+    : Error(FileErrorMessage(cause, operation, path, sysErrno), path), m_cause(cause), m_errno(sysErrno)
 {
 }
 

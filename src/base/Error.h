@@ -27,6 +27,8 @@ public:
     FileError(Cause cause, const std::string& operation, const std::string& path, int sysErrno);
 
     Cause GetCause() const { return m_cause; }
+    /// The errno value behind it, 0 when there is none.
+    int SysErrno() const { return m_errno; }
 
     static Cause CauseFromErrno(int sysErrno);
 
@@ -37,6 +39,7 @@ public:
 
 private:
     Cause m_cause;
+    int m_errno = 0;
 };
 
 /// The content of an archive contradicts itself or ends too early.

@@ -207,8 +207,8 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
     SetCurrentCodePage(used);
     MemberSelection selection = SelectionOf(line, used, &catalog);
     ExtractionRequest request;
-    // CreateFolderPath never creates a relative path's first folder, so a
-    // relative target gets "./" in front, which the printed lines leave out.
+    // A relative target is spelt "./dir", and the printed lines leave the "./"
+    // out (printFrom), as they do for the current directory's ".".
     if (!line.directory)
         request.targetDir = ".";
     else if (line.directory->starts_with('/'))

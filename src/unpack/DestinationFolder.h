@@ -5,40 +5,76 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/OwnedFd.h"
+#include "unpack/FolderWalk.h"
 #include "unpack/StoredFileCopy.h"
 
 namespace vantrel {
 
-/// The directories that unpacked files are being written into, held open.
+/// The directories below one target that unpacked files are written into,
+/// walked from the target's own descriptor and held open.
+///
+/// The target is opened by its path, created where it is missing: the user
+/// chose it, so a link there is followed. Below it nothing is ever looked up
+/// by path: each directory is made and opened one piece at a time from the
+/// target's descriptor (WalkBelow), and a symbolic link on the way is never
+/// followed, whoever put it there, before the unpack or while it runs; the
+/// file is left out instead. A directory that is held open is the one that
+/// was walked to, never a link, and keeps receiving its files even when it is
+/// moved or something else is put at its name meanwhile. One that is removed
+/// is walked to again from the target; a target that is removed is opened
+/// again by its path, created anew, but never through a link put at its name
+/// unless the target given was a link.
 ///
 /// A folder's files may come one after the other (archivers that walk a tree
 /// store them so) or spread over the whole archive (packed from a list of
-/// files). Either way each directory is created once (CreateFolderPath, as for
-/// each file) and opened once while its files come, and each file is created
-/// relative to its descriptor, instead of walking and looking up its whole path
-/// again for every file. Up to kHeldDirectories stay open, and never more than
-/// a quarter of the process's descriptors; beyond that the one used longest ago
-/// is closed.
+/// files). Either way each directory is walked to once while its files come,
+/// and each file is created relative to its descriptor. Up to kHeldDirectories
+/// stay open, and never more than a quarter of the process's descriptors;
+/// beyond that the one used longest ago is closed.
 ///
-/// A directory that this unpack made and holds keeps receiving its files even
-/// when something else is put at its name meanwhile: nothing is ever written
-/// through what took its place. One that is removed is created again by its path.
+/// A folder that cannot be made (a file in its way, a permission) is told
+/// once, by the FileError Enter throws; every folder below it is refused
+/// without a word after that (Entered::BelowFailed), and so is everything
+/// when the target itself cannot be made.
 class DestinationFolder {
 public:
     static constexpr std::size_t kHeldDirectories = 128;
 
-    DestinationFolder();
+    /// What Enter found.
+    enum class Entered {
+        Yes,         ///< the directory is the current one of the files that follow
+        ThroughLink, ///< a symbolic link stands on the way (`at` names it); nothing was entered
+        BelowFailed, ///< it lies at or below a folder (or the target) that could not be made, told before
+    };
+    struct Entering {
+        Entered result = Entered::Yes;
+        std::string at; ///< ThroughLink: the link's path, the target's path followed by its pieces
+    };
 
-    /// Makes `dir` (a path ending with '/') the current directory of the files
-    /// that follow: unless it is held already, CreateFolderPath(dir) and open it.
-    /// Results of creation are ignored, as CreateFolderPath's are.
-    void Enter(const std::string& dir);
+    /// `target` as UnpackRun has it: a file-system path, "" for the current directory.
+    explicit DestinationFolder(std::string target);
 
-    /// Creates `destination` (which lies in the entered directory) and copies the
-    /// stored file into it, as CopyStoredFileAt does. Should the directory have gone
-    /// meanwhile, it is created again by its path, as if it had never been entered.
+    /// The target's path with one '/' after it, as every directory that Enter
+    /// takes begins.
+    const std::string& Prefix() const { return m_prefix; }
+
+    /// Makes `dir` (Prefix() followed by the folders below the target, each
+    /// ending with '/') the current directory of the files that follow: unless
+    /// it is held already, the target is opened (the first time) and `dir` is
+    /// walked to from it, each missing piece made. Throws a FileError naming
+    /// the folder that cannot be made, or the target, with the cause.
+    Entering Enter(const std::string& dir);
+
+    /// Closes `dir` if it is held, so that the next Enter of it walks to it
+    /// anew; true when it was held.
+    bool Forget(const std::string& dir);
+
+    /// Creates `destination` (the entered directory followed by the file's
+    /// name) relative to the entered directory's descriptor and copies the
+    /// stored file into it, as CopyStoredFileAt does.
     CopyOutcome Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
                      std::string_view entryName, Overwrite overwrite = Overwrite::Replace,
                      DestinationNames* names = nullptr);
@@ -49,12 +85,23 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    bool BelowFailed(std::string_view below) const;
+    bool TargetRemoved() const;
+    Walked WalkFromTarget(const std::string& below);
     void CloseLeastRecent();
 
+    std::string m_target;
+    std::string m_prefix;
     std::size_t m_capacity;
-    std::unordered_map<std::string, Held> m_held;
+    OwnedFd m_targetFd;
+    bool m_targetFailed = false;
+    bool m_targetOpened = false; ///< it has been opened once
+    bool m_targetIsLink = false; ///< the target given was a link when it was first opened
+    std::unordered_map<std::string, Held> m_held;  ///< by the part below the target
+    std::unordered_set<std::string> m_failed;      ///< folders that could not be made, below the target, with '/'
+    std::unordered_map<std::string, Held>::iterator m_heldEntered; ///< the entered directory's, when m_fd >= 0
     std::string m_dir;         ///< the entered directory
-    int m_fd = -1;             ///< its descriptor in m_held, or -1 when it could not be opened
+    int m_fd = -1;             ///< its descriptor, or -1 when none is entered
     std::uint64_t m_uses = 0;
 };
 

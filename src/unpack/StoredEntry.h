@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct StoredEntry {
     /// above a chosen folder stay out (art\maps\ of art\maps\town\x.txt, so that
     /// it lands at town/x.txt).
     std::size_t folderFrom = 0;
+    /// Its index in the archive's directory, as the listing numbers it; -1 where
+    /// the command does not know it.
+    std::int64_t number = -1;
 
     /// The name the file gets on disk.
     std::string_view Name() const { return fileName.substr(nameFrom); }

@@ -28,7 +28,7 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
             break;
         // \readme.txt lands at the top as readme.txt.
         const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, catalog.NameOf(record),
-                                folderPath ? 0u : 1u, *landing};
+                                folderPath ? 0u : 1u, *landing, record.nFileNumber};
         run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();
     }

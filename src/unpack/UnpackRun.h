@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,18 +20,25 @@ namespace vantrel {
 /// entry. For each entry it decides, in this order:
 /// - a folder path or name with a ".." piece (DestinationFor) is left out;
 /// - an entry with an empty file name (its stored name ends with a backslash)
-///   writes no file: its folder's directory is made, as a folder entry;
+///   writes no file: its folder's directory is made, as a folder entry; one
+///   that holds bytes all the same is left out, so that they are not lost
+///   without a word;
 /// - a destination that a different stored name was written to earlier in this
 ///   unpack is left out, so that two stored files never become one without a
 ///   word; the same stored name again replaces what it wrote (under
 ///   Overwrite::KeepBoth, where nothing is ever replaced, neither is needed);
+/// - its directory is walked to from the target (DestinationFolder): a
+///   symbolic link on the way is never followed, and the entry is left out; a
+///   folder that cannot be made is told once (GoOnAfter), and the entries below
+///   it are counted as failed without another word;
 /// - the file is copied (CopyStoredFileAt, through the held DestinationFolder):
 ///   the archive is checked to be the loaded one, what stands at the name is
 ///   dealt with as the Overwrite rule says (replaced, left, or kept beside the
 ///   file), and the archive itself at the destination is left out.
 /// An error of the archive ends the unpack at that entry as an exception; so
-/// does one of the destination unless the observer's GoOnAfter goes on. What
-/// was written stays.
+/// does one of the destination unless the observer's GoOnAfter goes on, and
+/// always a full disk, a used-up quota or a read-only file system, which no
+/// later file would escape (StopsTheUnpack). What was written stays.
 class UnpackRun {
 public:
     /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
@@ -49,17 +57,23 @@ public:
 
     const UnpackCounts& Counts() const { return m_counts; }
 
+    /// True for the errors of the destination after which nothing more can be
+    /// written: ENOSPC, EDQUOT, EROFS.
+    static bool StopsTheUnpack(const FileError& error);
+
 private:
+    bool EnterFor(const StoredEntry& entry, const std::string& directory, const std::string& shownEntry);
+    void DestinationFailed(const FileError& error, const std::string& shownEntry);
     std::optional<std::string> DestinationOf(const StoredEntry& entry) const;
     void Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination = {},
-              const StoredEntry* other = nullptr);
+              const StoredEntry* other = nullptr, std::int64_t size = 0);
 
     LoadedArchive m_archive;
     std::string m_targetDir;
     const CodePage& m_codePage;
     UnpackObserver& m_observer;
     Overwrite m_overwrite;
-    DestinationFolder m_folder;
+    DestinationFolder m_folder; ///< after m_targetDir, from which it is made
     DestinationNames m_names;
     WrittenFiles m_written;
     UnpackCounts m_counts;

@@ -225,8 +225,7 @@ TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
          {{"a.txt", "a"}, {"c.txt", "c"}}},
         {"a target below a plain file", {{"x.snarv", BuildArchive({{"d\\a.txt", "a"}, {"b.txt", "b"}})}},
          {"-q", "-d", "x.snarv/out", "x.snarv"}, {}, 2, "",
-         "unsnarv: Could not create \"x.snarv/out/d/a.txt\": Not a directory.\n"
-         "unsnarv: Could not create \"x.snarv/out/b.txt\": Not a directory.\n"
+         "unsnarv: Could not create folder \"x.snarv/out\": Not a directory.\n"
          "unsnarv: 2 of 2 files could not be written\n",
          {}},
         // A control: the archive itself is no file to go on after, and ends the run at once.
@@ -242,6 +241,12 @@ TEST(UnsnarvCommandTable, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten)
          {"-d", "out", "x.snarv"}, {}, 2, "out/a.txt\n",
          "unsnarv: \"x.snarv\" is damaged: the stored file \"b.txt\" ends after 1 of its 5 bytes.\n",
          {{"a.txt", "a"}, {"b.txt", "old b"}}},
+        // Numbered as -l numbers it. Its bytes were once dropped without a word.
+        {"a record without a file name that holds bytes",
+         {{"x.snarv", BuildArchive({{"a.txt", "a"}, {"full\\", "four"}, {"empty\\", ""}})}},
+         {"-d", "out", "x.snarv"}, {}, 1, "out/a.txt\nout/empty/\n",
+         "unsnarv: skipped entry 1, \"full\\\", holds 4 bytes but has no file name\n",
+         {{"a.txt", "a"}, {"empty/", ""}}},
     });
 }
 

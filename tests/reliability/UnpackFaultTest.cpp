@@ -11,9 +11,13 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "ArchiveBuilder.h"
 #include "ChildRun.h"
 #include "ExpectedTree.h"
+#include "SmallFileSystem.h"
 #include "TestFiles.h"
 #include "base/CurrentCodePage.h"
 #include "base/Error.h"
@@ -141,8 +145,8 @@ TEST(UnpackFault, DestinationDirectoryIsAFile)
     WriteBytes(dir.Path() / "out" / "town", "a file of the user's");
     const ToolResult result = RunUnsnarv({"-q", "-d", "out", "x.snarv", "art\\town"}, dir.Path());
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "unsnarv: Could not create \"out/town/y.txt\": Not a directory.\n"
-                          "unsnarv: Could not create \"out/town/inn/x.txt\": Not a directory.\n"
+    // One message, for the folder, with the cause; its files are counted.
+    EXPECT_EQ(result.err, "unsnarv: Could not create folder \"out/town\": Not a directory.\n"
                           "unsnarv: 2 of 2 files could not be written\n");
     EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"town", "a file of the user's"}}));
 }
@@ -151,7 +155,7 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
 {
     // Another program keeps deleting the target while a folder of many files
     // is written into it. Whatever the interleaving: the run ends normally or
-    // with one message about a file below the target, and nothing lands beside it.
+    // with messages about files or folders below the target, and nothing lands beside it.
     std::vector<StoredFile> files;
     for (int i = 0; i < 3000; ++i)
         files.push_back({"top\\sub" + std::to_string(i % 10) + "\\f" + std::to_string(i), "content"});
@@ -170,7 +174,8 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
         remover.join();
         EXPECT_TRUE(result.status == 0 || result.status == 2) << result.status;
         if (result.status == 2) {
-            // A message for each file that could not be created, the sum last.
+            // A message for each file that could not be created (for the
+            // folder it was to go in when that went missing), the sum last.
             std::vector<std::string> lines;
             for (std::size_t start = 0; start < result.err.size();) {
                 const std::size_t end = result.err.find('\n', start);
@@ -179,7 +184,9 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
             }
             ASSERT_GE(lines.size(), 2u) << result.err;
             for (std::size_t k = 0; k + 1 < lines.size(); ++k)
-                EXPECT_TRUE(lines[k].starts_with("unsnarv: Could not create \"out/top/")) << lines[k];
+                EXPECT_TRUE(lines[k].starts_with("unsnarv: Could not create \"out/top/") ||
+                            lines[k].starts_with("unsnarv: Could not create folder \"out"))
+                    << lines[k];
             EXPECT_EQ(lines.back(), "unsnarv: " + std::to_string(lines.size() - 1) + " of 3000 files could not be written");
         }
         for (const auto& entry : fs::directory_iterator(dir.Path()))
@@ -190,9 +197,8 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
 
 TEST(UnpackFault, NamesTheFileSystemRefuses)
 {
-    std::string deep;
-    while (deep.size() < 5000)
-        deep += std::string(200, 'p') + "\\";
+    // A path of over 4096 bytes is no such name: the walk from the target's
+    // descriptor writes it (AStoredPathLongerThanPathMaxIsWritten).
     struct Case {
         const char* label;
         std::string stored;
@@ -200,7 +206,6 @@ TEST(UnpackFault, NamesTheFileSystemRefuses)
     const Case cases[] = {
         {"a name of 256 bytes", std::string(256, 'n')},
         {"a folder of 300 bytes", "ok\\" + std::string(300, 'f') + "\\x.txt"},
-        {"a path of over 4096 bytes", deep + "x.txt"},
         // 128 bytes of Latin-1 above 0x7F become 256 bytes of UTF-8 on disk.
         {"a name that grows past the limit once converted", std::string(128, '\xE9')},
     };
@@ -222,6 +227,94 @@ TEST(UnpackFault, NamesTheFileSystemRefuses)
         for (const auto& [path, bytes] : out)
             EXPECT_NE(bytes, "refused") << path;
     }
+}
+
+/// The bytes of the file at `below` ('/'-separated) under `dir`, reached one
+/// piece at a time: a path longer than PATH_MAX cannot be opened whole.
+std::string ReadPieceByPiece(const fs::path& dir, const std::string& below)
+{
+    int at = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    for (std::size_t slash; at >= 0 && (slash = below.find('/', start)) != std::string::npos; start = slash + 1) {
+        const int next = ::openat(at, below.substr(start, slash - start).c_str(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+    }
+    if (at < 0)
+        return "(no such folder)";
+    const int fd = ::openat(at, below.substr(start).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(at);
+    if (fd < 0)
+        return "(no such file)";
+    std::string bytes;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+TEST(UnpackFault, AFullOrReadOnlyFileSystemStopsTheRunAtOnceWithItsCauseNamedOnce)
+{
+    // 60 files of 4 KiB in two folders; 32 KiB take no more than a few of them.
+    // The old run named the cause once for every file that was left.
+    std::vector<StoredFile> files;
+    for (int i = 0; i < 60; ++i)
+        files.push_back({std::string(i < 30 ? "d" : "e") + "\\f" + std::to_string(i) + ".bin", Bytes(4096, 'f')});
+    struct Case {
+        const char* label;
+        SmallFileSystem fs;
+        const char* target; ///< below the test's directory; the file system is mounted at mnt
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a full disk", {32 * 1024, false}, "mnt/out", "No space left on device"},
+        {"a read-only file system, the target to be made there", {64 * 1024, true}, "mnt/out",
+         "Read-only file system"},
+        {"a read-only file system, the target its top", {64 * 1024, true}, "mnt", "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        WriteBytes(dir / "x.snarv", BuildArchive(files));
+        fs::create_directory(dir.Path() / "mnt");
+        const SmallFileSystemRun run = RunOnSmallFileSystem(dir.Path() / "mnt", c.fs, [&] {
+            const ToolResult result = RunUnsnarv({"-q", "-d", c.target, "x.snarv"}, dir.Path());
+            WriteBytes(dir / "said.txt", result.err);
+            return result.status;
+        });
+        if (!run.skipReason.empty())
+            GTEST_SKIP() << run.skipReason;
+        EXPECT_EQ(run.status, 2);
+        const std::string said = ReadBytes(dir / "said.txt");
+        EXPECT_EQ(CountLines(said), 1u) << said.substr(0, 600);
+        EXPECT_TRUE(said.starts_with("unsnarv: Could not ")) << said.substr(0, 600);
+        EXPECT_NE(said.find(std::string(c.cause) + ".\n"), std::string::npos) << said.substr(0, 600);
+    }
+}
+
+TEST(UnpackFault, AStoredPathLongerThanPathMaxIsWritten)
+{
+    // The walk from the target's descriptor never looks up the whole path; the
+    // old walk by path failed it with "File name too long".
+    std::string stored;
+    std::string below;
+    while (stored.size() < 5000) {
+        stored += std::string(200, 'p') + "\\";
+        below += std::string(200, 'p') + "/";
+    }
+    stored += "x.txt";
+    below += "x.txt";
+    ASSERT_GE(stored.size(), 5000u);
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive({{"first.txt", "1"}, {stored, "deep"}, {"last.txt", "2"}}));
+    const ToolResult result = RunUnsnarv({"-q", "-d", "out", "x.snarv"}, dir.Path());
+    EXPECT_EQ(result.status, 0) << result.err.substr(0, 300);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadPieceByPiece(dir.Path() / "out", below), "deep");
+    EXPECT_EQ(ReadPieceByPiece(dir.Path() / "out", "first.txt"), "1");
+    EXPECT_EQ(ReadPieceByPiece(dir.Path() / "out", "last.txt"), "2");
 }
 
 } // namespace

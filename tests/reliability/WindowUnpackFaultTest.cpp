@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -187,9 +190,8 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
 {
     // Latin-1, so that 128 bytes above 0x7F become 256 bytes of UTF-8 on disk.
     Start({"-O", "ISO-8859-1"});
-    std::string deep;
-    while (deep.size() < 5000)
-        deep += std::string(200, 'p') + "\\";
+    // A path of over 4096 bytes is no such name: the walk from the target's
+    // descriptor writes it (UnpackFault.AStoredPathLongerThanPathMaxIsWritten).
     struct Case {
         const char* label;
         std::string stored; // below d\, between a.txt and zlast.txt in both orders
@@ -199,7 +201,6 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
         {"a name of 256 bytes", std::string(256, 'n'), true},
         {"a name that grows past the limit once converted", std::string(128, '\xE9'), true},
         {"a folder of 300 bytes", std::string(300, 'f') + "\\x.txt", false},
-        {"a path of over 4096 bytes", deep + "x.txt", false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -222,6 +223,38 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
         }
     }
     ExpectOnlyArchivesAndTargets();
+}
+
+TEST_F(WindowUnpackFault, AStoredPathLongerThanPathMaxIsWrittenByTheFolderCommand)
+{
+    // The old walk by path refused it with "File name too long".
+    Start({});
+    std::string stored = "d\\";
+    std::string below = "d/";
+    while (stored.size() < 5000) {
+        stored += std::string(200, 'p') + "\\";
+        below += std::string(200, 'p') + "/";
+    }
+    Open({{"d\\a.txt", "1"}, {stored + "x.txt", "deep"}, {"d\\zlast.txt", "2"}});
+    const std::string out = Target("out");
+    EXPECT_TRUE(Unsnarv(Command::Folder, out).empty());
+    // Read piece by piece: the whole path is longer than the kernel takes.
+    int at = ::open(out.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t start = 0, slash; at >= 0 && (slash = below.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        const int next = ::openat(at, below.substr(start, slash - start).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        ::close(at);
+        at = next;
+    }
+    ASSERT_GE(at, 0);
+    const int fd = ::openat(at, "x.txt", O_RDONLY | O_CLOEXEC);
+    ::close(at);
+    ASSERT_GE(fd, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(::read(fd, bytes, sizeof bytes), 4);
+    ::close(fd);
+    EXPECT_EQ(std::string(bytes), "deep");
+    EXPECT_EQ(test::ReadBytes(out + "/d/zlast.txt"), "2");
 }
 
 TEST_F(WindowUnpackFault, MillionEntriesOpenBrowseAndUnpack)

@@ -146,18 +146,20 @@ std::vector<HostileCase> MakeCases()
                          return standing;
                      },
                      VictimAndArchive});
-    cases.push_back({"a link to a directory outside, on the way (used, as always)", kTwoFiles,
+    // Links inside the target are never followed, whoever made them; the
+    // files below one are left out, each with a warning (one file here, so
+    // that the one warning is the table's).
+    cases.push_back({"a link to a directory outside, on the way", {{"d\\a.txt", "new a"}},
                      [](Scene& s) {
                          fs::create_directories(s.dir / "elsewhere");
                          fs::create_symlink(s.dir / "elsewhere", s.out / "d");
                      },
-                     nullptr, false, true, Outcome::Written, "",
+                     nullptr, false, true, Outcome::Skipped,
+                     "is a symbolic link; links inside the target are not followed",
                      [](const Scene& s) { return Standing{{"d", "link:" + (s.dir / "elsewhere").string()}}; },
                      [](const Scene& s) {
                          Standing standing = VictimAndArchive(s);
                          standing["elsewhere/"] = "";
-                         standing["elsewhere/a.txt"] = PlainFile("new a");
-                         standing["elsewhere/b.txt"] = PlainFile("new b");
                          return standing;
                      }});
     cases.push_back({"the archive itself at the name", kTwoFiles,

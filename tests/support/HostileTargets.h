@@ -46,9 +46,10 @@ struct HostileCase {
     Standing (*outside)(const Scene& scene);       ///< what stands beside it (victim, archive) afterwards
 };
 
-/// The table. Every case but the three controls (a directory at the name, a
-/// linked directory on the way, the same stored name twice) failed before
-/// files were created new and checked against the archive.
+/// The table. Every case but the two controls (a directory at the name, the
+/// same stored name twice) failed before files were created new and checked
+/// against the archive; the linked directory on the way, once a control that
+/// was followed, failed before the walk from the target's descriptor.
 const std::vector<HostileCase>& HostileCases();
 
 /// A test name for case `index`: its label's letters and digits, '_' between words.

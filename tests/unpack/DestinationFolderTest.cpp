@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,30 +55,36 @@ protected:
 
 TEST_F(DestinationFolderTest, FilesOfOneFolderAndOfTheNextLandWhereTheirPathsSay)
 {
-    DestinationFolder folder;
+    DestinationFolder folder(m_out);
     folder.Enter(m_out + "x/y/");
     folder.Copy(m_archive, Range(0, 3), m_out + "x/y/a.txt", "a.txt");
     folder.Enter(m_out + "x/y/");
     folder.Copy(m_archive, Range(3, 2), m_out + "x/y/b.txt", "b.txt");
     folder.Enter(m_out + "z/");
     folder.Copy(m_archive, Range(5, 1), m_out + "z/c.txt", "c.txt");
-    // A destination that is not directly in the entered directory goes by its own path.
+    // Nothing is written by a path below the target: a destination that is not
+    // directly in the entered directory is a fault of the caller's.
     fs::create_directories(m_out + "x/w");
-    folder.Copy(m_archive, Range(0, 3), m_out + "x/w/a.txt", "a.txt");
-    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"x/", "x/w/", "x/w/a.txt", "x/y/", "x/y/a.txt",
+    EXPECT_THROW(folder.Copy(m_archive, Range(0, 3), m_out + "x/w/a.txt", "a.txt"), std::logic_error);
+    EXPECT_THROW(folder.Enter(m_dir / "elsewhere/"), std::logic_error);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"x/", "x/w/", "x/y/", "x/y/a.txt",
                                                         "x/y/b.txt", "z/", "z/c.txt"}));
     EXPECT_EQ(ReadBytes(m_out + "x/y/b.txt"), "de");
     EXPECT_EQ(ReadBytes(m_out + "z/c.txt"), "f");
-    EXPECT_EQ(ReadBytes(m_out + "x/w/a.txt"), "abc");
 }
 
-TEST_F(DestinationFolderTest, DirectoryRemovedBetweenTwoFilesIsCreatedAgain)
+TEST_F(DestinationFolderTest, DirectoryRemovedBetweenTwoFilesIsWalkedToAgainOnceForgotten)
 {
-    DestinationFolder folder;
+    DestinationFolder folder(m_out);
     folder.Enter(m_out + "x/");
     folder.Copy(m_archive, Range(0, 3), m_out + "x/a.txt", "a.txt");
-    fs::remove_all(m_out);
+    fs::remove_all(m_out + "x");
     folder.Enter(m_out + "x/");
+    // The held directory is gone: its file cannot be made in it.
+    EXPECT_THROW(folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt"), FileError);
+    EXPECT_TRUE(folder.Forget(m_out + "x/"));
+    EXPECT_FALSE(folder.Forget(m_out + "x/"));
+    EXPECT_EQ(folder.Enter(m_out + "x/").result, DestinationFolder::Entered::Yes);
     folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt");
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"x/", "x/b.txt"}));
     EXPECT_EQ(ReadBytes(m_out + "x/b.txt"), "de");
@@ -89,7 +96,7 @@ TEST_F(DestinationFolderTest, DirectoriesEnteredInTurnAreMadeOnceAndHeldWithinTh
     // archive packed from a list of files has them.
     const std::size_t count = DestinationFolder::kHeldDirectories + 72;
     const std::size_t descriptors = OpenDescriptors();
-    DestinationFolder folder;
+    DestinationFolder folder(m_out);
     std::vector<std::string> expected;
     for (const char* name : {"a.txt", "b.txt"}) {
         for (std::size_t k = 0; k < count; ++k) {
@@ -117,7 +124,7 @@ TEST_F(DestinationFolderTest, UnderALowDescriptorLimitTheHeldDirectoriesLeaveRoo
         const rlimit limit{64, 64};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 3;
-        DestinationFolder folder;
+        DestinationFolder folder(m_out);
         for (const char* name : {"a.txt", "b.txt"}) {
             for (int k = 0; k < 200; ++k) {
                 const std::string dir = m_out + "d" + std::to_string(k) + "/";
@@ -170,7 +177,7 @@ TEST_F(DestinationFolderTest, AHeldDirectoryReplacedBetweenTwoOfItsFilesKeepsThe
         fs::remove_all(top / "elsewhere");
         fs::create_directory(top / "elsewhere");
         test::WriteBytes(top / "elsewhere" / "b.txt", "victim");
-        DestinationFolder folder;
+        DestinationFolder folder(m_out);
         folder.Enter(m_out + "x/");
         folder.Copy(m_archive, Range(0, 3), m_out + "x/a.txt", "a.txt");
         folder.Enter(m_out + "z/");
@@ -182,23 +189,55 @@ TEST_F(DestinationFolderTest, AHeldDirectoryReplacedBetweenTwoOfItsFilesKeepsThe
             fs::remove_all(m_out + "x");
         }
         folder.Enter(m_out + "x/");
-        folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt");
+        try {
+            folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt");
+        } catch (const FileError&) {
+            // Removed: walked to again, as UnpackRun does.
+            ASSERT_TRUE(folder.Forget(m_out + "x/"));
+            ASSERT_EQ(folder.Enter(m_out + "x/").result, DestinationFolder::Entered::Yes);
+            folder.Copy(m_archive, Range(3, 2), m_out + "x/b.txt", "b.txt");
+        }
         Standing standing = WhatStands(top);
         standing.erase("a.snarv");
         EXPECT_EQ(standing, c.standing);
     }
 }
 
-TEST_F(DestinationFolderTest, DirectoryThatCannotBeMadeFailsTheFileByItsPath)
+TEST_F(DestinationFolderTest, AFolderThatCannotBeMadeIsToldOnceByItsOwnPathAndWhatLiesBelowItAfterThatWithoutAWord)
 {
-    test::WriteBytes(m_dir / "out", "a file where the directory should be");
-    DestinationFolder folder;
-    folder.Enter(m_out + "x/");
-    try {
-        folder.Copy(m_archive, Range(0, 3), m_out + "x/a.txt", "a.txt");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Path(), m_out + "x/a.txt");
+    // The old walk tried every file below it and told each "not found" by the file's path.
+    struct Case {
+        const char* label;
+        std::string target;
+        std::string blocked; ///< the plain file planted
+        std::string failing; ///< the path the one error names
+    };
+    const std::vector<Case> cases = {
+        {"a target below a file", m_dir / "file/out/", m_dir / "file", m_dir / "file/out/"},
+        {"a folder on the way blocked by a file", m_out, m_out + "x", m_out + "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(m_dir / "file");
+        fs::remove_all(m_out);
+        if (c.blocked.starts_with(m_out))
+            fs::create_directories(m_out);
+        test::WriteBytes(c.blocked, "a file where the directory should be");
+        DestinationFolder folder(c.target);
+        try {
+            folder.Enter(folder.Prefix() + "x/y/");
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), c.failing);
+            EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(folder.Enter(folder.Prefix() + "x/y/").result, DestinationFolder::Entered::BelowFailed);
+        EXPECT_EQ(folder.Enter(folder.Prefix() + "x/z/").result, DestinationFolder::Entered::BelowFailed);
+        EXPECT_EQ(folder.Enter(folder.Prefix() + "x/").result, DestinationFolder::Entered::BelowFailed);
+        if (c.target == m_out) {
+            EXPECT_EQ(folder.Enter(folder.Prefix() + "w/").result, DestinationFolder::Entered::Yes);
+        }
+        EXPECT_EQ(ReadBytes(c.blocked), "a file where the directory should be");
     }
 }
 

@@ -254,5 +254,21 @@ TEST_F(UnpackFolderTest, EachRecordLandsAsTheChoiceSaysAndTwoFoldersMeetingAreTo
     EXPECT_EQ(test::ReadBytes(m_out + "/town/x.txt"), "a2");
 }
 
+TEST_F(UnpackFolderTest, ARecordWithoutAFileNameThatHoldsBytesIsLeftOutAndNamedWithItsBytes)
+{
+    // The old unpack made its folder and dropped its bytes without a word.
+    Load({{"a.txt", "a"}, {"d\\b.txt", "b"}, {"d\\full\\", "four"}, {"d\\one\\", "1"}, {"d\\empty\\", ""}});
+    Transcript transcript;
+    const UnpackCounts counts = Unpack(std::nullopt, transcript);
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{
+                                    "begin 5", "write out/a.txt", "done", "write out/d/b.txt", "done",
+                                    "skip entry 2, \"d\\full\\\", holds 4 bytes but has no file name", "done",
+                                    "skip entry 3, \"d\\one\\\", holds 1 byte but has no file name", "done",
+                                    "folder out/d/empty/", "done", "end 2 written, 0 failed"}));
+    EXPECT_EQ(counts.skipped, 2u);
+    EXPECT_EQ(counts.folders, 1u);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"a.txt", "d/", "d/b.txt", "d/empty/"}));
+}
+
 } // namespace
 } // namespace vantrel
