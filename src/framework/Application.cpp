@@ -156,7 +156,7 @@ QString Application::DefaultTitle() const
 
 bool Application::OnFileNew()
 {
-    if (!m_pDocument && !CreateDocumentAndFrame())
+    if (m_pDocument ? !m_pDocument->SaveModified() : !CreateDocumentAndFrame())
         return false;
     m_pDocument->SetTitle(DefaultTitle());
     if (!m_pDocument->OnNewDocument())
@@ -210,22 +210,26 @@ Document* Application::LoadDocumentFile(const QString& path)
         created = true;
     }
     Document& document = *m_pDocument;
-    const bool wasModified = document.IsModified();
-    document.SetModifiedFlag(false);
-    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); })) {
-        if (created) {
+    // The file is read beside what the window shows, and replaces it only once it
+    // has loaded: a file chosen by mistake (no archive, damaged, gone) leaves the
+    // open archive as it was. Reading the open file again (another code page, or
+    // the file rewritten) asks nothing: no other file takes its place.
+    const bool another = document.GetPathName() != path;
+    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); }) ||
+        (another && !document.SaveModified())) {
+        document.DiscardLoad();
+        if (created)
             DestroyFrameAndDocument();
-        } else if (!document.IsModified()) {
-            // The file could not be opened at all: nothing changed.
-            document.SetModifiedFlag(wasModified);
-        } else {
-            // The load broke off: what the document showed is gone, so it becomes
-            // a new, untitled one, and the views show that, not what the broken
-            // load left behind.
-            document.SetTitle(DefaultTitle());
-            document.OnNewDocument();
-            InitialUpdateFrame();
-        }
+        return nullptr;
+    }
+    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.AdoptLoad(); })) {
+        // Taking the load broke off: what the document showed is gone, so it becomes
+        // a new, untitled one, and the views show that, not what the broken step
+        // left behind.
+        document.DiscardLoad();
+        document.SetTitle(DefaultTitle());
+        document.OnNewDocument();
+        InitialUpdateFrame();
         return nullptr;
     }
     document.SetPathName(path);

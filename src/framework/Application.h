@@ -58,16 +58,20 @@ public:
     bool ExecuteCommand(int id, View* view = nullptr);
 
     /// The open sequence for `path`: the same file again, unchanged since it was
-    /// read, only brings the window to the front; otherwise the document reads
-    /// it, takes its path and goes to the top of the recent files, and the views
-    /// get their initial update. A failure is reported in the standard box; after
-    /// a load that broke off the document is a new, untitled one, and the views
-    /// show that. Returns the document, or null.
+    /// read, only brings the window to the front; otherwise the document reads it
+    /// beside what it shows, and only once it has loaded (and, for another file
+    /// than the open one, the document's SaveModified agreed) takes it in place of
+    /// what it showed, takes its path, which goes to the top of the recent files,
+    /// and the views get their initial update. A file that does not load is
+    /// reported in the standard box and changes nothing; should taking a loaded
+    /// file break off, the document is a new, untitled one, and the views show
+    /// that. Returns the document, or null.
     Document* OpenDocumentFile(const QString& path);
     /// Reads the open document's file again, as a new open of it would (the
     /// same-file shortcut aside); with no file open, the views are updated anew.
     Document* ReloadDocument();
-    /// File New: the document becomes "Untitled"; creates it with its frame first.
+    /// File New: the document becomes "Untitled" once its SaveModified agrees;
+    /// creates it with its frame first.
     bool OnFileNew();
     /// File Open: asks for a file, then opens it.
     void OnFileOpen();

@@ -50,20 +50,36 @@ bool Document::IsFileUnchanged() const
     return now && *now == m_fileIdentity;
 }
 
+void Document::DiscardLoad() {}
+
+bool Document::SaveModified()
+{
+    return true;
+}
+
+void Document::AdoptContents() {}
+
 void Document::OnOpenDocument(const QString& path)
 {
+    DiscardLoad();
     File file = File::OpenForReading(QFile::encodeName(path).toStdString());
     // Taken before the read: a file that changes while it is read then no longer
     // compares equal, and opening it again reads it anew.
-    const FileIdentity identity = file.Identity();
-    DeleteContents();
-    SetModifiedFlag(true);
-    m_fileIdentity = identity;
-    if (identity.size != 0) {
+    m_loadedIdentity = file.Identity();
+    if (m_loadedIdentity.size != 0) {
         LoadStream stream(file);
         WaitCursor wait;
         Serialize(stream);
     }
+}
+
+void Document::AdoptLoad()
+{
+    WaitCursor wait;
+    SetModifiedFlag(true);
+    DeleteContents();
+    m_fileIdentity = m_loadedIdentity;
+    AdoptContents();
     SetModifiedFlag(false);
 }
 

@@ -368,7 +368,7 @@ TEST_F(OpenSequenceTest, AZeroByteFileOpensAsAnEmptyArchive)
     EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(empty)));
 }
 
-TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpacksNothing)
+TEST_F(OpenSequenceTest, ALoadThatFailsChangesNothingAndTheOpenArchiveStaysUsable)
 {
     struct Row {
         const char* what;
@@ -407,25 +407,40 @@ TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpac
         EXPECT_EQ(box->icon, QMessageBox::Warning);
         EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
         EXPECT_TRUE(box->text.contains(row.says)) << box->text.toStdString();
-        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
-        EXPECT_TRUE(Doc().GetPathName().isEmpty());
+        // The open archive stays: its title, its tree, the folder's files in the
+        // list, its catalog and skeleton, and the recent files.
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - good.snarv"));
+        EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
         EXPECT_FALSE(Doc().IsModified());
-        EXPECT_EQ(updates.count(), 1);
-        ExpectNothingShown(run);
-        EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+        EXPECT_EQ(updates.count(), 0);
+        EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+        EXPECT_EQ(test::ListTree(Scratch()), std::vector<std::string>{"docs/"});
+        EXPECT_EQ(test::FolderTree(run.Frame())->model()->rowCount(), 1);
+        EXPECT_EQ(test::FileList(run.Frame())->model()->rowCount(), 1);
+        EXPECT_EQ(test::FileList(run.Frame())->model()->index(0, 0).data().toString(), QStringLiteral("file.txt"));
+        ASSERT_EQ(theApp.GetRecentFileList().Count(), 1);
+        EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archive)));
 
         // Both commands, on every row the list shows and on the folder the tree
-        // last offered, write nothing and say nothing.
-        test::TestDir target;
+        // last offered, unpack the open archive's files.
         auto* list = test::FileList(run.Frame());
         list->selectAll();
-        for (const auto& [command, view] : {std::pair<int, View*>{ID_UNSNARV_FILES, list},
-                                            std::pair<int, View*>{ID_UNSNARV_FOLDER, test::FolderTree(run.Frame())}}) {
-            SCOPED_TRACE(command);
+        struct Command {
+            int id;
+            View* view;
+            const char* writes;
+            std::vector<std::string> tree; // what the target then holds
+        };
+        for (const Command& command : {Command{ID_UNSNARV_FILES, list, "file.txt", {"file.txt"}},
+                                       Command{ID_UNSNARV_FOLDER, test::FolderTree(run.Frame()), "docs/file.txt",
+                                                       {"docs/", "docs/file.txt"}}}) {
+            SCOPED_TRACE(command.id);
+            test::TestDir target;
             CFolderDialog::SetNextResultForTesting(target.Path().string());
-            const auto boxes = test::CollectMessageBoxes([&, command = command, view = view] { theApp.ExecuteCommand(command, view); });
+            const auto boxes = test::CollectMessageBoxes([&] { theApp.ExecuteCommand(command.id, command.view); });
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-            EXPECT_TRUE(test::ListTree(target.Path()).empty());
+            EXPECT_EQ(test::ListTree(target.Path()), command.tree);
+            EXPECT_EQ(test::ReadBytes(target.Path() / command.writes), "in docs");
         }
     }
 }
