@@ -2,6 +2,7 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
+#include "framework/FrameWindow.h"
 #include "base/CodePage.h"
 #include "catalog/DirectoryReader.h"
 #include "scratch/ScratchFolder.h"
@@ -37,6 +38,11 @@ void CVantrelExplorerDoc::AdoptContents()
     theApp.m_catalog.Swap(*loaded);
     SetCurrentCodePage(theApp.m_catalog.m_codePage);
     CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
+}
+
+bool CVantrelExplorerDoc::SaveModified()
+{
+    return theApp.m_openedFiles.AskAboutChanged(theApp.GetMainWnd());
 }
 
 void CVantrelExplorerDoc::DeleteContents()

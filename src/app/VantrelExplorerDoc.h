@@ -37,6 +37,11 @@ public:
     /// Empties the catalog and the skeleton.
     void DeleteContents() override;
 
+    /// Before another archive takes this one's place and before the window ends:
+    /// asks about each file opened from the list that was changed in another
+    /// program (OpenedFiles::AskAboutChanged); false when the user cancelled.
+    bool SaveModified() override;
+
     /// Commands ID_UNSNARV_FILES, ID_UNSNARV_FOLDER, ID_UNSNARV_ALL and ID_OPEN_FILES.
     bool OnCommand(int id) override;
 

@@ -112,6 +112,15 @@ void FrameWindow::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
 }
 
+void FrameWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_document.SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void FrameWindow::dropEvent(QDropEvent* event)
 {
     const QStringList paths = LocalFiles(event->mimeData());
