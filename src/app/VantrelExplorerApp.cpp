@@ -146,6 +146,11 @@ bool CVantrelExplorerApp::OnCommand(int id)
     return Application::OnCommand(id);
 }
 
+bool CVantrelExplorerApp::AddsToRecentFiles(const QString& path) const
+{
+    return !PrivateScratchFolder::HoldsPath(QFile::encodeName(path).toStdString(), DefaultScratchRoot());
+}
+
 CodePage CVantrelExplorerApp::SavedCodePage() const
 {
     const QString saved = GetProfileString(kSettingsSection, kNameEncodingEntry, QStringLiteral("auto"));

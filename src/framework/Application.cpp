@@ -69,6 +69,11 @@ bool Application::InitApplication()
     return true;
 }
 
+bool Application::AddsToRecentFiles(const QString&) const
+{
+    return true;
+}
+
 int Application::ExitInstance()
 {
     WriteProfileSettings();
@@ -233,7 +238,8 @@ Document* Application::LoadDocumentFile(const QString& path)
         return nullptr;
     }
     document.SetPathName(path);
-    m_recentFiles.Add(path);
+    if (AddsToRecentFiles(path))
+        m_recentFiles.Add(path);
     InitialUpdateFrame();
     return &document;
 }

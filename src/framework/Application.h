@@ -96,6 +96,8 @@ protected:
     virtual int ExitInstance();
     /// The last stop of command routing.
     virtual bool OnCommand(int id);
+    /// Whether an opened file at `path` (resolved) goes to the recent files.
+    virtual bool AddsToRecentFiles(const QString& path) const;
 
     /// Settings go to QSettings(key, application name).
     void SetRegistryKey(const QString& key) { m_strRegistryKey = key; }

@@ -586,6 +586,46 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
     EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archives[4])));
 }
 
+TEST_F(OpenSequenceTest, ArchivesInAWindowsScratchFolderNeverGoToTheRecentFiles)
+{
+    const std::string tmp = std::string(qgetenv("TMPDIR"));
+    ExplorerRun run;
+    struct Row {
+        const char* what;
+        std::string folder; // where the archive is opened from
+        bool remembered;
+    };
+    const std::vector<Row> rows = {
+        // Where a file opened from the list lands, a nested archive say.
+        {"this window's folder", theApp.m_privateFolder.MakeFolder("opened-"), false},
+        {"another window's folder", SharedRoot() + "window-Ab12Cd/opened-Ef34Gh/", false},
+        {"anywhere below the scratch root", SharedRoot() + "other/", false},
+        {"a window's folder outside the scratch root", tmp + "/Vantrel-window-Xy12Zw/opened-Qr34St/", false},
+        {"a window's folder being removed", tmp + "/Vantrel-removing-Xy12Zw/opened-Qr34St/", false},
+        {"a folder of the temporary directory that is no window's", tmp + "/Vantrel-notes/", true},
+        {"a file right in the temporary directory named like one", tmp + "/", true},
+        {"the test's own folder", m_dir.Path().string() + "/", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::create_directories(row.folder);
+        const std::string archive = row.folder + (row.remembered ? "Vantrel-window-inner.snarv" : "inner.snarv");
+        test::WriteBytes(archive, BuildArchive({{"nested\\x.txt", "x"}}));
+        const int before = theApp.GetRecentFileList().Count();
+        ASSERT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);
+        EXPECT_EQ(run.Frame()->windowTitle(), QString::fromStdString("Vantrel Explorer - " + fs::path(archive).filename().string()));
+        if (row.remembered) {
+            ASSERT_EQ(theApp.GetRecentFileList().Count(), before + 1);
+            EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archive)));
+        } else {
+            EXPECT_EQ(theApp.GetRecentFileList().Count(), before);
+        }
+        fs::remove(archive);
+    }
+    run.Finish();
+    EXPECT_EQ(SettingsList().size(), 3);
+}
+
 TEST_F(OpenSequenceTest, ARecentEntryOpensFromTheMenuAndOneThatFailsDisappears)
 {
     const std::string first = Archive("first.snarv", {"first"});
