@@ -146,9 +146,9 @@ bool CVantrelExplorerApp::OnCommand(int id)
     return Application::OnCommand(id);
 }
 
-bool CVantrelExplorerApp::AddsToRecentFiles(const QString& path) const
+bool CVantrelExplorerApp::AddsToRecentFiles(const std::string& path) const
 {
-    return !PrivateScratchFolder::HoldsPath(QFile::encodeName(path).toStdString(), DefaultScratchRoot());
+    return !PrivateScratchFolder::HoldsPath(path, DefaultScratchRoot());
 }
 
 CodePage CVantrelExplorerApp::SavedCodePage() const

@@ -74,7 +74,7 @@ protected:
     bool OnCommand(int id) override;
     /// Not a file in a window's scratch folder: a copy out of an archive (a
     /// nested archive opened from the list) is gone when its window ends.
-    bool AddsToRecentFiles(const QString& path) const override;
+    bool AddsToRecentFiles(const std::string& path) const override;
 
 private:
     /// The code page a View, Name Encoding choice of an earlier run left.

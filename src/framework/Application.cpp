@@ -1,9 +1,11 @@
 #include "framework/Application.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "framework/CommandIds.h"
@@ -12,6 +14,8 @@
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
 #include "framework/View.h"
+
+#include <sys/stat.h>
 
 namespace vantrel {
 
@@ -33,18 +37,26 @@ Application::~Application()
         s_pInstance = nullptr;
 }
 
-int Application::Run(const QStringList& arguments)
+int Application::Run(const std::vector<std::string>& arguments)
 {
     // From before the start on: a signal that comes while the start-up still
     // loads the archive of the command line waits for the event loop instead of
     // ending the program there and then, with its scratch folder left behind.
     QuitOnSignal quitOnSignal;
-    if (!Start(arguments))
+    if (!StartWithBytes(arguments))
         return Finish(1);
     return Finish(QApplication::exec());
 }
 
 bool Application::Start(const QStringList& arguments)
+{
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    return StartWithBytes(bytes);
+}
+
+bool Application::StartWithBytes(const std::vector<std::string>& arguments)
 {
     m_arguments = arguments;
     m_nExitCode = 0;
@@ -69,7 +81,7 @@ bool Application::InitApplication()
     return true;
 }
 
-bool Application::AddsToRecentFiles(const QString&) const
+bool Application::AddsToRecentFiles(const std::string&) const
 {
     return true;
 }
@@ -112,7 +124,7 @@ void Application::WriteProfileSettings()
 
 void Application::ParseCommandLine(CommandLineInfo& info) const
 {
-    info = CommandLineInfo::Parse(m_arguments);
+    info = CommandLineInfo::ParseBytes(m_arguments);
 }
 
 bool Application::ProcessShellCommand(const CommandLineInfo& info)
@@ -170,24 +182,70 @@ bool Application::OnFileNew()
     return true;
 }
 
-QString Application::ResolvePath(const QString& path)
+std::string Application::ResolvePath(const std::string& path)
 {
-    QString given = path;
-    if (given.size() >= 2 && given.startsWith(QLatin1Char('"')) && given.endsWith(QLatin1Char('"')))
-        given = given.mid(1, given.size() - 2);
-    const QFileInfo info(given);
+    std::string given = path;
+    if (given.size() >= 2 && given.front() == '"' && given.back() == '"')
+        given = given.substr(1, given.size() - 2);
     // A link stands for the file it points to, as a desktop shortcut does.
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (char* resolved = ::realpath(given.c_str(), nullptr)) {
+        std::string canonical(resolved);
+        std::free(resolved);
+        return canonical;
+    }
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(given, failed);
+    if (failed)
+        absolute = given;
+    std::string clean = absolute.lexically_normal().string();
+    while (clean.size() > 1 && clean.back() == '/')
+        clean.pop_back();
+    return clean;
+}
+
+std::string Application::PathOfChosenFile(const QString& chosen)
+{
+    const std::string encoded = QFile::encodeName(chosen).toStdString();
+    struct stat st {};
+    if (chosen.isEmpty() || ::lstat(encoded.c_str(), &st) == 0 || !chosen.startsWith(QLatin1Char('/')))
+        return encoded;
+    std::string found;
+    for (const QString& piece : chosen.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const std::string folder = found.empty() ? std::string("/") : found;
+        const std::string direct = found + '/' + QFile::encodeName(piece).toStdString();
+        if (::lstat(direct.c_str(), &st) == 0) {
+            found = direct;
+            continue;
+        }
+        std::optional<std::string> match;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+            const std::string name = entry.path().filename().string();
+            if (QFile::decodeName(QByteArray::fromStdString(name)) != piece)
+                continue;
+            if (match)
+                return encoded; // two names shown alike: the dialog's choice cannot be told
+            match = name;
+        }
+        if (!match)
+            return encoded;
+        found += '/' + *match;
+    }
+    return found;
 }
 
 Document* Application::OpenDocumentFile(const QString& given)
 {
-    const QString path = ResolvePath(given);
+    return OpenDocumentFile(QFile::encodeName(given).toStdString());
+}
+
+Document* Application::OpenDocumentFile(const std::string& given)
+{
+    const std::string path = ResolvePath(given);
     // Linux file names are case-sensitive: only exactly the same file is the same.
     // What was read from it holds only while it is the file that was read: one
     // rewritten or replaced since is read anew.
-    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path &&
+    if (m_pDocument && !m_pDocument->GetPath().empty() && m_pDocument->GetPath() == path &&
         m_pDocument->IsFileUnchanged()) {
         m_pMainWnd->ActivateFrame();
         return m_pDocument.get();
@@ -199,14 +257,14 @@ Document* Application::ReloadDocument()
 {
     if (!m_pDocument)
         return nullptr;
-    if (m_pDocument->GetPathName().isEmpty()) {
+    if (m_pDocument->GetPath().empty()) {
         InitialUpdateFrame();
         return m_pDocument.get();
     }
-    return LoadDocumentFile(m_pDocument->GetPathName());
+    return LoadDocumentFile(m_pDocument->GetPath());
 }
 
-Document* Application::LoadDocumentFile(const QString& path)
+Document* Application::LoadDocumentFile(const std::string& path)
 {
     bool created = false;
     if (!m_pDocument) {
@@ -219,7 +277,7 @@ Document* Application::LoadDocumentFile(const QString& path)
     // has loaded: a file chosen by mistake (no archive, damaged, gone) leaves the
     // open archive as it was. Reading the open file again (another code page, or
     // the file rewritten) asks nothing: no other file takes its place.
-    const bool another = document.GetPathName() != path;
+    const bool another = document.GetPath() != path;
     if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); }) ||
         (another && !document.SaveModified())) {
         document.DiscardLoad();
@@ -258,20 +316,24 @@ void Application::OnFileOpen()
     // The desktop's own dialog (portal or platform theme) where there is one;
     // Qt's stands in where there is none and in the tests.
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Any file, not only an existing one: Qt's own dialog checks a name for
+    // existence as text, so it would refuse a name whose bytes are not UTF-8
+    // ("File not found"); PathOfChosenFile finds its bytes, and a name that is
+    // really not there is named by the open's error box.
+    dialog.setFileMode(QFileDialog::AnyFile);
     const QString ext = m_template.m_strFilterExt; // ".snarv"
     dialog.setNameFilters({m_template.m_strFilterName, QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    OpenDocumentFile(dialog.selectedFiles().constFirst());
+    OpenDocumentFile(PathOfChosenFile(dialog.selectedFiles().constFirst()));
 }
 
 bool Application::OnOpenRecentFile(int index)
 {
     if (index < 0 || index >= m_recentFiles.Count())
         return false;
-    if (OpenDocumentFile(m_recentFiles[index]))
+    if (OpenDocumentFile(m_recentFiles.PathAt(index)))
         return true;
     m_recentFiles.Remove(index);
     return false;

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QSettings>
 #include <QString>
@@ -35,9 +37,12 @@ public:
     QSettings ProfileSettings() const;
 
     /// Start, Qt's event loop while it succeeded, Finish; returns the exit code.
-    int Run(const QStringList& arguments);
-    /// InitApplication and InitInstance with `arguments` (without the program's
-    /// name). When the start-up fails, the main window is destroyed again.
+    int Run(const std::vector<std::string>& arguments);
+    /// InitApplication and InitInstance with `arguments` (bytes, as the program
+    /// received them, without the program's name). When the start-up fails, the
+    /// main window is destroyed again.
+    bool StartWithBytes(const std::vector<std::string>& arguments);
+    /// StartWithBytes for arguments given as text, in the file system's encoding.
     bool Start(const QStringList& arguments);
     /// Ends the run: ExitInstance, then the frame and the document are destroyed.
     /// Returns ExitInstance's exit code, which is `exitCode` for a run that started.
@@ -66,6 +71,8 @@ public:
     /// reported in the standard box and changes nothing; should taking a loaded
     /// file break off, the document is a new, untitled one, and the views show
     /// that. Returns the document, or null.
+    Document* OpenDocumentFile(const std::string& path);
+    /// The same for a path given as text, in the file system's encoding.
     Document* OpenDocumentFile(const QString& path);
     /// Reads the open document's file again, as a new open of it would (the
     /// same-file shortcut aside); with no file open, the views are updated anew.
@@ -84,8 +91,15 @@ public:
     QString DefaultTitle() const;
 
     /// The open path as the document keeps it: quotes removed, absolute, symbolic
-    /// links resolved when the file exists.
-    static QString ResolvePath(const QString& path);
+    /// links resolved when the file exists; bytes in, bytes out.
+    static std::string ResolvePath(const std::string& path);
+
+    /// The bytes of a path chosen in a file dialog. Qt's dialog lists names as
+    /// text, where bytes that are not UTF-8 become replacement characters; such a
+    /// path is mapped back piece by piece to the one name in its folder that is
+    /// shown so. A path that maps to no file, or to more than one, is returned as
+    /// encoded, so that opening it names it in the error.
+    static std::string PathOfChosenFile(const QString& chosen);
 
 protected:
     /// Called once per run before InitInstance.
@@ -97,7 +111,7 @@ protected:
     /// The last stop of command routing.
     virtual bool OnCommand(int id);
     /// Whether an opened file at `path` (resolved) goes to the recent files.
-    virtual bool AddsToRecentFiles(const QString& path) const;
+    virtual bool AddsToRecentFiles(const std::string& path) const;
 
     /// Settings go to QSettings(key, application name).
     void SetRegistryKey(const QString& key) { m_strRegistryKey = key; }
@@ -116,7 +130,7 @@ protected:
 
 private:
     /// The open sequence from reading the file on, for a resolved path.
-    Document* LoadDocumentFile(const QString& path);
+    Document* LoadDocumentFile(const std::string& path);
     bool CreateDocumentAndFrame();
     void InitialUpdateFrame();
     void DestroyFrameAndDocument();
@@ -124,7 +138,7 @@ private:
 
     static Application* s_pInstance;
 
-    QStringList m_arguments;
+    std::vector<std::string> m_arguments;
     QString m_strRegistryKey;
     DocTemplate m_template;
     RecentFileList m_recentFiles;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -20,9 +21,12 @@ public:
     Document();
     ~Document() override;
 
+    /// The path as it is shown (bytes that are not UTF-8 as replacement characters).
     const QString& GetPathName() const { return m_strPathName; }
-    /// Takes `path` (already absolute) and makes its file name the title.
-    void SetPathName(const QString& path);
+    /// The path as the file system has it, bytes: what is opened.
+    const std::string& GetPath() const { return m_strPath; }
+    /// Takes `path` (already absolute, bytes) and makes its file name the title.
+    void SetPathName(const std::string& path);
 
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
@@ -60,7 +64,7 @@ public:
     /// reads it through Serialize unless it is empty. Nothing the document shows
     /// changes: AdoptLoad then takes what was read, DiscardLoad drops it. Throws on
     /// failure, with what was read so far still to be dropped.
-    virtual void OnOpenDocument(const QString& path);
+    virtual void OnOpenDocument(const std::string& path);
 
     /// Replaces the contents with what the last OnOpenDocument read: empties them
     /// (DeleteContents), then AdoptContents, with the modified flag set while it
@@ -85,6 +89,7 @@ signals:
 
 private:
     friend class View;
+    std::string m_strPath;
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "TestFiles.h"
 #include "WindowParts.h"
 #include "app/Resource.h"
+#include "framework/CommandIds.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CurrentCodePage.h"
@@ -624,6 +626,94 @@ TEST_F(OpenSequenceTest, ArchivesInAWindowsScratchFolderNeverGoToTheRecentFiles)
     }
     run.Finish();
     EXPECT_EQ(SettingsList().size(), 3);
+}
+
+TEST_F(OpenSequenceTest, AnArchiveWhosePathIsNotUtf8OpensAndStaysInTheRecentFilesAsItsBytes)
+{
+    // Latin-1 bytes under a UTF-8 locale: shown with a replacement character.
+    const std::string latin = Archive("caf\xE9.snarv", {"latin"});
+    const QString shown = QStringLiteral("caf\uFFFD.snarv");
+    const std::string other = Archive("other.snarv", {"other"});
+    {
+        // Remembered by an earlier run, as its bytes.
+        QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+        settings.setValue(QStringLiteral("Recent File List/File1"), QByteArray::fromStdString(latin));
+        settings.setValue(QStringLiteral("Recent File List/File2"), Q(other));
+    }
+    {
+        ExplorerRun run;
+        CMainFrame* frame = run.Frame();
+        QMenu* menu = test::FileMenu(frame);
+        menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->text().startsWith(QStringLiteral("&1 ")))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->text().endsWith(shown)) << entry->text().toStdString();
+        const auto boxes = CollectMessageBoxes([&] { entry->trigger(); });
+        menu->hide();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - ") + shown);
+        EXPECT_EQ(Doc().GetPath(), latin);
+        EXPECT_TRUE(fs::is_directory(Scratch() + "latin"));
+        ASSERT_EQ(theApp.GetRecentFileList().Count(), 2);
+        EXPECT_EQ(theApp.GetRecentFileList().PathAt(0), latin);
+
+        // Opened anew by its bytes, from elsewhere first: the same entry moves up again.
+        ASSERT_NE(theApp.OpenDocumentFile(Q(other)), nullptr);
+        ASSERT_NE(theApp.OpenDocumentFile(latin), nullptr);
+        EXPECT_EQ(theApp.GetRecentFileList().Count(), 2);
+        EXPECT_EQ(theApp.GetRecentFileList().PathAt(0), latin);
+    }
+    // Written back as the bytes, the UTF-8 path as text.
+    QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toByteArray().toStdString(), latin);
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File2")).typeId(), QMetaType::QString);
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File2")).toString(), Q(fs::canonical(other)));
+
+    // Gone, it is named as shown, and leaves the list.
+    fs::remove(latin);
+    ExplorerRun run;
+    const auto box = ExpectMessageBox([&] { theApp.ExecuteCommand(ID_FILE_MRU_FIRST); });
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text.contains(shown)) << box->text.toStdString();
+    EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+}
+
+TEST_F(OpenSequenceTest, TheOpenDialogOpensAnArchiveWhosePathIsNotUtf8)
+{
+    const std::string latin = Archive("caf\xE9.snarv", {"latin"});
+    const std::string lookalike = Archive("caf\xE8.snarv", {"other"});
+    ExplorerRun run;
+    CMainFrame* frame = run.Frame();
+    QAction* open = test::FileMenu(frame)->actions().value(0);
+    ASSERT_NE(open, nullptr);
+    // Both names show alike in the dialog; one is taken out of the way first, as
+    // the dialog cannot tell two names that it shows alike.
+    fs::remove(lookalike);
+    const int dialogs = test::WithModalDialogs([&] { open->trigger(); }, [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            // The dialog refused the choice ("File not found"): the test fails, and
+            // the dialog is left with Cancel.
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ADD_FAILURE() << "a second dialog: " << (box ? box->text().toStdString() : "");
+            static_cast<QDialog*>(modal)->reject();
+            if (auto* parent = qobject_cast<QFileDialog*>(modal->parentWidget()))
+                QTimer::singleShot(0, parent, [parent] { parent->reject(); });
+            return;
+        }
+        dialog->setDirectory(Q(m_dir.Path()));
+        // The person picks the entry the dialog shows, then Open.
+        dialog->selectFile(QStringLiteral("caf\uFFFD.snarv"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - caf\uFFFD.snarv"));
+    EXPECT_EQ(Doc().GetPath(), latin);
 }
 
 TEST_F(OpenSequenceTest, ARecentEntryOpensFromTheMenuAndOneThatFailsDisappears)
