@@ -339,11 +339,11 @@ bool Application::OnOpenRecentFile(int index)
     return false;
 }
 
-void Application::OpenDroppedFiles(const QStringList& paths)
+void Application::OpenDroppedFiles(const std::vector<std::string>& paths)
 {
     if (m_pMainWnd)
         m_pMainWnd->ActivateFrame();
-    for (const QString& path : paths)
+    for (const std::string& path : paths)
         OpenDocumentFile(path);
 }
 

@@ -85,7 +85,7 @@ public:
     /// Opens recent entry `index`; an entry that fails to open leaves the list.
     bool OnOpenRecentFile(int index);
     /// Files dropped on the window: activated first, then each opened in order.
-    void OpenDroppedFiles(const QStringList& paths);
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
 
     /// The title of a new document: the template's document name, or "Untitled".
     QString DefaultTitle() const;

@@ -531,6 +531,26 @@ TEST_F(OpenSequenceTest, DroppedFilesOpenOneAfterAnotherAndTheLastThatOpensStays
     EXPECT_EQ(recent[2], Q(fs::canonical(archives[0])));
 }
 
+TEST_F(OpenSequenceTest, ADroppedArchiveWhosePathIsNotUtf8Opens)
+{
+    const std::string latin = Archive("caf\xE9.snarv", {"latin"});
+    ExplorerRun run;
+    QMimeData data;
+    // As a file manager drags it: the URL keeps the bytes percent-encoded.
+    data.setUrls({QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(latin).toPercentEncoding("/"))});
+    const auto boxes = CollectMessageBoxes([&] {
+        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.Frame(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.Frame(), &drop);
+        test::ProcessEvents();
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - caf\uFFFD.snarv"));
+    EXPECT_EQ(Doc().GetPath(), latin);
+}
+
 TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
 {
     std::vector<std::string> archives;
