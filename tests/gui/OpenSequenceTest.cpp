@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -709,9 +710,12 @@ TEST_F(OpenSequenceTest, TheOpenDialogOpensAnArchiveWhosePathIsNotUtf8)
     CMainFrame* frame = run.Frame();
     QAction* open = test::FileMenu(frame)->actions().value(0);
     ASSERT_NE(open, nullptr);
-    // Both names show alike in the dialog; one is taken out of the way first, as
-    // the dialog cannot tell two names that it shows alike.
+    // Both names show alike in the dialog, which cannot tell them apart: the
+    // choice stays as the dialog gave it, and its open says that it is not there.
+    const QString chosen = Q(m_dir.Path()) + QStringLiteral("/caf\uFFFD.snarv");
+    EXPECT_EQ(Application::PathOfChosenFile(chosen), QFile::encodeName(chosen).toStdString());
     fs::remove(lookalike);
+    EXPECT_EQ(Application::PathOfChosenFile(chosen), latin);
     const int dialogs = test::WithModalDialogs([&] { open->trigger(); }, [&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) {
