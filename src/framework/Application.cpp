@@ -266,6 +266,7 @@ Document* Application::ReloadDocument()
 
 Document* Application::LoadDocumentFile(const std::string& path)
 {
+    m_bOpenCancelled = false;
     bool created = false;
     if (!m_pDocument) {
         if (!CreateDocumentAndFrame())
@@ -278,8 +279,9 @@ Document* Application::LoadDocumentFile(const std::string& path)
     // open archive as it was. Reading the open file again (another code page, or
     // the file rewritten) asks nothing: no other file takes its place.
     const bool another = document.GetPath() != path;
-    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); }) ||
-        (another && !document.SaveModified())) {
+    const bool loaded = RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); });
+    m_bOpenCancelled = loaded && another && !document.SaveModified();
+    if (!loaded || m_bOpenCancelled) {
         document.DiscardLoad();
         if (created)
             DestroyFrameAndDocument();
@@ -335,7 +337,8 @@ bool Application::OnOpenRecentFile(int index)
         return false;
     if (OpenDocumentFile(m_recentFiles.PathAt(index)))
         return true;
-    m_recentFiles.Remove(index);
+    if (!m_bOpenCancelled)
+        m_recentFiles.Remove(index);
     return false;
 }
 

@@ -82,7 +82,8 @@ public:
     bool OnFileNew();
     /// File Open: asks for a file, then opens it.
     void OnFileOpen();
-    /// Opens recent entry `index`; an entry that fails to open leaves the list.
+    /// Opens recent entry `index`; an entry that fails to open leaves the list (one
+    /// whose open the user cancelled stays).
     bool OnOpenRecentFile(int index);
     /// Files dropped on the window: activated first, then each opened in order.
     void OpenDroppedFiles(const std::vector<std::string>& paths);
@@ -143,6 +144,7 @@ private:
     DocTemplate m_template;
     RecentFileList m_recentFiles;
     bool m_bRecentFilesLoaded = false;
+    bool m_bOpenCancelled = false; ///< the last open ended at SaveModified's no
     std::unique_ptr<Document> m_pDocument;
     std::unique_ptr<FrameWindow> m_pMainWnd;
 };

@@ -1,5 +1,6 @@
 #include "unpack/OpenedCopy.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>

@@ -25,6 +25,7 @@
 #include "UnpackWindowTest.h"
 #include "app/DesktopOpener.h"
 #include "app/Resource.h"
+#include "framework/CommandIds.h"
 #include "WindowParts.h"
 
 namespace vantrel {
@@ -551,6 +552,22 @@ TEST_F(ChangedCopyTest, AnEndThatNobodyIsAskedAboutKeepsTheChangedCopy)
     EXPECT_FALSE(fs::exists(privateFolder));
     const std::vector<std::pair<std::string, std::string>> expected = {{"note.txt", "edited in another program\n"}};
     EXPECT_EQ(Kept(), expected);
+}
+
+TEST_F(ChangedCopyTest, ARecentArchiveWhoseOpenIsCancelledStaysInTheList)
+{
+    Open({{"first.txt", "1"}});
+    OpenAndEdit();
+    ASSERT_EQ(theApp.GetRecentFileList().Count(), 2);
+    const QString second = theApp.GetRecentFileList()[0];
+    // The first archive again, from the File menu's list; Cancel at the question.
+    const auto met = Answering({"cancelButton", ""}, [&] { theApp.ExecuteCommand(ID_FILE_MRU_FIRST + 1); });
+    ASSERT_EQ(met.size(), 1u);
+    EXPECT_EQ(met[0].second, kQuestion);
+    EXPECT_EQ(m_run->Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - a2.snarv"));
+    ASSERT_EQ(theApp.GetRecentFileList().Count(), 2);
+    EXPECT_EQ(theApp.GetRecentFileList()[0], second);
+    Answering({"discardButton", ""}, [&] { ChooseExit(); });
 }
 
 } // namespace
