@@ -394,8 +394,9 @@ protected:
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setText(QString::fromStdString(answers.saveTo));
-            // After this handler returns: the dialog's own questions are met by the next round.
-            QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+            // Queued: the dialog's own questions are met by the next round; not the
+            // Enter key, which the name's completer may take while the folder loads.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         return met;
     }

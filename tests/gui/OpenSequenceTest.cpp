@@ -729,11 +729,14 @@ TEST_F(OpenSequenceTest, TheOpenDialogOpensAnArchiveWhosePathIsNotUtf8)
             return;
         }
         dialog->setDirectory(Q(m_dir.Path()));
-        // The person picks the entry the dialog shows, then Open.
+        // The person picks the entry the dialog shows, then Open (queued: the
+        // dialog's own questions are met by the next round; not the Enter key,
+        // which the name's completer may take while the folder still loads).
         dialog->selectFile(QStringLiteral("caf\uFFFD.snarv"));
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+        name->setText(QStringLiteral("caf\uFFFD.snarv"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - caf\uFFFD.snarv"));
