@@ -219,8 +219,10 @@ std::string Application::PathOfChosenFile(const QString& chosen)
         }
         std::optional<std::string> match;
         std::error_code failed;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-            const std::string name = entry.path().filename().string();
+        // Stepped with the error code: a folder that cannot be read ends the search, never the command.
+        for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+             entry.increment(failed)) {
+            const std::string name = entry->path().filename().string();
             if (QFile::decodeName(QByteArray::fromStdString(name)) != piece)
                 continue;
             if (match)
