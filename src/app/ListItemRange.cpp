@@ -12,7 +12,7 @@ namespace vantrel {
 
 std::string ArchivePathOf(const Document& document)
 {
-    return QFile::encodeName(document.GetPathName()).toStdString();
+    return document.GetPath();
 }
 
 StoredRange RangeOfItem(const FileListView& list, int item)

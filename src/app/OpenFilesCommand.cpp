@@ -121,6 +121,8 @@ void CVantrelExplorerDoc::OnOpenFiles()
                 notOpened << ShownText(DescribeSkip(*copy.skipped));
                 continue;
             }
+            theApp.m_openedFiles.Add({copy, archive, RangeOfItem(*list, item),
+                                      QString::fromStdString(CurrentCodePage().ToUtf8(name))});
             const QString path = QFile::decodeName(QByteArray::fromStdString(copy.path));
             const QMimeType type = TypeOfFile(path);
             if (DesktopWouldRunFile(path)) {

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 
 #include "app/AboutDlg.h"
 #include "app/AppIcons.h"
@@ -54,6 +56,7 @@ bool CVantrelExplorerApp::InitApplication()
     // environment.
     m_catalog.Clear();
     m_strContextFolder.clear();
+    m_openedFiles.Clear();
     m_privateFolder = PrivateScratchFolder::Create(DefaultScratchRoot());
     m_strScratchRoot = m_privateFolder.SkeletonRoot();
 
@@ -111,8 +114,18 @@ bool CVantrelExplorerApp::InitInstance()
     return true;
 }
 
+std::string CVantrelExplorerApp::KeptFilesRoot()
+{
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString() +
+           "/changed-files";
+}
+
 int CVantrelExplorerApp::ExitInstance()
 {
+    // A window closed by the user has asked about every changed copy; an end by a
+    // signal asks nobody, so what is still changed is kept, never deleted.
+    m_openedFiles.KeepChanged(KeptFilesRoot());
+    m_openedFiles.Clear();
     if (m_catalog.m_folderList.size() > kFoldersRemovedAtTheEnd)
         m_privateFolder.RemoveInBackground();
     else
@@ -131,6 +144,11 @@ bool CVantrelExplorerApp::OnCommand(int id)
         return true;
     }
     return Application::OnCommand(id);
+}
+
+bool CVantrelExplorerApp::AddsToRecentFiles(const std::string& path) const
+{
+    return !PrivateScratchFolder::HoldsPath(path, DefaultScratchRoot());
 }
 
 CodePage CVantrelExplorerApp::SavedCodePage() const

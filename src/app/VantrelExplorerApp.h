@@ -7,6 +7,7 @@
 #include "base/CodePage.h"
 #include "catalog/Catalog.h"
 #include "framework/Application.h"
+#include "app/OpenedFiles.h"
 #include "framework/ImageList.h"
 #include "scratch/PrivateScratchFolder.h"
 
@@ -59,12 +60,21 @@ public:
     /// fills and the tree walks. Empty before the run and where no folder could be made.
     std::string m_strScratchRoot;
     std::string m_strContextFolder; ///< folder path of the tree item last right-clicked
+    /// The copies opened from the list in this run, in m_privateFolder.
+    OpenedFiles m_openedFiles;
+
+    /// Where copies that were changed in another program go when the run ends
+    /// without anyone to ask (a signal): below the program's data folder.
+    static std::string KeptFilesRoot();
 
 protected:
     bool InitApplication() override;
     bool InitInstance() override;
     int ExitInstance() override;
     bool OnCommand(int id) override;
+    /// Not a file in a window's scratch folder: a copy out of an archive (a
+    /// nested archive opened from the list) is gone when its window ends.
+    bool AddsToRecentFiles(const std::string& path) const override;
 
 private:
     /// The code page a View, Name Encoding choice of an earlier run left.

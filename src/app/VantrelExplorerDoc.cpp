@@ -2,6 +2,7 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
+#include "framework/FrameWindow.h"
 #include "base/CodePage.h"
 #include "catalog/DirectoryReader.h"
 #include "scratch/ScratchFolder.h"
@@ -20,9 +21,28 @@ void CVantrelExplorerDoc::Serialize(LoadStream& stream)
 {
     // Under Automatic the reader chooses the page from the archive's names; the
     // skeleton, the views and the unpack commands then read the names in it.
-    ReadDirectory(stream, theApp.m_catalog, theApp.NameEncoding());
+    m_pLoaded = std::make_unique<Catalog>();
+    ReadDirectory(stream, *m_pLoaded, theApp.NameEncoding());
+}
+
+void CVantrelExplorerDoc::DiscardLoad()
+{
+    m_pLoaded.reset();
+}
+
+void CVantrelExplorerDoc::AdoptContents()
+{
+    if (!m_pLoaded)
+        return; // an empty file: an empty archive
+    const std::unique_ptr<Catalog> loaded = std::move(m_pLoaded);
+    theApp.m_catalog.Swap(*loaded);
     SetCurrentCodePage(theApp.m_catalog.m_codePage);
     CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
+}
+
+bool CVantrelExplorerDoc::SaveModified()
+{
+    return theApp.m_openedFiles.AskAboutChanged(theApp.GetMainWnd());
 }
 
 void CVantrelExplorerDoc::DeleteContents()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "catalog/Catalog.h"
 #include "framework/Document.h"
 
 namespace vantrel {
@@ -7,11 +10,13 @@ namespace vantrel {
 class FileListView;
 
 /// The open archive as the framework sees it: a path, a title and the views.
-/// What the archive holds lives in theApp's catalog and skeleton: Serialize
-/// fills them, and whenever the framework empties the document (before every
-/// load, for a new document and so after a load that failed) they are emptied
-/// with it, so that the views and the unpack commands never show or act on an
-/// archive that the document no longer names.
+/// What the archive holds lives in theApp's catalog and skeleton. A load reads
+/// into a catalog of the document's own, beside the open archive's, which stays
+/// as it is until the framework takes the load (AdoptContents); whenever the
+/// framework empties the document (when a load is taken, for a new document and
+/// after a load that broke off while being taken) the catalog and the skeleton are
+/// emptied with it, so that the views and the unpack commands never show or act on
+/// an archive that the document no longer names.
 class CVantrelExplorerDoc : public Document {
     Q_OBJECT
 public:
@@ -22,14 +27,20 @@ public:
     /// initial update, which stores it again at every initial update.
     FileListView* m_pListView = nullptr;
 
-    /// The loader: reads the directory into the catalog, then creates one
-    /// scratch directory per folder path. The framework has emptied both just
-    /// before (DeleteContents); a file of zero bytes is not read and so opens
-    /// as an empty archive.
+    /// The loader: reads the directory into the document's loaded catalog; the
+    /// open archive's stays as it is. A file of zero bytes is not read and so
+    /// opens as an empty archive.
     void Serialize(LoadStream& stream) override;
+    /// Drops the loaded catalog.
+    void DiscardLoad() override;
 
     /// Empties the catalog and the skeleton.
     void DeleteContents() override;
+
+    /// Before another archive takes this one's place and before the window ends:
+    /// asks about each file opened from the list that was changed in another
+    /// program (OpenedFiles::AskAboutChanged); false when the user cancelled.
+    bool SaveModified() override;
 
     /// Commands ID_UNSNARV_FILES, ID_UNSNARV_FOLDER, ID_UNSNARV_ALL and ID_OPEN_FILES.
     bool OnCommand(int id) override;
@@ -46,6 +57,14 @@ public:
     /// folder of the window's own and handed to the desktop's application for its
     /// type; programs and scripts are never handed over.
     void OnOpenFiles();
+
+protected:
+    /// The loaded catalog becomes theApp's, and the skeleton gets one scratch
+    /// directory per folder path; the framework has emptied both just before.
+    void AdoptContents() override;
+
+private:
+    std::unique_ptr<Catalog> m_pLoaded; ///< what the last load read, until it is taken or dropped
 };
 
 } // namespace vantrel

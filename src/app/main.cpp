@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 
@@ -13,11 +15,13 @@ namespace {
 
 constexpr char kProgram[] = "vantrel-explorer";
 
-QStringList Arguments(int argc, char** argv)
+// The arguments as bytes: a file name need not be valid in any encoding (a
+// Latin-1 "caf\xE9.snarv" under a UTF-8 locale), and text would lose it.
+std::vector<std::string> Arguments(int argc, char** argv)
 {
-    QStringList arguments;
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.emplace_back(argv[i]);
     return arguments;
 }
 
@@ -35,7 +39,7 @@ int main(int argc, char** argv)
     using vantrel::CommandLineInfo;
     // Help, version and a bad line are answered before any window system is
     // needed, so they work on a terminal without a display.
-    const CommandLineInfo early = CommandLineInfo::Parse(Arguments(argc, argv));
+    const CommandLineInfo early = CommandLineInfo::ParseBytes(Arguments(argc, argv));
     if (early.m_bShowHelp) {
         std::fputs(CommandLineInfo::HelpText(QString::fromLatin1(kProgram)).toLocal8Bit().constData(), stdout);
         return 0;
@@ -58,9 +62,9 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
-    // Qt has taken its own options (-platform, -style ...) out of the line now.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString& unknown : CommandLineInfo::Parse(arguments).m_unknownSwitches)
+    // Qt has taken its own options (-platform, -style ...) out of argv now.
+    const std::vector<std::string> arguments = Arguments(argc, argv);
+    for (const QString& unknown : CommandLineInfo::ParseBytes(arguments).m_unknownSwitches)
         std::fprintf(stderr, "%s: ignoring unknown option '%s'\n", kProgram, unknown.toLocal8Bit().constData());
 
     vantrel::theApp.SetFrameClass(&vantrel::CMainFrame::Create);

@@ -14,6 +14,19 @@ void Catalog::Clear()
     m_codePage = CodePage::Auto();
 }
 
+void Catalog::Swap(Catalog& other) noexcept
+{
+    using std::swap;
+    swap(m_fileList, other.m_fileList);
+    swap(m_folderList, other.m_folderList);
+    swap(m_nFileCount, other.m_nFileCount);
+    swap(m_nDataStart, other.m_nDataStart);
+    swap(m_archiveIdentity, other.m_archiveIdentity);
+    swap(m_codePage, other.m_codePage);
+    swap(m_names, other.m_names);
+    swap(m_folderIndex, other.m_folderIndex);
+}
+
 FolderPos Catalog::FindFolder(std::string_view path) const
 {
     const auto found = m_folderIndex.find(path);

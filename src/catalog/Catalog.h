@@ -40,6 +40,10 @@ struct Catalog {
     /// and makes the code page Automatic again.
     void Clear();
 
+    /// Exchanges everything with `other`. The folder indexes go with their lists:
+    /// exchanging two deques moves none of their strings, so the keys still view them.
+    void Swap(Catalog& other) noexcept;
+
     /// The position of the folder path equal to `path`, or empty.
     FolderPos FindFolder(std::string_view path) const;
 

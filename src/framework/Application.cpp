@@ -1,9 +1,11 @@
 #include "framework/Application.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "framework/CommandIds.h"
@@ -12,6 +14,8 @@
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
 #include "framework/View.h"
+
+#include <sys/stat.h>
 
 namespace vantrel {
 
@@ -33,18 +37,26 @@ Application::~Application()
         s_pInstance = nullptr;
 }
 
-int Application::Run(const QStringList& arguments)
+int Application::Run(const std::vector<std::string>& arguments)
 {
     // From before the start on: a signal that comes while the start-up still
     // loads the archive of the command line waits for the event loop instead of
     // ending the program there and then, with its scratch folder left behind.
     QuitOnSignal quitOnSignal;
-    if (!Start(arguments))
+    if (!StartWithBytes(arguments))
         return Finish(1);
     return Finish(QApplication::exec());
 }
 
 bool Application::Start(const QStringList& arguments)
+{
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    return StartWithBytes(bytes);
+}
+
+bool Application::StartWithBytes(const std::vector<std::string>& arguments)
 {
     m_arguments = arguments;
     m_nExitCode = 0;
@@ -65,6 +77,11 @@ int Application::Finish(int exitCode)
 }
 
 bool Application::InitApplication()
+{
+    return true;
+}
+
+bool Application::AddsToRecentFiles(const std::string&) const
 {
     return true;
 }
@@ -107,7 +124,7 @@ void Application::WriteProfileSettings()
 
 void Application::ParseCommandLine(CommandLineInfo& info) const
 {
-    info = CommandLineInfo::Parse(m_arguments);
+    info = CommandLineInfo::ParseBytes(m_arguments);
 }
 
 bool Application::ProcessShellCommand(const CommandLineInfo& info)
@@ -156,7 +173,7 @@ QString Application::DefaultTitle() const
 
 bool Application::OnFileNew()
 {
-    if (!m_pDocument && !CreateDocumentAndFrame())
+    if (m_pDocument ? !m_pDocument->SaveModified() : !CreateDocumentAndFrame())
         return false;
     m_pDocument->SetTitle(DefaultTitle());
     if (!m_pDocument->OnNewDocument())
@@ -165,24 +182,72 @@ bool Application::OnFileNew()
     return true;
 }
 
-QString Application::ResolvePath(const QString& path)
+std::string Application::ResolvePath(const std::string& path)
 {
-    QString given = path;
-    if (given.size() >= 2 && given.startsWith(QLatin1Char('"')) && given.endsWith(QLatin1Char('"')))
-        given = given.mid(1, given.size() - 2);
-    const QFileInfo info(given);
+    std::string given = path;
+    if (given.size() >= 2 && given.front() == '"' && given.back() == '"')
+        given = given.substr(1, given.size() - 2);
     // A link stands for the file it points to, as a desktop shortcut does.
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (char* resolved = ::realpath(given.c_str(), nullptr)) {
+        std::string canonical(resolved);
+        std::free(resolved);
+        return canonical;
+    }
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(given, failed);
+    if (failed)
+        absolute = given;
+    std::string clean = absolute.lexically_normal().string();
+    while (clean.size() > 1 && clean.back() == '/')
+        clean.pop_back();
+    return clean;
+}
+
+std::string Application::PathOfChosenFile(const QString& chosen)
+{
+    const std::string encoded = QFile::encodeName(chosen).toStdString();
+    struct stat st {};
+    if (chosen.isEmpty() || ::lstat(encoded.c_str(), &st) == 0 || !chosen.startsWith(QLatin1Char('/')))
+        return encoded;
+    std::string found;
+    for (const QString& piece : chosen.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const std::string folder = found.empty() ? std::string("/") : found;
+        const std::string direct = found + '/' + QFile::encodeName(piece).toStdString();
+        if (::lstat(direct.c_str(), &st) == 0) {
+            found = direct;
+            continue;
+        }
+        std::optional<std::string> match;
+        std::error_code failed;
+        // Stepped with the error code: a folder that cannot be read ends the search, never the command.
+        for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+             entry.increment(failed)) {
+            const std::string name = entry->path().filename().string();
+            if (QFile::decodeName(QByteArray::fromStdString(name)) != piece)
+                continue;
+            if (match)
+                return encoded; // two names shown alike: the dialog's choice cannot be told
+            match = name;
+        }
+        if (!match)
+            return encoded;
+        found += '/' + *match;
+    }
+    return found;
 }
 
 Document* Application::OpenDocumentFile(const QString& given)
 {
-    const QString path = ResolvePath(given);
+    return OpenDocumentFile(QFile::encodeName(given).toStdString());
+}
+
+Document* Application::OpenDocumentFile(const std::string& given)
+{
+    const std::string path = ResolvePath(given);
     // Linux file names are case-sensitive: only exactly the same file is the same.
     // What was read from it holds only while it is the file that was read: one
     // rewritten or replaced since is read anew.
-    if (m_pDocument && !m_pDocument->GetPathName().isEmpty() && m_pDocument->GetPathName() == path &&
+    if (m_pDocument && !m_pDocument->GetPath().empty() && m_pDocument->GetPath() == path &&
         m_pDocument->IsFileUnchanged()) {
         m_pMainWnd->ActivateFrame();
         return m_pDocument.get();
@@ -194,15 +259,16 @@ Document* Application::ReloadDocument()
 {
     if (!m_pDocument)
         return nullptr;
-    if (m_pDocument->GetPathName().isEmpty()) {
+    if (m_pDocument->GetPath().empty()) {
         InitialUpdateFrame();
         return m_pDocument.get();
     }
-    return LoadDocumentFile(m_pDocument->GetPathName());
+    return LoadDocumentFile(m_pDocument->GetPath());
 }
 
-Document* Application::LoadDocumentFile(const QString& path)
+Document* Application::LoadDocumentFile(const std::string& path)
 {
+    m_bOpenCancelled = false;
     bool created = false;
     if (!m_pDocument) {
         if (!CreateDocumentAndFrame())
@@ -210,26 +276,32 @@ Document* Application::LoadDocumentFile(const QString& path)
         created = true;
     }
     Document& document = *m_pDocument;
-    const bool wasModified = document.IsModified();
-    document.SetModifiedFlag(false);
-    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); })) {
-        if (created) {
+    // The file is read beside what the window shows, and replaces it only once it
+    // has loaded: a file chosen by mistake (no archive, damaged, gone) leaves the
+    // open archive as it was. Reading the open file again (another code page, or
+    // the file rewritten) asks nothing: no other file takes its place.
+    const bool another = document.GetPath() != path;
+    const bool loaded = RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.OnOpenDocument(path); });
+    m_bOpenCancelled = loaded && another && !document.SaveModified();
+    if (!loaded || m_bOpenCancelled) {
+        document.DiscardLoad();
+        if (created)
             DestroyFrameAndDocument();
-        } else if (!document.IsModified()) {
-            // The file could not be opened at all: nothing changed.
-            document.SetModifiedFlag(wasModified);
-        } else {
-            // The load broke off: what the document showed is gone, so it becomes
-            // a new, untitled one, and the views show that, not what the broken
-            // load left behind.
-            document.SetTitle(DefaultTitle());
-            document.OnNewDocument();
-            InitialUpdateFrame();
-        }
+        return nullptr;
+    }
+    if (!RunGuarded(m_pMainWnd.get(), GuardContext::Open, [&] { document.AdoptLoad(); })) {
+        // Taking the load broke off: what the document showed is gone, so it becomes
+        // a new, untitled one, and the views show that, not what the broken step
+        // left behind.
+        document.DiscardLoad();
+        document.SetTitle(DefaultTitle());
+        document.OnNewDocument();
+        InitialUpdateFrame();
         return nullptr;
     }
     document.SetPathName(path);
-    m_recentFiles.Add(path);
+    if (AddsToRecentFiles(path))
+        m_recentFiles.Add(path);
     InitialUpdateFrame();
     return &document;
 }
@@ -248,30 +320,35 @@ void Application::OnFileOpen()
     // The desktop's own dialog (portal or platform theme) where there is one;
     // Qt's stands in where there is none and in the tests.
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Any file, not only an existing one: Qt's own dialog checks a name for
+    // existence as text, so it would refuse a name whose bytes are not UTF-8
+    // ("File not found"); PathOfChosenFile finds its bytes, and a name that is
+    // really not there is named by the open's error box.
+    dialog.setFileMode(QFileDialog::AnyFile);
     const QString ext = m_template.m_strFilterExt; // ".snarv"
     dialog.setNameFilters({m_template.m_strFilterName, QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    OpenDocumentFile(dialog.selectedFiles().constFirst());
+    OpenDocumentFile(PathOfChosenFile(dialog.selectedFiles().constFirst()));
 }
 
 bool Application::OnOpenRecentFile(int index)
 {
     if (index < 0 || index >= m_recentFiles.Count())
         return false;
-    if (OpenDocumentFile(m_recentFiles[index]))
+    if (OpenDocumentFile(m_recentFiles.PathAt(index)))
         return true;
-    m_recentFiles.Remove(index);
+    if (!m_bOpenCancelled)
+        m_recentFiles.Remove(index);
     return false;
 }
 
-void Application::OpenDroppedFiles(const QStringList& paths)
+void Application::OpenDroppedFiles(const std::vector<std::string>& paths)
 {
     if (m_pMainWnd)
         m_pMainWnd->ActivateFrame();
-    for (const QString& path : paths)
+    for (const std::string& path : paths)
         OpenDocumentFile(path);
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QSettings>
 #include <QString>
@@ -35,9 +37,12 @@ public:
     QSettings ProfileSettings() const;
 
     /// Start, Qt's event loop while it succeeded, Finish; returns the exit code.
-    int Run(const QStringList& arguments);
-    /// InitApplication and InitInstance with `arguments` (without the program's
-    /// name). When the start-up fails, the main window is destroyed again.
+    int Run(const std::vector<std::string>& arguments);
+    /// InitApplication and InitInstance with `arguments` (bytes, as the program
+    /// received them, without the program's name). When the start-up fails, the
+    /// main window is destroyed again.
+    bool StartWithBytes(const std::vector<std::string>& arguments);
+    /// StartWithBytes for arguments given as text, in the file system's encoding.
     bool Start(const QStringList& arguments);
     /// Ends the run: ExitInstance, then the frame and the document are destroyed.
     /// Returns ExitInstance's exit code, which is `exitCode` for a run that started.
@@ -58,30 +63,44 @@ public:
     bool ExecuteCommand(int id, View* view = nullptr);
 
     /// The open sequence for `path`: the same file again, unchanged since it was
-    /// read, only brings the window to the front; otherwise the document reads
-    /// it, takes its path and goes to the top of the recent files, and the views
-    /// get their initial update. A failure is reported in the standard box; after
-    /// a load that broke off the document is a new, untitled one, and the views
-    /// show that. Returns the document, or null.
+    /// read, only brings the window to the front; otherwise the document reads it
+    /// beside what it shows, and only once it has loaded (and, for another file
+    /// than the open one, the document's SaveModified agreed) takes it in place of
+    /// what it showed, takes its path, which goes to the top of the recent files,
+    /// and the views get their initial update. A file that does not load is
+    /// reported in the standard box and changes nothing; should taking a loaded
+    /// file break off, the document is a new, untitled one, and the views show
+    /// that. Returns the document, or null.
+    Document* OpenDocumentFile(const std::string& path);
+    /// The same for a path given as text, in the file system's encoding.
     Document* OpenDocumentFile(const QString& path);
     /// Reads the open document's file again, as a new open of it would (the
     /// same-file shortcut aside); with no file open, the views are updated anew.
     Document* ReloadDocument();
-    /// File New: the document becomes "Untitled"; creates it with its frame first.
+    /// File New: the document becomes "Untitled" once its SaveModified agrees;
+    /// creates it with its frame first.
     bool OnFileNew();
     /// File Open: asks for a file, then opens it.
     void OnFileOpen();
-    /// Opens recent entry `index`; an entry that fails to open leaves the list.
+    /// Opens recent entry `index`; an entry that fails to open leaves the list (one
+    /// whose open the user cancelled stays).
     bool OnOpenRecentFile(int index);
     /// Files dropped on the window: activated first, then each opened in order.
-    void OpenDroppedFiles(const QStringList& paths);
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
 
     /// The title of a new document: the template's document name, or "Untitled".
     QString DefaultTitle() const;
 
     /// The open path as the document keeps it: quotes removed, absolute, symbolic
-    /// links resolved when the file exists.
-    static QString ResolvePath(const QString& path);
+    /// links resolved when the file exists; bytes in, bytes out.
+    static std::string ResolvePath(const std::string& path);
+
+    /// The bytes of a path chosen in a file dialog. Qt's dialog lists names as
+    /// text, where bytes that are not UTF-8 become replacement characters; such a
+    /// path is mapped back piece by piece to the one name in its folder that is
+    /// shown so. A path that maps to no file, or to more than one, is returned as
+    /// encoded, so that opening it names it in the error.
+    static std::string PathOfChosenFile(const QString& chosen);
 
 protected:
     /// Called once per run before InitInstance.
@@ -92,6 +111,8 @@ protected:
     virtual int ExitInstance();
     /// The last stop of command routing.
     virtual bool OnCommand(int id);
+    /// Whether an opened file at `path` (resolved) goes to the recent files.
+    virtual bool AddsToRecentFiles(const std::string& path) const;
 
     /// Settings go to QSettings(key, application name).
     void SetRegistryKey(const QString& key) { m_strRegistryKey = key; }
@@ -110,7 +131,7 @@ protected:
 
 private:
     /// The open sequence from reading the file on, for a resolved path.
-    Document* LoadDocumentFile(const QString& path);
+    Document* LoadDocumentFile(const std::string& path);
     bool CreateDocumentAndFrame();
     void InitialUpdateFrame();
     void DestroyFrameAndDocument();
@@ -118,11 +139,12 @@ private:
 
     static Application* s_pInstance;
 
-    QStringList m_arguments;
+    std::vector<std::string> m_arguments;
     QString m_strRegistryKey;
     DocTemplate m_template;
     RecentFileList m_recentFiles;
     bool m_bRecentFilesLoaded = false;
+    bool m_bOpenCancelled = false; ///< the last open ended at SaveModified's no
     std::unique_ptr<Document> m_pDocument;
     std::unique_ptr<FrameWindow> m_pMainWnd;
 };

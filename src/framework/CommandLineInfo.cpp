@@ -1,47 +1,49 @@
 #include "framework/CommandLineInfo.h"
 
+#include <QFile>
+
 #include "base/CodePageOption.h"
 
 namespace vantrel {
 
-CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
+CommandLineInfo CommandLineInfo::ParseBytes(const std::vector<std::string>& arguments)
 {
     CommandLineInfo info;
     bool printing = false;
     bool switchesEnded = false;
-    QStringList others; // the file, then the print-to parameters
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (switchesEnded || !(arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("/p") ||
-                               arg == QLatin1String("/pt")) || arg == QLatin1String("-")) {
-            others.append(arg);
-        } else if (arg == QLatin1String("--")) {
+    std::vector<std::string> others; // the file, then the print-to parameters
+    const auto shown = [](const std::string& arg) { return QFile::decodeName(QByteArray::fromStdString(arg)); };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (switchesEnded || !(arg.starts_with('-') || arg == "/p" || arg == "/pt") || arg == "-") {
+            others.push_back(arg);
+        } else if (arg == "--") {
             switchesEnded = true;
-        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+        } else if (arg == "-h" || arg == "--help") {
             info.m_bShowHelp = true;
-        } else if (arg == QLatin1String("--version")) {
+        } else if (arg == "--version") {
             info.m_bShowVersion = true;
-        } else if (arg == QLatin1String("-O") || arg == QLatin1String("--codepage")) {
+        } else if (arg == "-O" || arg == "--codepage") {
             if (i + 1 >= arguments.size()) {
-                info.m_strError = QStringLiteral("option %1 needs a code page name").arg(arg);
+                info.m_strError = QStringLiteral("option %1 needs a code page name").arg(shown(arg));
                 return info;
             }
-            info.m_strCodePage = arguments[++i].toStdString();
-        } else if (arg.startsWith(QLatin1String("--codepage="))) {
-            info.m_strCodePage = arg.mid(11).toStdString();
-        } else if (arg.startsWith(QLatin1String("-O"))) {
-            info.m_strCodePage = arg.mid(2).toStdString();
-        } else if (arg == QLatin1String("/p")) {
+            info.m_strCodePage = arguments[++i];
+        } else if (arg.starts_with("--codepage=")) {
+            info.m_strCodePage = arg.substr(11);
+        } else if (arg.starts_with("-O")) {
+            info.m_strCodePage = arg.substr(2);
+        } else if (arg == "/p") {
             info.m_nShellCommand = ShellCommand::FilePrint;
             printing = true;
-        } else if (arg == QLatin1String("/pt")) {
+        } else if (arg == "/pt") {
             info.m_nShellCommand = ShellCommand::FilePrintTo;
             printing = true;
         } else {
-            info.m_unknownSwitches.append(arg);
+            info.m_unknownSwitches.append(shown(arg));
         }
     }
-    if (!others.isEmpty()) {
+    if (!others.empty()) {
         info.m_strFileName = others[0];
         // After /pt FILE a desktop names the printer, its driver and port:
         // nothing prints, so they are taken and left unused.
@@ -51,6 +53,14 @@ CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
         info.m_strError = QStringLiteral("the print options need a file name");
     }
     return info;
+}
+
+CommandLineInfo CommandLineInfo::Parse(const QStringList& arguments)
+{
+    std::vector<std::string> bytes;
+    for (const QString& arg : arguments)
+        bytes.push_back(QFile::encodeName(arg).toStdString());
+    return ParseBytes(bytes);
 }
 
 QString CommandLineInfo::HelpText(const QString& program)

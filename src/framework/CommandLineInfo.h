@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -15,14 +16,16 @@ struct CommandLineInfo {
     enum class ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo };
 
     ShellCommand m_nShellCommand = ShellCommand::FileNew;
-    QString m_strFileName;
+    std::string m_strFileName; ///< bytes, as the command line gave them
     bool m_bShowHelp = false;
     bool m_bShowVersion = false;
     std::optional<std::string> m_strCodePage; ///< -O NAME, --codepage=NAME
     QStringList m_unknownSwitches;
     QString m_strError; ///< why the line cannot be used, empty when it can
 
-    /// `arguments` without the program's name.
+    /// `arguments` (bytes, as the program received them) without the program's name.
+    static CommandLineInfo ParseBytes(const std::vector<std::string>& arguments);
+    /// ParseBytes for arguments given as text, in the file system's encoding.
     static CommandLineInfo Parse(const QStringList& arguments);
 
     /// The text of --help, for a program called `program`.

@@ -1,7 +1,6 @@
 #include "framework/Document.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -19,10 +18,12 @@ Document::~Document()
         view->m_pDocument = nullptr;
 }
 
-void Document::SetPathName(const QString& path)
+void Document::SetPathName(const std::string& path)
 {
-    m_strPathName = path;
-    SetTitle(QFileInfo(path).fileName());
+    m_strPath = path;
+    m_strPathName = QFile::decodeName(QByteArray::fromStdString(path));
+    const std::size_t slash = path.find_last_of('/');
+    SetTitle(QFile::decodeName(QByteArray::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1))));
 }
 
 void Document::SetTitle(const QString& title)
@@ -36,6 +37,7 @@ void Document::DeleteContents() {}
 bool Document::OnNewDocument()
 {
     DeleteContents();
+    m_strPath.clear();
     m_strPathName.clear();
     m_fileIdentity = {};
     m_bModified = false;
@@ -44,26 +46,42 @@ bool Document::OnNewDocument()
 
 bool Document::IsFileUnchanged() const
 {
-    if (m_strPathName.isEmpty())
+    if (m_strPath.empty())
         return false;
-    const std::optional<FileIdentity> now = File::IdentityOf(QFile::encodeName(m_strPathName).toStdString());
+    const std::optional<FileIdentity> now = File::IdentityOf(m_strPath);
     return now && *now == m_fileIdentity;
 }
 
-void Document::OnOpenDocument(const QString& path)
+void Document::DiscardLoad() {}
+
+bool Document::SaveModified()
 {
-    File file = File::OpenForReading(QFile::encodeName(path).toStdString());
+    return true;
+}
+
+void Document::AdoptContents() {}
+
+void Document::OnOpenDocument(const std::string& path)
+{
+    DiscardLoad();
+    File file = File::OpenForReading(path);
     // Taken before the read: a file that changes while it is read then no longer
     // compares equal, and opening it again reads it anew.
-    const FileIdentity identity = file.Identity();
-    DeleteContents();
-    SetModifiedFlag(true);
-    m_fileIdentity = identity;
-    if (identity.size != 0) {
+    m_loadedIdentity = file.Identity();
+    if (m_loadedIdentity.size != 0) {
         LoadStream stream(file);
         WaitCursor wait;
         Serialize(stream);
     }
+}
+
+void Document::AdoptLoad()
+{
+    WaitCursor wait;
+    SetModifiedFlag(true);
+    DeleteContents();
+    m_fileIdentity = m_loadedIdentity;
+    AdoptContents();
     SetModifiedFlag(false);
 }
 

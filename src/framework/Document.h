@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -20,9 +21,12 @@ public:
     Document();
     ~Document() override;
 
+    /// The path as it is shown (bytes that are not UTF-8 as replacement characters).
     const QString& GetPathName() const { return m_strPathName; }
-    /// Takes `path` (already absolute) and makes its file name the title.
-    void SetPathName(const QString& path);
+    /// The path as the file system has it, bytes: what is opened.
+    const std::string& GetPath() const { return m_strPath; }
+    /// Takes `path` (already absolute, bytes) and makes its file name the title.
+    void SetPathName(const std::string& path);
 
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
@@ -35,28 +39,48 @@ public:
     /// for a document without a file and when nothing can be found at the path.
     bool IsFileUnchanged() const;
 
-    /// Reads the document from an opened file; called only for files longer than
-    /// zero bytes. Errors leave it as exceptions.
+    /// Reads the document from an opened file into what it will show once the
+    /// load is taken (AdoptLoad), beside what it shows now, which stays as it is;
+    /// called only for files longer than zero bytes. Errors leave it as exceptions.
     virtual void Serialize(LoadStream& stream) = 0;
 
-    /// Empties what the document holds; called before every load (once the file
-    /// is open) and for every new document, a load that failed included.
+    /// Empties what the document holds; called when a load is taken, for every new
+    /// document, and after a load that broke off while it was being taken.
     virtual void DeleteContents();
+
+    /// Drops what a load read and was not taken (a load that failed, or one whose
+    /// replacement of the contents SaveModified refused); what the document shows
+    /// stays.
+    virtual void DiscardLoad();
+
+    /// Asked before the contents give way to another file's or a new document, and
+    /// before the window closes: false keeps them (the user cancelled).
+    virtual bool SaveModified();
 
     /// The new-document step: clear the contents, empty the path, not modified.
     virtual bool OnNewDocument();
 
-    /// Opens `path` for reading (a regular file only), notes which file it is, marks
-    /// the document modified for the load, reads it through Serialize unless it is
-    /// empty, then clears the flag. Throws on failure, leaving the flag set when the
-    /// failure came after the file was opened.
-    virtual void OnOpenDocument(const QString& path);
+    /// Opens `path` for reading (a regular file only), notes which file it is and
+    /// reads it through Serialize unless it is empty. Nothing the document shows
+    /// changes: AdoptLoad then takes what was read, DiscardLoad drops it. Throws on
+    /// failure, with what was read so far still to be dropped.
+    virtual void OnOpenDocument(const std::string& path);
+
+    /// Replaces the contents with what the last OnOpenDocument read: empties them
+    /// (DeleteContents), then AdoptContents, with the modified flag set while it
+    /// works, so that a failure leaves it set. Throws on failure.
+    void AdoptLoad();
 
     /// The second stop of command routing: true when the document handled `id`.
     virtual bool OnCommand(int id);
 
     /// Gives every view its initial update, then emits viewsInitialised().
     void SendInitialUpdate();
+
+protected:
+    /// The document's part of AdoptLoad, after DeleteContents: takes what Serialize
+    /// read (nothing when the file was empty).
+    virtual void AdoptContents();
 
 signals:
     void titleChanged(const QString& title);
@@ -65,10 +89,12 @@ signals:
 
 private:
     friend class View;
+    std::string m_strPath;
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
     FileIdentity m_fileIdentity; ///< of the file as it was opened; zero without one
+    FileIdentity m_loadedIdentity; ///< of the file the last OnOpenDocument read
     std::vector<View*> m_views;
 };
 

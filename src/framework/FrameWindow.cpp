@@ -1,5 +1,8 @@
 #include "framework/FrameWindow.h"
 
+#include <string>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -18,13 +21,15 @@ namespace vantrel {
 
 namespace {
 
-QStringList LocalFiles(const QMimeData* data)
+// The paths as bytes: a URL keeps the bytes of a name that is not UTF-8 percent-
+// encoded ("caf%E9.snarv"), which toLocalFile would turn into U+FFFD.
+std::vector<std::string> LocalFiles(const QMimeData* data)
 {
-    QStringList paths;
+    std::vector<std::string> paths;
     if (data && data->hasUrls())
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
-                paths.append(url.toLocalFile());
+                paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return paths;
 }
 
@@ -110,14 +115,23 @@ QAction* FrameWindow::AddCommand(QMenu* menu, int id, const QString& text, const
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!LocalFiles(event->mimeData()).isEmpty())
+    if (!LocalFiles(event->mimeData()).empty())
         event->acceptProposedAction();
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_document.SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void FrameWindow::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = LocalFiles(event->mimeData());
-    if (paths.isEmpty())
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (paths.empty())
         return;
     event->acceptProposedAction();
     // Opened once the drop has finished, so the program the files came from is

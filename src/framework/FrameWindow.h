@@ -53,6 +53,8 @@ protected:
     /// The views in pane order, for the first display and pane cycling.
     virtual QList<View*> Panes() const = 0;
 
+    /// The window stays when the document's SaveModified says so (the user cancelled).
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -1,6 +1,9 @@
 #include "framework/RecentFileList.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 namespace vantrel {
@@ -10,18 +13,37 @@ RecentFileList::RecentFileList(QString section, int capacity)
 {
 }
 
+namespace {
+
+QString Shown(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+} // namespace
+
+QString RecentFileList::operator[](int index) const
+{
+    return Shown(PathAt(index));
+}
+
+void RecentFileList::Add(const std::string& path)
+{
+    std::erase(m_entries, path);
+    m_entries.insert(m_entries.begin(), path);
+    if (m_entries.size() > static_cast<std::size_t>(std::max(m_nCapacity, 0)))
+        m_entries.resize(static_cast<std::size_t>(std::max(m_nCapacity, 0)));
+}
+
 void RecentFileList::Add(const QString& path)
 {
-    m_entries.removeAll(path);
-    m_entries.prepend(path);
-    while (m_entries.size() > m_nCapacity)
-        m_entries.removeLast();
+    Add(QFile::encodeName(path).toStdString());
 }
 
 void RecentFileList::Remove(int index)
 {
     if (index >= 0 && index < Count())
-        m_entries.removeAt(index);
+        m_entries.erase(m_entries.begin() + index);
 }
 
 void RecentFileList::ReadList(QSettings& settings)
@@ -29,9 +51,12 @@ void RecentFileList::ReadList(QSettings& settings)
     m_entries.clear();
     settings.beginGroup(m_strSection);
     for (int i = 1; i <= m_nCapacity; ++i) {
-        const QString path = settings.value(QStringLiteral("File%1").arg(i)).toString();
-        if (!path.isEmpty() && !m_entries.contains(path))
-            m_entries.append(path);
+        const QVariant value = settings.value(QStringLiteral("File%1").arg(i));
+        const std::string path = value.typeId() == QMetaType::QByteArray
+                                     ? value.toByteArray().toStdString()
+                                     : QFile::encodeName(value.toString()).toStdString();
+        if (!path.empty() && std::find(m_entries.begin(), m_entries.end(), path) == m_entries.end())
+            m_entries.push_back(path);
     }
     settings.endGroup();
 }
@@ -40,15 +65,21 @@ void RecentFileList::WriteList(QSettings& settings) const
 {
     settings.remove(m_strSection);
     settings.beginGroup(m_strSection);
-    for (int i = 0; i < Count(); ++i)
-        settings.setValue(QStringLiteral("File%1").arg(i + 1), m_entries[i]);
+    for (int i = 0; i < Count(); ++i) {
+        const QByteArray path = QByteArray::fromStdString(PathAt(i));
+        const QString text = QString::fromUtf8(path);
+        if (text.toUtf8() == path)
+            settings.setValue(QStringLiteral("File%1").arg(i + 1), text);
+        else
+            settings.setValue(QStringLiteral("File%1").arg(i + 1), path);
+    }
     settings.endGroup();
     settings.sync();
 }
 
 QString RecentFileList::MenuText(int index, int maxLength) const
 {
-    QString shown = AbbreviatePath(m_entries[index], maxLength, QDir::homePath());
+    QString shown = AbbreviatePath((*this)[index], maxLength, QDir::homePath());
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }

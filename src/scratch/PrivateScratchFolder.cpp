@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -335,6 +336,39 @@ void PrivateScratchFolder::RemoveInBackground()
     m_strName.clear();
     m_strPath.clear();
     m_strScratchRoot.clear();
+}
+
+bool PrivateScratchFolder::HoldsPath(const std::string& path, const std::string& scratchRoot)
+{
+    const auto below = [&path](const std::string& folder) {
+        const std::string prefix = WithoutTrailingSlashes(folder) + '/';
+        return prefix.size() > 1 && path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+    };
+    std::vector<std::string> roots = {scratchRoot};
+    if (char* resolved = ::realpath(WithoutTrailingSlashes(scratchRoot).c_str(), nullptr)) {
+        roots.emplace_back(resolved);
+        std::free(resolved);
+    }
+    for (const std::string& root : roots)
+        if (!root.empty() && below(root))
+            return true;
+    for (std::string directory : FallbackDirectories()) {
+        if (char* resolved = ::realpath(directory.c_str(), nullptr)) {
+            directory = resolved;
+            std::free(resolved);
+        }
+        const std::string parent = WithoutTrailingSlashes(directory) + '/';
+        if (path.compare(0, parent.size(), parent) != 0)
+            continue;
+        const std::size_t slash = path.find('/', parent.size());
+        if (slash == std::string::npos)
+            continue;
+        const std::string_view folder = std::string_view(path).substr(parent.size(), slash - parent.size());
+        for (const std::string_view prefix : {kFallbackPrefix, kFallbackGoingPrefix})
+            if (folder.size() > prefix.size() && folder.substr(0, prefix.size()) == prefix)
+                return true;
+    }
+    return false;
 }
 
 std::string PrivateScratchFolder::MakeFolder(const std::string& prefix) const

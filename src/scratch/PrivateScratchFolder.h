@@ -50,6 +50,13 @@ public:
     /// False when the folder had to be made outside the scratch root.
     bool IsBelowScratchRoot() const { return !m_strScratchRoot.empty(); }
 
+    /// True when `path` (absolute, links resolved) lies in a window's private folder
+    /// below `scratchRoot`, or in one made outside it ($TMPDIR or /tmp, as
+    /// Vantrel-window-XXXXXX), any window's, running or gone: a file there is a
+    /// copy out of an archive that goes with its window. Looks at nothing but the
+    /// names, beyond resolving the scratch root's own links.
+    static bool HoldsPath(const std::string& path, const std::string& scratchRoot);
+
     /// A fresh, empty folder `prefix`XXXXXX beside skeleton/ (mode 0700, a new
     /// random name, as mkdtemp makes one), for files of the window's own: they
     /// go with the window's folder. Returns its path, ending with '/'. Throws a

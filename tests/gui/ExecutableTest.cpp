@@ -11,6 +11,11 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
 #include "base/Version.h"
@@ -132,6 +137,43 @@ TEST(ExecutableTest, EndingOnASignalStillRemovesTheScratchRoot)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 128 + 15);
     EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
+}
+
+TEST(ExecutableTest, AnArchiveWhosePathIsNotUtf8OpensFromTheCommandLine)
+{
+    // Latin-1 bytes under a UTF-8 locale: as text, the name would become another.
+    test::TestDir dir;
+    const std::string archive = dir / "caf\xE9.snarv";
+    test::WriteBytes(archive, test::BuildArchive({{"latin\\a.txt", "a"}}));
+    std::string program = VANTREL_EXPLORER_PATH;
+    std::string argument = archive;
+    std::vector<char*> argv = {program.data(), argument.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).substr(0, 16) != "QT_QPA_PLATFORM=")
+            environment.emplace_back(*variable);
+    environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    // Not through QProcess, which hands its arguments over as text.
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    for (int i = 0; i < 300 && !SomeSkeletonHolds("latin"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool loaded = SomeSkeletonHolds("latin");
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(loaded) << "the archive was never loaded";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + 15);
 }
 
 TEST(ExecutableTest, AWindowWithABigSkeletonEndsAtOnceAndItsFolderGoesAfterIt)

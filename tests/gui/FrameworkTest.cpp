@@ -41,7 +41,7 @@ TEST(CommandLineInfoTest, SwitchesAndTheFileAreToldApart)
         const CommandLineInfo info = CommandLineInfo::Parse(row.args);
         EXPECT_TRUE(info.m_strError.isEmpty());
         EXPECT_EQ(info.m_nShellCommand, row.shell);
-        EXPECT_EQ(info.m_strFileName, QString::fromLatin1(row.file));
+        EXPECT_EQ(info.m_strFileName, row.file);
         EXPECT_EQ(info.m_strCodePage.has_value(), row.codePage != nullptr);
         if (row.codePage) {
             EXPECT_EQ(*info.m_strCodePage, row.codePage);

@@ -1,15 +1,22 @@
 // Opening files from the list by double-click and Enter, with a desktop of the
 // test's own in place of xdg-utils: what would be opened, from which path, with
 // which bytes, and what is never handed over.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,11 +25,14 @@
 #include "UnpackWindowTest.h"
 #include "app/DesktopOpener.h"
 #include "app/Resource.h"
+#include "framework/CommandIds.h"
+#include "WindowParts.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ListTree;
 using test::ModeOf;
 using test::ReadBytes;
 using test::SeenBox;
@@ -355,6 +365,239 @@ TEST_F(OpenFilesTest, TheCopiesGoWhenTheWindowEnds)
     m_run->Finish();
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(privateFolder));
+}
+
+/// What the window's end or the next open asked, and how each dialog was answered.
+struct Answers {
+    const char* button = "cancelButton"; ///< the changed-copy question's answer
+    std::string saveTo;                  ///< the save dialog's file name; empty: its Cancel
+};
+
+class ChangedCopyTest : public OpenFilesTest {
+protected:
+    /// Opens an archive of note.txt and same.txt, double-clicks both, then changes
+    /// note.txt's bytes as an editor that saves in place does, and saves same.txt
+    /// again with the bytes it had, a second later.
+    void OpenAndEdit()
+    {
+        Open({{"docs\\note.txt", "as stored\n"}, {"docs\\same.txt", "unchanged"}});
+        Select("docs\\");
+        DoubleClick(RowOf("note.txt"));
+        DoubleClick(RowOf("same.txt"));
+        ASSERT_EQ(m_desktop.opened.size(), 2u);
+        m_note = m_desktop.opened[0].path;
+        m_same = m_desktop.opened[1].path;
+        Edit(m_note, "edited in another program\n");
+        Edit(m_same, "unchanged");
+    }
+    static void Edit(const std::string& path, const std::string& bytes)
+    {
+        const auto time = fs::last_write_time(path);
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        test::WriteBytes(path, bytes);
+        fs::last_write_time(path, time + std::chrono::seconds(1));
+    }
+    /// Runs `trigger`, answering the dialogs it shows as `answers` says; returns
+    /// the object name and text of each dialog met, in order.
+    std::vector<std::pair<QString, QString>> Answering(const Answers& answers, const std::function<void()>& trigger)
+    {
+        std::vector<std::pair<QString, QString>> met;
+        test::WithModalDialogs(trigger, [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                met.emplace_back(box->objectName(), box->text());
+                if (box->objectName() == QLatin1String("changedCopyBox"))
+                    box->findChild<QAbstractButton*>(QString::fromLatin1(answers.button))->click();
+                else if (box->button(QMessageBox::Yes))
+                    box->button(QMessageBox::Yes)->click(); // the dialog's "replace it?"
+                else
+                    box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->objectName().toStdString();
+            met.emplace_back(dialog->objectName(), dialog->directory().absolutePath());
+            if (answers.saveTo.empty()) {
+                dialog->reject();
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(answers.saveTo));
+            // Queued: the dialog's own questions are met by the next round; not the
+            // Enter key, which the name's completer may take while the folder loads.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        return met;
+    }
+    /// File > Exit, as the person chooses it.
+    void ChooseExit()
+    {
+        for (QAction* action : test::FileMenu(m_run->Frame())->actions())
+            if (action->text().startsWith(QStringLiteral("&Exit")))
+                action->trigger();
+        test::ProcessEvents();
+    }
+    /// The files kept at an end nobody was asked about, with their bytes.
+    static std::vector<std::pair<std::string, std::string>> Kept()
+    {
+        std::vector<std::pair<std::string, std::string>> kept;
+        const fs::path root = fs::path(std::string(qgetenv("XDG_DATA_HOME"))) / "Vantrel/VantrelExplorer/changed-files";
+        std::error_code failed;
+        for (const auto& entry : fs::recursive_directory_iterator(root, failed))
+            if (entry.is_regular_file())
+                kept.emplace_back(entry.path().lexically_relative(root).filename(), ReadBytes(entry.path()));
+        return kept;
+    }
+
+    std::string m_note;
+    std::string m_same;
+};
+
+const QString kQuestion = QStringLiteral("note.txt was changed in another program. Save it?");
+
+TEST_F(ChangedCopyTest, FileExitAsksAboutTheChangedCopyAndDoesWhatTheAnswerSays)
+{
+    struct Row {
+        const char* what;
+        Answers answers;
+        bool closes;              // the window goes
+        std::string link;         // a symbolic link made at the chosen name first, to this target
+        const char* savedAs;      // the file that then holds the edit, below the test's folder
+        int dialogs;              // the question, the save dialog, the dialog's "replace it?"
+    };
+    const std::vector<Row> rows = {
+        {"Cancel keeps the window", {"cancelButton", ""}, false, "", nullptr, 1},
+        {"Discard removes the copy", {"discardButton", ""}, true, "", nullptr, 1},
+        {"Save As writes the edit where chosen", {"saveAsButton", "saved/note.txt"}, true, "", "saved/note.txt", 2},
+        {"Save As over a link replaces the link", {"saveAsButton", "saved/link.txt"}, true, "outside.txt",
+         "saved/link.txt", 3},
+        {"Save As, then the save dialog's Cancel, keeps the window", {"saveAsButton", ""}, false, "", nullptr, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_desktop.opened.clear();
+        OpenAndEdit();
+        fs::create_directories(m_dir / "saved");
+        if (!row.link.empty()) {
+            test::WriteBytes(m_dir / row.link, "theirs");
+            fs::create_symlink(m_dir / row.link, m_dir / "saved/link.txt");
+        }
+        Answers answers = row.answers;
+        if (!answers.saveTo.empty())
+            answers.saveTo = m_dir / answers.saveTo;
+        const auto met = Answering(answers, [&] { ChooseExit(); });
+        ASSERT_EQ(met.size(), static_cast<std::size_t>(row.dialogs));
+        EXPECT_EQ(met[0], std::make_pair(QStringLiteral("changedCopyBox"), kQuestion));
+        if (row.dialogs > 1) {
+            // The save dialog starts beside the archive.
+            EXPECT_EQ(met[1].first, QStringLiteral("saveCopyDialog"));
+            EXPECT_EQ(met[1].second, QString::fromStdString(m_dir.Path().string()));
+        }
+        EXPECT_EQ(m_run->Frame()->isVisible(), !row.closes);
+        if (row.savedAs) {
+            EXPECT_FALSE(fs::is_symlink(m_dir / row.savedAs));
+            EXPECT_EQ(ReadBytes(m_dir / row.savedAs), "edited in another program\n");
+            EXPECT_EQ(ListTree(m_dir / "saved").size(), 1u) << "no hidden file left beside it";
+        }
+        if (!row.link.empty()) {
+            EXPECT_EQ(ReadBytes(m_dir / row.link), "theirs");
+        }
+        if (row.closes) {
+            EXPECT_EQ(fs::exists(m_note), std::string(row.answers.button) != "discardButton");
+        } else {
+            // The window stays with its archive and the edited copy.
+            EXPECT_EQ(ReadBytes(m_note), "edited in another program\n");
+            EXPECT_EQ(m_run->Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - a%1.snarv").arg(m_count));
+            // Asked again at the next exit: answered with Discard now.
+            const auto again = Answering({"discardButton", ""}, [&] { ChooseExit(); });
+            EXPECT_EQ(again.size(), 1u);
+            EXPECT_FALSE(m_run->Frame()->isVisible());
+        }
+        m_run->Finish();
+        EXPECT_FALSE(fs::exists(m_note));
+        EXPECT_FALSE(fs::exists(m_same));
+        EXPECT_TRUE(Kept().empty());
+        m_run.reset();
+        fs::remove_all(m_dir / "saved");
+    }
+}
+
+TEST_F(ChangedCopyTest, UnchangedCopiesAskNothingAndGoWithTheWindow)
+{
+    Open({{"docs\\note.txt", "as stored\n"}, {"docs\\same.txt", "unchanged"}});
+    Select("docs\\");
+    DoubleClick(RowOf("note.txt"));
+    DoubleClick(RowOf("same.txt"));
+    ASSERT_EQ(m_desktop.opened.size(), 2u);
+    // One untouched, one saved again with the bytes it had.
+    Edit(m_desktop.opened[1].path, "unchanged");
+    EXPECT_TRUE(Answering({}, [&] { ChooseExit(); }).empty());
+    EXPECT_FALSE(m_run->Frame()->isVisible());
+    m_run->Finish();
+    for (const TestDesktop::Opened& opened : m_desktop.opened)
+        EXPECT_FALSE(fs::exists(opened.path));
+    EXPECT_TRUE(Kept().empty());
+}
+
+TEST_F(ChangedCopyTest, OpeningAnotherArchiveAsksOnceItHasLoaded)
+{
+    OpenAndEdit();
+    const std::string first = LastArchive();
+    const std::string other = m_dir / "other.snarv";
+    test::WriteBytes(other, test::BuildArchive({{"other\\x.txt", "x"}}));
+    const std::string damaged = m_dir / "damaged.snarv";
+    test::WriteBytes(damaged, "no archive at all");
+
+    // A file that does not load asks nothing: it changes nothing.
+    auto met = Answering({}, [&] { EXPECT_EQ(theApp.OpenDocumentFile(QString::fromStdString(damaged)), nullptr); });
+    ASSERT_EQ(met.size(), 1u);
+    EXPECT_EQ(met[0].first, QStringLiteral("errorBox"));
+    EXPECT_TRUE(met[0].second.contains(QStringLiteral("damaged.snarv"))) << met[0].second.toStdString();
+
+    // Cancel keeps the open archive.
+    met = Answering({"cancelButton", ""}, [&] { EXPECT_EQ(theApp.OpenDocumentFile(QString::fromStdString(other)), nullptr); });
+    ASSERT_EQ(met.size(), 1u);
+    EXPECT_EQ(met[0].second, kQuestion);
+    EXPECT_EQ(m_run->Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - a1.snarv"));
+    EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+    EXPECT_EQ(ReadBytes(m_note), "edited in another program\n");
+
+    // Save As, then the other archive opens; the saved copy is not asked about again.
+    met = Answering({"saveAsButton", m_dir / "kept.txt"},
+                    [&] { EXPECT_NE(theApp.OpenDocumentFile(QString::fromStdString(other)), nullptr); });
+    ASSERT_EQ(met.size(), 2u);
+    EXPECT_EQ(ReadBytes(m_dir / "kept.txt"), "edited in another program\n");
+    EXPECT_EQ(m_run->Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - other.snarv"));
+    EXPECT_TRUE(Answering({}, [&] { ChooseExit(); }).empty());
+    EXPECT_NE(first, other);
+}
+
+TEST_F(ChangedCopyTest, AnEndThatNobodyIsAskedAboutKeepsTheChangedCopy)
+{
+    // As after SIGTERM: the run ends without the window's close.
+    OpenAndEdit();
+    const std::string privateFolder = theApp.m_privateFolder.Path();
+    const auto boxes = test::CollectMessageBoxes([&] { m_run->Finish(); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(fs::exists(privateFolder));
+    const std::vector<std::pair<std::string, std::string>> expected = {{"note.txt", "edited in another program\n"}};
+    EXPECT_EQ(Kept(), expected);
+}
+
+TEST_F(ChangedCopyTest, ARecentArchiveWhoseOpenIsCancelledStaysInTheList)
+{
+    Open({{"first.txt", "1"}});
+    OpenAndEdit();
+    ASSERT_EQ(theApp.GetRecentFileList().Count(), 2);
+    const QString second = theApp.GetRecentFileList()[0];
+    // The first archive again, from the File menu's list; Cancel at the question.
+    const auto met = Answering({"cancelButton", ""}, [&] { theApp.ExecuteCommand(ID_FILE_MRU_FIRST + 1); });
+    ASSERT_EQ(met.size(), 1u);
+    EXPECT_EQ(met[0].second, kQuestion);
+    EXPECT_EQ(m_run->Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - a2.snarv"));
+    ASSERT_EQ(theApp.GetRecentFileList().Count(), 2);
+    EXPECT_EQ(theApp.GetRecentFileList()[0], second);
+    Answering({"discardButton", ""}, [&] { ChooseExit(); });
 }
 
 } // namespace

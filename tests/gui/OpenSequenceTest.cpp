@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "TestFiles.h"
 #include "WindowParts.h"
 #include "app/Resource.h"
+#include "framework/CommandIds.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "base/CurrentCodePage.h"
@@ -368,7 +371,7 @@ TEST_F(OpenSequenceTest, AZeroByteFileOpensAsAnEmptyArchive)
     EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(empty)));
 }
 
-TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpacksNothing)
+TEST_F(OpenSequenceTest, ALoadThatFailsChangesNothingAndTheOpenArchiveStaysUsable)
 {
     struct Row {
         const char* what;
@@ -407,25 +410,40 @@ TEST_F(OpenSequenceTest, ALoadThatFailsLeavesAnUntitledDocumentThatShowsAndUnpac
         EXPECT_EQ(box->icon, QMessageBox::Warning);
         EXPECT_TRUE(box->text.contains(QStringLiteral("damaged"))) << box->text.toStdString();
         EXPECT_TRUE(box->text.contains(row.says)) << box->text.toStdString();
-        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - Untitled"));
-        EXPECT_TRUE(Doc().GetPathName().isEmpty());
+        // The open archive stays: its title, its tree, the folder's files in the
+        // list, its catalog and skeleton, and the recent files.
+        EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - good.snarv"));
+        EXPECT_EQ(Doc().GetPathName(), Q(fs::canonical(archive)));
         EXPECT_FALSE(Doc().IsModified());
-        EXPECT_EQ(updates.count(), 1);
-        ExpectNothingShown(run);
-        EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+        EXPECT_EQ(updates.count(), 0);
+        EXPECT_EQ(theApp.m_catalog.m_fileList.size(), 2u);
+        EXPECT_EQ(test::ListTree(Scratch()), std::vector<std::string>{"docs/"});
+        EXPECT_EQ(test::FolderTree(run.Frame())->model()->rowCount(), 1);
+        EXPECT_EQ(test::FileList(run.Frame())->model()->rowCount(), 1);
+        EXPECT_EQ(test::FileList(run.Frame())->model()->index(0, 0).data().toString(), QStringLiteral("file.txt"));
+        ASSERT_EQ(theApp.GetRecentFileList().Count(), 1);
+        EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archive)));
 
         // Both commands, on every row the list shows and on the folder the tree
-        // last offered, write nothing and say nothing.
-        test::TestDir target;
+        // last offered, unpack the open archive's files.
         auto* list = test::FileList(run.Frame());
         list->selectAll();
-        for (const auto& [command, view] : {std::pair<int, View*>{ID_UNSNARV_FILES, list},
-                                            std::pair<int, View*>{ID_UNSNARV_FOLDER, test::FolderTree(run.Frame())}}) {
-            SCOPED_TRACE(command);
+        struct Command {
+            int id;
+            View* view;
+            const char* writes;
+            std::vector<std::string> tree; // what the target then holds
+        };
+        for (const Command& command : {Command{ID_UNSNARV_FILES, list, "file.txt", {"file.txt"}},
+                                       Command{ID_UNSNARV_FOLDER, test::FolderTree(run.Frame()), "docs/file.txt",
+                                                       {"docs/", "docs/file.txt"}}}) {
+            SCOPED_TRACE(command.id);
+            test::TestDir target;
             CFolderDialog::SetNextResultForTesting(target.Path().string());
-            const auto boxes = test::CollectMessageBoxes([&, command = command, view = view] { theApp.ExecuteCommand(command, view); });
+            const auto boxes = test::CollectMessageBoxes([&] { theApp.ExecuteCommand(command.id, command.view); });
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-            EXPECT_TRUE(test::ListTree(target.Path()).empty());
+            EXPECT_EQ(test::ListTree(target.Path()), command.tree);
+            EXPECT_EQ(test::ReadBytes(target.Path() / command.writes), "in docs");
         }
     }
 }
@@ -514,6 +532,26 @@ TEST_F(OpenSequenceTest, DroppedFilesOpenOneAfterAnotherAndTheLastThatOpensStays
     EXPECT_EQ(recent[2], Q(fs::canonical(archives[0])));
 }
 
+TEST_F(OpenSequenceTest, ADroppedArchiveWhosePathIsNotUtf8Opens)
+{
+    const std::string latin = Archive("caf\xE9.snarv", {"latin"});
+    ExplorerRun run;
+    QMimeData data;
+    // As a file manager drags it: the URL keeps the bytes percent-encoded.
+    data.setUrls({QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(latin).toPercentEncoding("/"))});
+    const auto boxes = CollectMessageBoxes([&] {
+        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.Frame(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.Frame(), &drop);
+        test::ProcessEvents();
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - caf\uFFFD.snarv"));
+    EXPECT_EQ(Doc().GetPath(), latin);
+}
+
 TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
 {
     std::vector<std::string> archives;
@@ -569,6 +607,140 @@ TEST_F(OpenSequenceTest, RecentFilesKeepTheEightNewestNewestFirst)
     ExplorerRun again;
     EXPECT_EQ(theApp.GetRecentFileList().Count(), 8);
     EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archives[4])));
+}
+
+TEST_F(OpenSequenceTest, ArchivesInAWindowsScratchFolderNeverGoToTheRecentFiles)
+{
+    const std::string tmp = std::string(qgetenv("TMPDIR"));
+    ExplorerRun run;
+    struct Row {
+        const char* what;
+        std::string folder; // where the archive is opened from
+        bool remembered;
+    };
+    const std::vector<Row> rows = {
+        // Where a file opened from the list lands, a nested archive say.
+        {"this window's folder", theApp.m_privateFolder.MakeFolder("opened-"), false},
+        {"another window's folder", SharedRoot() + "window-Ab12Cd/opened-Ef34Gh/", false},
+        {"anywhere below the scratch root", SharedRoot() + "other/", false},
+        {"a window's folder outside the scratch root", tmp + "/Vantrel-window-Xy12Zw/opened-Qr34St/", false},
+        {"a window's folder being removed", tmp + "/Vantrel-removing-Xy12Zw/opened-Qr34St/", false},
+        {"a folder of the temporary directory that is no window's", tmp + "/Vantrel-notes/", true},
+        {"a file right in the temporary directory named like one", tmp + "/", true},
+        {"the test's own folder", m_dir.Path().string() + "/", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::create_directories(row.folder);
+        const std::string archive = row.folder + (row.remembered ? "Vantrel-window-inner.snarv" : "inner.snarv");
+        test::WriteBytes(archive, BuildArchive({{"nested\\x.txt", "x"}}));
+        const int before = theApp.GetRecentFileList().Count();
+        ASSERT_NE(theApp.OpenDocumentFile(Q(archive)), nullptr);
+        EXPECT_EQ(run.Frame()->windowTitle(), QString::fromStdString("Vantrel Explorer - " + fs::path(archive).filename().string()));
+        if (row.remembered) {
+            ASSERT_EQ(theApp.GetRecentFileList().Count(), before + 1);
+            EXPECT_EQ(theApp.GetRecentFileList()[0], Q(fs::canonical(archive)));
+        } else {
+            EXPECT_EQ(theApp.GetRecentFileList().Count(), before);
+        }
+        fs::remove(archive);
+    }
+    run.Finish();
+    EXPECT_EQ(SettingsList().size(), 3);
+}
+
+TEST_F(OpenSequenceTest, AnArchiveWhosePathIsNotUtf8OpensAndStaysInTheRecentFilesAsItsBytes)
+{
+    // Latin-1 bytes under a UTF-8 locale: shown with a replacement character.
+    const std::string latin = Archive("caf\xE9.snarv", {"latin"});
+    const QString shown = QStringLiteral("caf\uFFFD.snarv");
+    const std::string other = Archive("other.snarv", {"other"});
+    {
+        // Remembered by an earlier run, as its bytes.
+        QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+        settings.setValue(QStringLiteral("Recent File List/File1"), QByteArray::fromStdString(latin));
+        settings.setValue(QStringLiteral("Recent File List/File2"), Q(other));
+    }
+    {
+        ExplorerRun run;
+        CMainFrame* frame = run.Frame();
+        QMenu* menu = test::FileMenu(frame);
+        menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->text().startsWith(QStringLiteral("&1 ")))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->text().endsWith(shown)) << entry->text().toStdString();
+        const auto boxes = CollectMessageBoxes([&] { entry->trigger(); });
+        menu->hide();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - ") + shown);
+        EXPECT_EQ(Doc().GetPath(), latin);
+        EXPECT_TRUE(fs::is_directory(Scratch() + "latin"));
+        ASSERT_EQ(theApp.GetRecentFileList().Count(), 2);
+        EXPECT_EQ(theApp.GetRecentFileList().PathAt(0), latin);
+
+        // Opened anew by its bytes, from elsewhere first: the same entry moves up again.
+        ASSERT_NE(theApp.OpenDocumentFile(Q(other)), nullptr);
+        ASSERT_NE(theApp.OpenDocumentFile(latin), nullptr);
+        EXPECT_EQ(theApp.GetRecentFileList().Count(), 2);
+        EXPECT_EQ(theApp.GetRecentFileList().PathAt(0), latin);
+    }
+    // Written back as the bytes, the UTF-8 path as text.
+    QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toByteArray().toStdString(), latin);
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File2")).typeId(), QMetaType::QString);
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File2")).toString(), Q(fs::canonical(other)));
+
+    // Gone, it is named as shown, and leaves the list.
+    fs::remove(latin);
+    ExplorerRun run;
+    const auto box = ExpectMessageBox([&] { theApp.ExecuteCommand(ID_FILE_MRU_FIRST); });
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text.contains(shown)) << box->text.toStdString();
+    EXPECT_EQ(theApp.GetRecentFileList().Count(), 1);
+}
+
+TEST_F(OpenSequenceTest, TheOpenDialogOpensAnArchiveWhosePathIsNotUtf8)
+{
+    const std::string latin = Archive("caf\xE9.snarv", {"latin"});
+    const std::string lookalike = Archive("caf\xE8.snarv", {"other"});
+    ExplorerRun run;
+    CMainFrame* frame = run.Frame();
+    QAction* open = test::FileMenu(frame)->actions().value(0);
+    ASSERT_NE(open, nullptr);
+    // Both names show alike in the dialog, which cannot tell them apart: the
+    // choice stays as the dialog gave it, and its open says that it is not there.
+    const QString chosen = Q(m_dir.Path()) + QStringLiteral("/caf\uFFFD.snarv");
+    EXPECT_EQ(Application::PathOfChosenFile(chosen), QFile::encodeName(chosen).toStdString());
+    fs::remove(lookalike);
+    EXPECT_EQ(Application::PathOfChosenFile(chosen), latin);
+    const int dialogs = test::WithModalDialogs([&] { open->trigger(); }, [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            // The dialog refused the choice ("File not found"): the test fails, and
+            // the dialog is left with Cancel.
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ADD_FAILURE() << "a second dialog: " << (box ? box->text().toStdString() : "");
+            static_cast<QDialog*>(modal)->reject();
+            if (auto* parent = qobject_cast<QFileDialog*>(modal->parentWidget()))
+                QTimer::singleShot(0, parent, [parent] { parent->reject(); });
+            return;
+        }
+        dialog->setDirectory(Q(m_dir.Path()));
+        // The person picks the entry the dialog shows, then Open (queued: the
+        // dialog's own questions are met by the next round; not the Enter key,
+        // which the name's completer may take while the folder still loads).
+        dialog->selectFile(QStringLiteral("caf\uFFFD.snarv"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("caf\uFFFD.snarv"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vantrel Explorer - caf\uFFFD.snarv"));
+    EXPECT_EQ(Doc().GetPath(), latin);
 }
 
 TEST_F(OpenSequenceTest, ARecentEntryOpensFromTheMenuAndOneThatFailsDisappears)

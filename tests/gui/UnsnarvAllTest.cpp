@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "framework/CommandIds.h"
 #include "ToolRun.h"
 #include "UnpackWindowTest.h"
 #include "app/Resource.h"
@@ -114,11 +115,14 @@ TEST_F(UnsnarvAllTest, GrayedWithoutAnArchiveAndTheKeyDoesNothingThen)
                     .empty());
     EXPECT_EQ(test::ReadBytes(out + "/a.txt"), "a");
 
-    // A load that fails leaves an untitled document: grayed again.
+    // A file that cannot be opened, or one that does not load, changes nothing;
+    // a new document grays it again.
     test::ExpectMessageBox([&] { theApp.OpenDocumentFile(QString::fromStdString(m_dir / "missing.snarv")); });
-    EXPECT_TRUE(UnsnarvAll()->isEnabled()); // a file that cannot be opened changes nothing
+    EXPECT_TRUE(UnsnarvAll()->isEnabled());
     test::WriteBytes(m_dir / "broken.snarv", test::Le32(3));
     test::ExpectMessageBox([&] { theApp.OpenDocumentFile(QString::fromStdString(m_dir / "broken.snarv")); });
+    EXPECT_TRUE(UnsnarvAll()->isEnabled());
+    EXPECT_TRUE(theApp.ExecuteCommand(ID_FILE_NEW));
     EXPECT_FALSE(UnsnarvAll()->isEnabled());
 }
 

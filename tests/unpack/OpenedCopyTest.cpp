@@ -2,6 +2,7 @@
 // mode of the copy, and what it does with names and archives that it must not take.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +102,100 @@ TEST_F(OpenedCopyTest, AnArchiveThatChangedSinceItWasLoadedIsNotCopiedFrom)
     test::WriteBytes(m_archive, test::BuildArchive({{"d\\a.txt", "new!"}}));
     EXPECT_THROW(Copy(0), FileError);
     EXPECT_TRUE(ListTree(m_folder).empty());
+}
+
+TEST_F(OpenedCopyTest, ACopyCountsAsChangedOnlyWhenItsBytesDifferFromTheStoredOnes)
+{
+    using Clock = fs::file_time_type::clock;
+    struct Row {
+        const char* what;
+        void (*change)(const std::string& copy, const std::string& archive);
+        bool changed;
+    };
+    // An editor writes in place, or writes a new file and renames it over the copy.
+    static const auto write = [](const std::string& path, const std::string& bytes) {
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        test::WriteBytes(path, bytes);
+        fs::last_write_time(path, Clock::now() + std::chrono::hours(1));
+    };
+    const Row rows[] = {
+        {"untouched", [](const std::string&, const std::string&) {}, false},
+        {"saved again with the same bytes", [](const std::string& c, const std::string&) { write(c, "stored bytes"); },
+         false},
+        {"touched only",
+         [](const std::string& c, const std::string&) { fs::last_write_time(c, Clock::now() + std::chrono::hours(1)); },
+         false},
+        {"as many other bytes", [](const std::string& c, const std::string&) { write(c, "STORED BYTES"); }, true},
+        {"longer", [](const std::string& c, const std::string&) { write(c, "stored bytes, and more"); }, true},
+        {"emptied", [](const std::string& c, const std::string&) { write(c, ""); }, true},
+        {"replaced by a new file of the same bytes",
+         [](const std::string& c, const std::string&) {
+             test::WriteBytes(c + ".new", "stored bytes");
+             fs::rename(c + ".new", c);
+         },
+         false},
+        {"replaced by a new file of other bytes",
+         [](const std::string& c, const std::string&) {
+             test::WriteBytes(c + ".new", "edited bytes");
+             fs::rename(c + ".new", c);
+         },
+         true},
+        {"deleted", [](const std::string& c, const std::string&) { fs::remove(c); }, false},
+        // The stored bytes cannot be compared any more: a copy that is not as it was made is kept.
+        {"saved again, the archive gone",
+         [](const std::string& c, const std::string& a) {
+             write(c, "stored bytes");
+             fs::remove(a);
+         },
+         true},
+        {"untouched, the archive gone", [](const std::string&, const std::string& a) { fs::remove(a); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(m_folder);
+        Load({{"a.txt", "first"}, {"docs\\note.txt", "stored bytes"}});
+        const OpenedCopy copy = Copy(1);
+        ASSERT_FALSE(copy.path.empty());
+        const FileRecord& record = m_catalog.m_fileList.at(1);
+        const StoredRange range{m_catalog.m_nDataStart, record.nPosition, record.nSize};
+        row.change(copy.path, m_archive);
+        EXPECT_EQ(IsOpenedCopyChanged(copy, {m_archive, m_catalog.m_archiveIdentity}, range), row.changed);
+    }
+}
+
+TEST_F(OpenedCopyTest, SaveFileAsReplacesWhatStandsAtTheNameWithoutFollowingIt)
+{
+    const std::string source = m_dir / "source.txt";
+    test::WriteBytes(source, "the edit");
+    const fs::path target = m_dir / "target";
+    fs::create_directories(target);
+    test::WriteBytes(m_dir / "outside.txt", "theirs");
+    struct Row {
+        const char* what;
+        void (*plant)(const fs::path& at, const fs::path& outside);
+    };
+    const Row rows[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}},
+        {"a file", [](const fs::path& at, const fs::path&) { test::WriteBytes(at, "old"); }},
+        {"a link to a file", [](const fs::path& at, const fs::path& o) { fs::create_symlink(o, at); }},
+        {"a dangling link", [](const fs::path& at, const fs::path&) { fs::create_symlink("/nonexistent/x", at); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path at = target / "saved.txt";
+        fs::remove(at);
+        row.plant(at, m_dir / "outside.txt");
+        SaveFileAs(source, at);
+        EXPECT_FALSE(fs::is_symlink(at));
+        EXPECT_EQ(ReadBytes(at), "the edit");
+        EXPECT_EQ(ReadBytes(m_dir / "outside.txt"), "theirs");
+        EXPECT_EQ(ListTree(target), std::vector<std::string>{"saved.txt"});
+    }
+    // A directory at the name, or a folder that is not there: an error, and nothing left behind.
+    fs::create_directory(target / "folder");
+    EXPECT_THROW(SaveFileAs(source, (target / "folder").string()), FileError);
+    EXPECT_THROW(SaveFileAs(source, (target / "missing" / "x.txt").string()), FileError);
+    EXPECT_EQ(ListTree(target), (std::vector<std::string>{"folder/", "saved.txt"}));
 }
 
 } // namespace
