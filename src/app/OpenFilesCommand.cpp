@@ -122,7 +122,7 @@ void CVantrelExplorerDoc::OnOpenFiles()
                 continue;
             }
             theApp.m_openedFiles.Add({copy, archive, RangeOfItem(*list, item),
-                                      QString::fromStdString(CurrentCodePage().ToUtf8(name))});
+                                      ShownText(CurrentCodePage().ToUtf8(name))});
             const QString path = QFile::decodeName(QByteArray::fromStdString(copy.path));
             const QMimeType type = TypeOfFile(path);
             if (DesktopWouldRunFile(path)) {

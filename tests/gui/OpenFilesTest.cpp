@@ -522,6 +522,20 @@ TEST_F(ChangedCopyTest, FileExitAsksAboutTheChangedCopyAndDoesWhatTheAnswerSays)
     }
 }
 
+TEST_F(ChangedCopyTest, TheQuestionNamesAFileWithBidiMarksAsMarks)
+{
+    // Read raw, "note\u202Etxt.gnp" would ask about "notepng.txt".
+    Open({{"d\\note\xE2\x80\xAEtxt.gnp", "as stored\n"}});
+    Select("d\\");
+    DoubleClick(RowOf("note?txt.gnp"));
+    ASSERT_EQ(m_desktop.opened.size(), 1u);
+    Edit(m_desktop.opened[0].path, "edited in another program\n");
+    const auto met = Answering({"discardButton", ""}, [&] { ChooseExit(); });
+    ASSERT_EQ(met.size(), 1u);
+    EXPECT_EQ(met[0].second, QStringLiteral("note?txt.gnp was changed in another program. Save it?"));
+    m_run->Finish();
+}
+
 TEST_F(ChangedCopyTest, UnchangedCopiesAskNothingAndGoWithTheWindow)
 {
     Open({{"docs\\note.txt", "as stored\n"}, {"docs\\same.txt", "unchanged"}});
