@@ -46,6 +46,17 @@ using test::ExplorerRun;
 
 QString Q(const std::string& path) { return QString::fromStdString(path); }
 
+/// What the window receives when files from a file manager are dragged onto it and dropped.
+void DropOn(QWidget* frame, const QMimeData& data)
+{
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    test::ProcessEvents();
+}
+
 class OpenSequenceTest : public ::testing::Test {
 protected:
     // Every test starts with no recent files, whichever ran before in this process.
@@ -514,14 +525,7 @@ TEST_F(OpenSequenceTest, DroppedFilesOpenOneAfterAnotherAndTheLastThatOpensStays
     for (const std::string& path : archives)
         urls.append(QUrl::fromLocalFile(Q(path)));
     data.setUrls(urls);
-    const auto boxes = CollectMessageBoxes([&] {
-        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(run.Frame(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(run.Frame(), &drop);
-        test::ProcessEvents();
-    });
+    const auto boxes = CollectMessageBoxes([&] { DropOn(run.Frame(), data); });
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(updates.count(), 3);
     EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - d3.snarv"));
@@ -539,14 +543,7 @@ TEST_F(OpenSequenceTest, ADroppedArchiveWhosePathIsNotUtf8Opens)
     QMimeData data;
     // As a file manager drags it: the URL keeps the bytes percent-encoded.
     data.setUrls({QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(latin).toPercentEncoding("/"))});
-    const auto boxes = CollectMessageBoxes([&] {
-        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(run.Frame(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(run.Frame(), &drop);
-        test::ProcessEvents();
-    });
+    const auto boxes = CollectMessageBoxes([&] { DropOn(run.Frame(), data); });
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - caf\uFFFD.snarv"));
     EXPECT_EQ(Doc().GetPath(), latin);
