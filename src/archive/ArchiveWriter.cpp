@@ -54,15 +54,12 @@ void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
     if (size > kFormatFieldMax)
         throw FormatLimitError(FormatLimit::FileSize, Entry(k) + " holds " + Bytes(size) +
                                                           "; a stored file holds at most " + Bytes(kFormatFieldMax));
-    // Checked before a byte of the name is looked at.
+    // The checks of lengths come before a byte of the name is looked at.
     if (storedName.size() > static_cast<std::uint64_t>(kFormatFieldMax))
         throw FormatLimitError(FormatLimit::NameLength,
                                "the name of " + Entry(k) + " is " +
                                    Bytes(static_cast<std::int64_t>(storedName.size())) +
                                    " long; a stored name is at most " + Bytes(kFormatFieldMax) + " long");
-    if (storedName.find('\0') != std::string_view::npos)
-        throw FormatLimitError(FormatLimit::NameTerminator,
-                               "the name of " + Entry(k) + " holds a NUL byte, where a reader would end it");
 
     // The directory's length is known only at the last entry; the entries
     // still to come take 9 bytes each at the least, so a directory or a
@@ -80,6 +77,9 @@ void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
                                "the data of " + Entry(k) + " would begin at offset " +
                                    WithDigitGroups(least + m_position) +
                                    " at the least, past the last position an archive holds (" + Max() + ")");
+    if (storedName.find('\0') != std::string_view::npos)
+        throw FormatLimitError(FormatLimit::NameTerminator,
+                               "the name of " + Entry(k) + " holds a NUL byte, where a reader would end it");
 
     PutRawEntry(m_sink, static_cast<std::int32_t>(size), static_cast<std::int32_t>(storedName.size()), storedName);
     m_sink.Write(std::string_view("\0", 1));
