@@ -50,6 +50,9 @@ private:
 /// so that a directory of a million small entries costs few system calls.
 /// Close() writes what the buffer still holds; a sink destroyed without it (on
 /// the way out of an error) leaves the file short.
+/// It opens the path as File::CreateForWriting does, following a link that
+/// stands there and truncating what is there: for outputs of our own (the demo,
+/// the benchmarks, the tests' private folders), not for a name a user gives.
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(const std::string& path);
