@@ -20,6 +20,9 @@ namespace vantrel {
 /// name or a position at the entry that breaks it). Calls out of order throw
 /// std::logic_error. After an error the sink holds a partial archive.
 ///
+/// It never goes back in the sink, so the sink may be a pipe; what it keeps is
+/// each entry's size (4 bytes an entry), to hold the data to it.
+///
 ///     ArchiveWriter writer(sink, 2);
 ///     writer.AddEntry("a.txt", 3);
 ///     writer.AddEntry("d\\b.txt", 2);
