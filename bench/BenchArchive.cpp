@@ -1,5 +1,6 @@
 #include "BenchArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <utility>
 #include <stdexcept>
 #include <vector>
+
+#include "archive/ArchiveWriter.h"
 
 namespace vantrel::bench {
 
@@ -54,18 +57,12 @@ void Put(std::FILE* file, const void* data, std::size_t size)
         throw std::runtime_error("write failed");
 }
 
-void PutLe32(std::FILE* file, std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                    static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-    Put(file, bytes, 4);
-}
+std::size_t PatternStart(std::int32_t k) { return (static_cast<std::size_t>(k) * 7919) % kPatternSize; }
 
 void PutContent(std::FILE* file, std::int32_t k, std::int32_t size)
 {
     const std::vector<char>& pattern = Pattern();
-    std::size_t at = (static_cast<std::size_t>(k) * 7919) % kPatternSize;
+    std::size_t at = PatternStart(k);
     for (auto left = static_cast<std::size_t>(size); left > 0;) {
         const std::size_t take = std::min(left, kPatternSize - at);
         Put(file, pattern.data() + at, take);
@@ -73,6 +70,25 @@ void PutContent(std::FILE* file, std::int32_t k, std::int32_t size)
         at = 0;
     }
 }
+
+// The same bytes as PutContent, for the archive writer.
+class ContentSource final : public ByteSource {
+public:
+    ContentSource(std::int32_t k, std::int32_t size) : m_at(PatternStart(k)), m_left(static_cast<std::size_t>(size)) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override
+    {
+        const std::size_t take = std::min({size, m_left, kPatternSize - m_at});
+        std::memcpy(buffer, Pattern().data() + m_at, take);
+        m_left -= take;
+        m_at = (m_at + take) % kPatternSize;
+        return take;
+    }
+
+private:
+    std::size_t m_at;
+    std::size_t m_left;
+};
 
 // One ustar header block. Fields are octal text; the checksum is the byte sum
 // of the block with the checksum field read as blanks.
@@ -178,21 +194,19 @@ std::int32_t BenchLayout::Size(std::int32_t k) const
 
 void WriteBenchArchive(const BenchLayout& layout, const std::string& path)
 {
-    const FilePtr file = OpenForWriting(path);
-    PutLe32(file.get(), layout.entries);
+    FileSink sink(path);
+    ArchiveWriter writer(sink, layout.entries);
     for (std::int32_t record = 0; record < layout.entries; ++record) {
         const std::int32_t k = layout.FileAt(record);
-        const std::string stored = layout.StoredName(k);
-        PutLe32(file.get(), layout.Size(k));
-        PutLe32(file.get(), static_cast<std::int32_t>(stored.size()));
-        Put(file.get(), stored.c_str(), stored.size() + 1);
+        writer.AddEntry(layout.StoredName(k), layout.Size(k));
     }
     for (std::int32_t record = 0; record < layout.entries; ++record) {
         const std::int32_t k = layout.FileAt(record);
-        PutContent(file.get(), k, layout.Size(k));
+        ContentSource content(k, layout.Size(k));
+        writer.WriteData(content);
     }
-    if (std::fflush(file.get()) != 0)
-        throw std::runtime_error("write failed: " + path);
+    writer.Finish();
+    sink.Close();
 }
 
 void WriteBenchTar(const BenchLayout& layout, const std::string& path)

@@ -44,8 +44,8 @@ struct BenchLayout {
     std::int32_t Size(std::int32_t k) const;
 };
 
-/// Streams the layout's archive to `path`: the directory, then the data, through
-/// a large buffer, so that a million entries or a gigabyte never sit in memory.
+/// Streams the layout's archive to `path` with the archive writer: the directory,
+/// then the data, so that a million entries or a gigabyte never sit in memory.
 void WriteBenchArchive(const BenchLayout& layout, const std::string& path);
 
 /// Writes the same files as an uncompressed tar (ustar): the same paths with '/',

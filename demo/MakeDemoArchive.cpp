@@ -1,11 +1,12 @@
 // Writes a small archive that shows every kind of entry the viewer knows:
 // folders and subfolders, each file kind, sizes on both sides of the unit
 // thresholds, and two folders whose names differ only in letter case.
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include "ArchiveBuilder.h"
+#include "archive/ArchiveWriter.h"
 
 int main(int argc, char** argv)
 {
@@ -13,7 +14,10 @@ int main(int argc, char** argv)
         std::cerr << "usage: make-demo-archive OUTPUT\n";
         return 2;
     }
-    using vantrel::test::StoredFile;
+    struct StoredFile {
+        std::string storedName;
+        std::string content;
+    };
     const std::string text = "Welcome to the demo archive.\n";
     const std::vector<StoredFile> files = {
         {"readme.txt", text},
@@ -32,11 +36,17 @@ int main(int argc, char** argv)
         {"art\\maps\\townhall\\z.txt", "townhall z\n"},
         {"art\\maps\\w.txt", "maps w\n"},
     };
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    const std::string bytes = vantrel::test::BuildArchive(files);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::cerr << "make-demo-archive: cannot write " << argv[1] << "\n";
+    try {
+        vantrel::FileSink sink(argv[1]);
+        vantrel::ArchiveWriter writer(sink, static_cast<std::int64_t>(files.size()));
+        for (const StoredFile& file : files)
+            writer.AddEntry(file.storedName, static_cast<std::int64_t>(file.content.size()));
+        for (const StoredFile& file : files)
+            writer.WriteData(file.content);
+        writer.Finish();
+        sink.Close();
+    } catch (const std::exception& error) {
+        std::cerr << "make-demo-archive: " << error.what() << "\n";
         return 1;
     }
     return 0;

@@ -1,19 +1,30 @@
-// Writes a seed corpus for one fuzz target, built with the archive builder, so
-// that no binary inputs need to live in the repository.
+// Writes a seed corpus for one fuzz target, built with the archive writer (its
+// raw fields for the damaged ones), so that no binary inputs need to live in
+// the repository.
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "ArchiveBuilder.h"
 #include "FuzzPages.h"
+#include "archive/ArchiveWriter.h"
+#include "archive/RawArchive.h"
 
-using vantrel::test::BuildArchive;
-using vantrel::test::BuildRawArchive;
-using vantrel::test::Le32;
-using vantrel::test::RawEntryFor;
+using vantrel::Le32;
+using vantrel::RawEntryFor;
 
 namespace {
+
+std::string BuildArchive(const std::vector<vantrel::ArchiveFile>& files, std::string_view trailing = {})
+{
+    return vantrel::EncodeArchive(files) + std::string(trailing);
+}
+
+std::string BuildRawArchive(std::int32_t count, const std::vector<vantrel::RawEntry>& entries,
+                            std::string_view trailing = {})
+{
+    return vantrel::EncodeRawArchive(count, entries, trailing);
+}
 
 std::vector<std::string> ArchiveSeeds()
 {

@@ -1,9 +1,13 @@
 #pragma once
 
+// The tests' names for the archive writer of src/archive: the archives they
+// build are written by the same code as the demo's and the benchmarks'.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "archive/RawArchive.h"
 
 namespace vantrel::test {
 
@@ -14,18 +18,15 @@ struct StoredFile {
 };
 
 /// A well-formed archive holding `files` in this order, followed by `trailing`.
+/// A table that the format cannot hold throws (FormatLimitError).
 std::string BuildArchive(const std::vector<StoredFile>& files, std::string_view trailing = {});
 
 /// A directory entry exactly as it will stand in the file, for damaged archives:
 /// `nameField` is written as given (no NUL is added), whatever `nameLength` says.
-struct RawEntry {
-    std::int32_t size = 0;
-    std::int32_t nameLength = 0;
-    std::string nameField;
-};
+using RawEntry = vantrel::RawEntry;
 
 /// The entry of a well-formed directory for a name and a size: length, name and its NUL.
-RawEntry RawEntryFor(std::string_view storedName, std::int32_t size);
+using vantrel::RawEntryFor;
 
 /// An archive from raw fields: the count, the entries as given, then `trailing`
 /// (the data area, or anything else).
@@ -33,6 +34,6 @@ std::string BuildRawArchive(std::int32_t count, const std::vector<RawEntry>& ent
                             std::string_view trailing = {});
 
 /// Little-endian bytes of a 32-bit value.
-std::string Le32(std::int32_t value);
+using vantrel::Le32;
 
 } // namespace vantrel::test

@@ -1,10 +1,6 @@
 #include "BigArchives.h"
 
-#include <fstream>
-
-#include <gtest/gtest.h>
-
-#include "ArchiveBuilder.h"
+#include "archive/ArchiveWriter.h"
 
 namespace vantrel::test {
 
@@ -37,17 +33,14 @@ const BigArchive kBigArchives[2] = {
 
 void WriteBigArchive(const std::filesystem::path& path, const BigArchive& big)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << Le32(big.count);
-    for (std::int32_t k = 0; k < big.count; ++k) {
-        const std::string stored = big.name(k);
-        out << Le32(static_cast<std::int32_t>(big.content(k).size())) << Le32(static_cast<std::int32_t>(stored.size()))
-            << stored << '\0';
-    }
+    FileSink sink(path.string());
+    ArchiveWriter writer(sink, big.count);
     for (std::int32_t k = 0; k < big.count; ++k)
-        out << big.content(k);
-    out.close();
-    EXPECT_TRUE(out.good()) << "could not write " << path;
+        writer.AddEntry(big.name(k), static_cast<std::int64_t>(big.content(k).size()));
+    for (std::int32_t k = 0; k < big.count; ++k)
+        writer.WriteData(big.content(k));
+    writer.Finish();
+    sink.Close();
 }
 
 } // namespace vantrel::test

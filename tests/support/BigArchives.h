@@ -27,7 +27,8 @@ extern const BigArchive kBigArchives[2];
 inline const BigArchive& kHundredThousandFolders = kBigArchives[0];
 inline const BigArchive& kMillionEntries = kBigArchives[1];
 
-/// Writes the archive of `big` to `path` without keeping its entries in memory.
+/// Writes the archive of `big` to `path` without keeping its entries in memory;
+/// a file that cannot be written throws FileError.
 void WriteBigArchive(const std::filesystem::path& path, const BigArchive& big);
 
 } // namespace vantrel::test
