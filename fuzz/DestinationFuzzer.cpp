@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzPages.h"
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 #include "catalog/StoredName.h"
 #include "unpack/Destination.h"
 #include "unpack/FolderSelection.h"

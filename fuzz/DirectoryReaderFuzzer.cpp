@@ -11,7 +11,7 @@
 #include "FuzzInput.h"
 #include "FuzzPages.h"
 #include "base/Error.h"
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 #include "catalog/DirectoryReader.h"
 
 namespace {

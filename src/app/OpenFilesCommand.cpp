@@ -16,7 +16,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/ShownText.h"

@@ -11,7 +11,7 @@
 #include "app/ListItemRange.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"

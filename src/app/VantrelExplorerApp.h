@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "catalog/Catalog.h"
 #include "framework/Application.h"
 #include "framework/ImageList.h"

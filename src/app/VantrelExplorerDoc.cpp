@@ -2,7 +2,7 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "catalog/DirectoryReader.h"
 #include "scratch/ScratchFolder.h"
 #include "scratch/Skeleton.h"

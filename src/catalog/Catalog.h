@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "base/FileIdentity.h"
 #include "catalog/FileRecord.h"
 

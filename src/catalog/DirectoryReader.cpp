@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/CodePageDetector.h"
+#include "encodings/CodePageDetector.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 #include "catalog/StoredName.h"
 
 namespace vantrel {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
 

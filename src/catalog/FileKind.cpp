@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 

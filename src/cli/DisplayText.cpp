@@ -1,6 +1,6 @@
 #include "cli/DisplayText.h"
 
-#include "base/VisibleText.h"
+#include "encodings/VisibleText.h"
 #include "cli/OutputBuffer.h"
 
 namespace vantrel {

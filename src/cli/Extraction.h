@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "catalog/Catalog.h"
 #include "unpack/RecordChoice.h"
 #include "unpack/StoredFileCopy.h"

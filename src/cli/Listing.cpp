@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/CodePageDetector.h"
+#include "encodings/CodePageDetector.h"
 #include "catalog/StoredName.h"
 #include "cli/DisplayText.h"
 #include "cli/OutputBuffer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "catalog/Catalog.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/DirectoryDamage.h"

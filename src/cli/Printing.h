@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "base/File.h"
 #include "catalog/Catalog.h"
 #include "unpack/RecordChoice.h"

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/File.h"

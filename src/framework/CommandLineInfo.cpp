@@ -1,6 +1,6 @@
 #include "framework/CommandLineInfo.h"
 
-#include "base/CodePageOption.h"
+#include "encodings/CodePageOption.h"
 
 namespace vantrel {
 

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 #include "base/OwnedFd.h"
 #include "scratch/OpenDirectory.h"
 #include "scratch/ScratchRoot.h"

@@ -3,8 +3,8 @@
 #include <deque>
 #include <string>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "unpack/RecordChoice.h"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "catalog/Catalog.h"
 #include "unpack/RecordChoice.h"
 

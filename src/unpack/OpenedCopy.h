@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "unpack/SkippedEntry.h"
 #include "unpack/StoredFileCopy.h"
 

@@ -1,6 +1,6 @@
 #include "views/FileListModel.h"
 
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"

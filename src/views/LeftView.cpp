@@ -11,7 +11,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"

@@ -12,7 +12,7 @@
 #include "HostileTargets.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"

@@ -13,8 +13,8 @@
 #include "CodePageNameSets.h"
 #include "QtPrinters.h"
 #include "WindowParts.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {

@@ -25,7 +25,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "scratch/ScratchRoot.h"
 #include "unpackui/FolderDialog.h"
 #include "views/LeftView.h"

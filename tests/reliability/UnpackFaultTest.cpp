@@ -19,7 +19,7 @@
 #include "ExpectedTree.h"
 #include "SmallFileSystem.h"
 #include "TestFiles.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"

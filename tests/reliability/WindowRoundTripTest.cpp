@@ -14,8 +14,8 @@
 
 #include "RandomTable.h"
 #include "UnpackWindowTest.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "BigArchives.h"
 #include "UnpackWindowTest.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ScratchTestSupport.h"
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "scratch/Skeleton.h"
 
 namespace vantrel::test {

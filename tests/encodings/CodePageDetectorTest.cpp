@@ -10,8 +10,8 @@
 
 #include <iconv.h>
 
-#include "base/CodePage.h"
-#include "base/CodePageDetector.h"
+#include "encodings/CodePage.h"
+#include "encodings/CodePageDetector.h"
 #include "CodePageNameSets.h"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/CurrentCodePage.h"
+#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 
