@@ -11,7 +11,6 @@
 #include "app/StringTable.h"
 #include "app/VantrelExplorerDoc.h"
 #include "encodings/CodePage.h"
-#include "encodings/CurrentCodePage.h"
 #include "catalog/FileKind.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
@@ -101,7 +100,6 @@ bool CVantrelExplorerApp::InitInstance()
         const CodePage codePage =
             cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage();
         m_nameEncoding = codePage.IsOffered() ? codePage : CodePage::Auto();
-        SetCurrentCodePage(m_nameEncoding);
     } catch (const std::invalid_argument&) {
         return false;
     }
@@ -146,7 +144,6 @@ CodePage CVantrelExplorerApp::SavedCodePage() const
 void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
 {
     m_nameEncoding = CodePage::OfferedFromName(codePage);
-    SetCurrentCodePage(m_nameEncoding);
     WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
     ReloadDocument();
 }

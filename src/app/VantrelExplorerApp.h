@@ -39,9 +39,9 @@ public:
     void SetNameEncoding(const std::string& codePage);
 
     /// The code page names are read in as chosen (-O, the View menu, or what an
-    /// earlier run left): Automatic or one page. Under Automatic, the page of the
-    /// archive that is open is the catalog's m_codePage, which is also the
-    /// current code page while the archive is open.
+    /// earlier run left): Automatic or one page. The names of the archive that
+    /// is open are read in the catalog's m_codePage, the page Automatic chose
+    /// for it or this one.
     const CodePage& NameEncoding() const { return m_nameEncoding; }
 
     /// Writes the desktop's registration of the archive type and the program;

@@ -21,15 +21,13 @@ void CVantrelExplorerDoc::Serialize(LoadStream& stream)
     // Under Automatic the reader chooses the page from the archive's names; the
     // skeleton, the views and the unpack commands then read the names in it.
     ReadDirectory(stream, theApp.m_catalog, theApp.NameEncoding());
-    SetCurrentCodePage(theApp.m_catalog.m_codePage);
-    CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
+    CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList, theApp.m_catalog.m_codePage);
 }
 
 void CVantrelExplorerDoc::DeleteContents()
 {
     EmptyFolder(theApp.m_strScratchRoot);
     theApp.m_catalog.Clear();
-    SetCurrentCodePage(theApp.NameEncoding());
 }
 
 bool CVantrelExplorerDoc::OnCommand(int id)

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "encodings/CodePage.h"
-#include "encodings/CurrentCodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
 
@@ -48,6 +47,6 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
 /// in `codePage`; under Automatic (CodePage::Auto()) in the page that a
 /// CodePageDetector chooses from all of the archive's names, before any is split.
 /// The catalog's m_codePage says which page that was.
-void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage = CurrentCodePage());
+void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage);
 
 } // namespace vantrel

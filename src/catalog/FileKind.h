@@ -4,7 +4,6 @@
 #include <string>
 
 #include "encodings/CodePage.h"
-#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 
@@ -28,7 +27,7 @@ inline constexpr int kImageFolderOpen = kImageFolderClosed + 1;
 inline constexpr int kImageCount = kImageFolderOpen + 1;
 
 /// The kind of a file by the extension after its last dot, letter case ignored.
-int GetFileKind(std::string name, const CodePage& codePage = CurrentCodePage());
+int GetFileKind(std::string name, const CodePage& codePage);
 
 /// The "Size" column's text: bytes up to 1024, then "N KB" up to 1048576, then "N.NN MB".
 std::string GetSizeText(std::int32_t nSize);

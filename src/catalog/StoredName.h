@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "encodings/CodePage.h"
-#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 
@@ -18,6 +17,6 @@ struct StoredNameParts {
 /// Splits a stored name at its last backslash (multibyte-aware):
 ///   readme.txt -> readme.txt in ""; docs\img\logo.png -> logo.png in docs\img\;
 ///   \readme.txt -> \readme.txt in no folder; \docs\a.txt -> a.txt in \docs\.
-StoredNameParts SplitStoredName(std::string_view stored, const CodePage& codePage = CurrentCodePage());
+StoredNameParts SplitStoredName(std::string_view stored, const CodePage& codePage);
 
 } // namespace vantrel

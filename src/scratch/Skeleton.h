@@ -4,7 +4,6 @@
 #include <string>
 
 #include "encodings/CodePage.h"
-#include "encodings/CurrentCodePage.h"
 
 namespace vantrel {
 
@@ -13,6 +12,6 @@ namespace vantrel {
 /// Folder paths with a ".." piece get no directory. Nothing is created unless
 /// the root is a real directory owned by the user with no access for others.
 void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
-                    const CodePage& codePage = CurrentCodePage());
+                    const CodePage& codePage);
 
 } // namespace vantrel

@@ -8,6 +8,7 @@
 #include <QIcon>
 
 #include "app/FileListView.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -40,8 +41,9 @@ public:
     void SetKindIcons(std::vector<QIcon> icons);
 
     /// Replaces every row in one reset. `folderPath` (bytes) is what the "Path"
-    /// column shows on each row.
-    void SetRows(std::vector<Row> rows, const std::string& folderPath);
+    /// column shows on each row; the names and the path are read in `codePage`,
+    /// the page of the catalog they come from, which the rows keep with them.
+    void SetRows(std::vector<Row> rows, const std::string& folderPath, const CodePage& codePage);
     void Clear();
 
     const Row& RowAt(int row) const { return m_rows[static_cast<std::size_t>(row)].row; }
@@ -58,6 +60,7 @@ private:
         int kind = 0;
     };
     std::vector<Entry> m_rows;
+    CodePage m_codePage = CodePage::Auto(); ///< the page m_rows' names are read in
     QString m_folderText;
     std::vector<QIcon> m_kindIcons;
 };

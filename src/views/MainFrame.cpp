@@ -23,7 +23,6 @@
 #include "app/VantrelExplorerDoc.h"
 #include "encodings/CodePage.h"
 #include "encodings/CodePageDetector.h"
-#include "encodings/CurrentCodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/ShownText.h"
 #include "views/LeftView.h"

@@ -88,7 +88,7 @@ void CVantrelExplorerView::ListFolder(FolderPos folder)
     for (const FileRecord& record : catalog.m_fileList)
         if (record.posFolder == folder)
             rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
-    m_model.SetRows(std::move(rows), catalog.m_folderList[*folder]);
+    m_model.SetRows(std::move(rows), catalog.m_folderList[*folder], catalog.m_codePage);
 }
 
 int CVantrelExplorerView::GetSelectedCount() const
