@@ -49,7 +49,7 @@ public:
     int RegisterShellFileTypes();
 
     Catalog m_catalog;             ///< the open archive's directory; only the loader writes it
-    ImageList m_imlSmall;          ///< 16 x 16: the five file kinds, closed and open folder
+    ImageList m_imlSmall;          ///< 16 x 16: closed and open folder, the five file kinds (AppIcons.h)
     ImageList m_imlLarge;          ///< 32 x 32, the same images
     /// This window's own folder below the scratch root, made at the start of the
     /// run and removed at its end: the skeleton in its skeleton/, room beside it

@@ -12,7 +12,7 @@ namespace vantrel {
 namespace {
 
 struct KindTable {
-    int kind;
+    FileKind kind;
     std::initializer_list<std::string_view> extensions;
 };
 
@@ -27,7 +27,7 @@ const std::array<KindTable, 4> kKindTables = {{
 
 } // namespace
 
-int GetFileKind(std::string name, const CodePage& codePage)
+FileKind GetFileKind(std::string name, const CodePage& codePage)
 {
     const std::optional<std::size_t> dot = FindLastChar(name, '.', codePage);
     if (!dot)

@@ -101,7 +101,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         break;
     case KindRole:
         if (index.column() == kColumnName)
-            return entry.kind;
+            return static_cast<int>(entry.kind);
         break;
     }
     return {};

@@ -8,6 +8,7 @@
 #include <QIcon>
 
 #include "app/FileListView.h"
+#include "catalog/FileKind.h"
 #include "encodings/CodePage.h"
 
 namespace vantrel {
@@ -24,7 +25,7 @@ public:
         NameBytesRole = Qt::UserRole + 1,
         /// Column 0: the file's size in bytes (int), the row's item data.
         SizeRole,
-        /// Column 0: the file kind, the row's image index (int).
+        /// Column 0: the kind of file (FileKind, as int).
         KindRole,
     };
 
@@ -57,7 +58,7 @@ public:
 private:
     struct Entry {
         Row row;
-        int kind = 0;
+        FileKind kind = kKindPlain;
     };
     std::vector<Entry> m_rows;
     CodePage m_codePage = CodePage::Auto(); ///< the page m_rows' names are read in

@@ -12,7 +12,7 @@
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "encodings/CodePage.h"
-#include "catalog/FileKind.h"
+#include "framework/ImageList.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
 #include "scratch/ScratchFolder.h"

@@ -9,7 +9,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "catalog/FileKind.h"
+#include "app/AppIcons.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
@@ -68,7 +68,7 @@ void CVantrelExplorerView::OnInitialUpdate()
             setColumnWidth(column, widths[column]);
         std::vector<QIcon> icons;
         for (int kind = 0; kind < kFileKindCount; ++kind)
-            icons.push_back(theApp.m_imlSmall.Icon(kind));
+            icons.push_back(theApp.m_imlSmall.Icon(ImageOfKind(static_cast<FileKind>(kind))));
         m_model.SetKindIcons(std::move(icons));
         m_bInitialized = true;
     }
