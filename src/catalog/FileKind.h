@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "encodings/CodePage.h"
@@ -22,8 +21,5 @@ inline constexpr int kFileKindCount = kKindSound + 1;
 
 /// The kind of a file by the extension after its last dot, letter case ignored.
 FileKind GetFileKind(std::string name, const CodePage& codePage);
-
-/// The "Size" column's text: bytes up to 1024, then "N KB" up to 1048576, then "N.NN MB".
-std::string GetSizeText(std::int32_t nSize);
 
 } // namespace vantrel

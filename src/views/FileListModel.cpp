@@ -2,6 +2,7 @@
 
 #include "encodings/CodePage.h"
 #include "catalog/FileKind.h"
+#include "catalog/SizeText.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
 
