@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "encodings/CodePage.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "framework/Application.h"
 #include "framework/ImageList.h"
 #include "scratch/PrivateScratchFolder.h"

@@ -2,8 +2,8 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
-#include "encodings/CodePage.h"
 #include "catalog/DirectoryReader.h"
+#include "encodings/CodePage.h"
 #include "scratch/ScratchFolder.h"
 #include "scratch/Skeleton.h"
 

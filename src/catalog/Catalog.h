@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "encodings/CodePage.h"
 #include "base/FileIdentity.h"
 #include "catalog/FileRecord.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "encodings/CodePageDetector.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
-#include "encodings/MultiByte.h"
 #include "catalog/StoredName.h"
+#include "encodings/CodePageDetector.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 

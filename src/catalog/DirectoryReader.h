@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "encodings/CodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 

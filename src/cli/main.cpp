@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "encodings/CodePage.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -24,6 +23,7 @@
 #include "cli/Listing.h"
 #include "cli/Printing.h"
 #include "cli/TerminalEncoding.h"
+#include "encodings/CodePage.h"
 #include "unpack/CopyStop.h"
 #include "unpack/MemberSelection.h"
 

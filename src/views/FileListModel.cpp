@@ -1,8 +1,8 @@
 #include "views/FileListModel.h"
 
-#include "encodings/CodePage.h"
 #include "catalog/FileKind.h"
 #include "catalog/SizeText.h"
+#include "encodings/CodePage.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "app/AppIcons.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "app/AppIcons.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/UpdateLock.h"

@@ -12,13 +12,13 @@
 #include "HostileTargets.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
-#include "encodings/CodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel::test {
 namespace {

@@ -10,9 +10,9 @@
 
 #include <iconv.h>
 
+#include "CodePageNameSets.h"
 #include "encodings/CodePage.h"
 #include "encodings/CodePageDetector.h"
-#include "CodePageNameSets.h"
 
 namespace vantrel {
 namespace {
