@@ -10,7 +10,6 @@
 #include "app/Resource.h"
 #include "app/StringTable.h"
 #include "app/VantrelExplorerDoc.h"
-#include "catalog/FileKind.h"
 #include "encodings/CodePage.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
