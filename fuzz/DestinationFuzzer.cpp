@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzPages.h"
-#include "base/MultiByte.h"
 #include "catalog/StoredName.h"
+#include "encodings/MultiByte.h"
 #include "unpack/Destination.h"
 #include "unpack/FolderSelection.h"
 

@@ -11,8 +11,8 @@
 #include "FuzzInput.h"
 #include "FuzzPages.h"
 #include "base/Error.h"
-#include "base/MultiByte.h"
 #include "catalog/DirectoryReader.h"
+#include "encodings/MultiByte.h"
 
 namespace {
 

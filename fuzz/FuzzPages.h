@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel::fuzz {
 

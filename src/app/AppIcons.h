@@ -4,21 +4,28 @@
 #include <QString>
 
 #include "catalog/FileKind.h"
+#include "framework/ImageList.h"
 
 namespace vantrel {
 
 /// The pictures of the program. The role of an image of both image lists is its
-/// index (the file kinds, then the closed and the open folder), 0 to kImageCount - 1.
+/// index (the closed and the open folder, then the kinds of file), 0 to kImageCount - 1.
 enum class IconRole {
-    Plain = kKindPlain,
-    Program = kKindProgram,
-    Picture = kKindPicture,
-    Text = kKindText,
-    Sound = kKindSound,
     FolderClosed = kImageFolderClosed,
     FolderOpen = kImageFolderOpen,
-    Application = kImageCount, ///< the program's own icon, in no image list
+    Plain = kImageFirstKind + kKindPlain,
+    Program = kImageFirstKind + kKindProgram,
+    Picture = kImageFirstKind + kKindPicture,
+    Text = kImageFirstKind + kKindText,
+    Sound = kImageFirstKind + kKindSound,
+    Application, ///< the program's own icon, in no image list
 };
+
+/// How many images each of the application's image lists holds.
+inline constexpr int kImageCount = static_cast<int>(IconRole::Application);
+
+/// The index of the picture of `kind` in both image lists.
+constexpr int ImageOfKind(FileKind kind) { return kImageFirstKind + kind; }
 
 /// The icon of `role`: the user's icon theme's picture where the theme has one,
 /// our own otherwise.

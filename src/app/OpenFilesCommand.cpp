@@ -16,7 +16,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/ShownText.h"
@@ -39,7 +39,7 @@ QWidget* MainWindow() { return theApp.GetMainWnd(); }
 
 QString Quoted(const std::string& storedName)
 {
-    return QLatin1Char('"') + ShownText(CurrentCodePage().ToUtf8(storedName)) + QLatin1Char('"');
+    return QLatin1Char('"') + ShownText(theApp.m_catalog.m_codePage.ToUtf8(storedName)) + QLatin1Char('"');
 }
 
 /// "PNG image, image/png"
@@ -116,13 +116,13 @@ void CVantrelExplorerDoc::OnOpenFiles()
             // A copy that fails ends the command with the error box; what was
             // handed to the desktop before stays open.
             const OpenedCopy copy = CopyForOpening(archive, theApp.m_privateFolder.MakeFolder(kOpenedFolderPrefix),
-                                                   name, RangeOfItem(*list, item), CurrentCodePage());
+                                                   name, RangeOfItem(*list, item), theApp.m_catalog.m_codePage);
             if (copy.path.empty()) {
                 notOpened << ShownText(DescribeSkip(*copy.skipped));
                 continue;
             }
             theApp.m_openedFiles.Add({copy, archive, RangeOfItem(*list, item),
-                                      ShownText(CurrentCodePage().ToUtf8(name))});
+                                      ShownText(theApp.m_catalog.m_codePage.ToUtf8(name))});
             const QString path = QFile::decodeName(QByteArray::fromStdString(copy.path));
             const QMimeType type = TypeOfFile(path);
             if (DesktopWouldRunFile(path)) {

@@ -11,7 +11,7 @@
 #include "app/ListItemRange.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
@@ -132,7 +132,7 @@ void UnsnarvFolderTo(const Document& document, const std::optional<std::string>&
     WaitCursor wait;
     WindowReport report;
     report.Run(*target, [&] {
-        UnpackFolder(ArchivePathOf(document), theApp.m_catalog, folder, *target, CurrentCodePage(), report);
+        UnpackFolder(ArchivePathOf(document), theApp.m_catalog, folder, *target, theApp.m_catalog.m_codePage, report);
     });
 }
 
@@ -156,7 +156,7 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     }
     WindowReport report;
     report.Run(*target, [&] {
-        UnpackFiles({ArchivePathOf(*this), theApp.m_catalog.m_archiveIdentity}, files, *target, CurrentCodePage(),
+        UnpackFiles({ArchivePathOf(*this), theApp.m_catalog.m_archiveIdentity}, files, *target, theApp.m_catalog.m_codePage,
                     report);
     });
 }

@@ -12,9 +12,7 @@
 #include "app/Resource.h"
 #include "app/StringTable.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
-#include "catalog/FileKind.h"
+#include "encodings/CodePage.h"
 #include "framework/CommandLineInfo.h"
 #include "framework/FrameWindow.h"
 #include "scratch/ScratchRoot.h"
@@ -104,7 +102,6 @@ bool CVantrelExplorerApp::InitInstance()
         const CodePage codePage =
             cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage();
         m_nameEncoding = codePage.IsOffered() ? codePage : CodePage::Auto();
-        SetCurrentCodePage(m_nameEncoding);
     } catch (const std::invalid_argument&) {
         return false;
     }
@@ -164,7 +161,6 @@ CodePage CVantrelExplorerApp::SavedCodePage() const
 void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
 {
     m_nameEncoding = CodePage::OfferedFromName(codePage);
-    SetCurrentCodePage(m_nameEncoding);
     WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
     ReloadDocument();
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "framework/Application.h"
 #include "app/OpenedFiles.h"
 #include "framework/ImageList.h"
@@ -40,9 +40,9 @@ public:
     void SetNameEncoding(const std::string& codePage);
 
     /// The code page names are read in as chosen (-O, the View menu, or what an
-    /// earlier run left): Automatic or one page. Under Automatic, the page of the
-    /// archive that is open is the catalog's m_codePage, which is also the
-    /// current code page while the archive is open.
+    /// earlier run left): Automatic or one page. The names of the archive that
+    /// is open are read in the catalog's m_codePage, the page Automatic chose
+    /// for it or this one.
     const CodePage& NameEncoding() const { return m_nameEncoding; }
 
     /// Writes the desktop's registration of the archive type and the program;
@@ -50,7 +50,7 @@ public:
     int RegisterShellFileTypes();
 
     Catalog m_catalog;             ///< the open archive's directory; only the loader writes it
-    ImageList m_imlSmall;          ///< 16 x 16: the five file kinds, closed and open folder
+    ImageList m_imlSmall;          ///< 16 x 16: closed and open folder, the five file kinds (AppIcons.h)
     ImageList m_imlLarge;          ///< 32 x 32, the same images
     /// This window's own folder below the scratch root, made at the start of the
     /// run and removed at its end: the skeleton in its skeleton/, room beside it

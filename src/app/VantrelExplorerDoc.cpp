@@ -2,9 +2,9 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
-#include "framework/FrameWindow.h"
-#include "base/CodePage.h"
 #include "catalog/DirectoryReader.h"
+#include "encodings/CodePage.h"
+#include "framework/FrameWindow.h"
 #include "scratch/ScratchFolder.h"
 #include "scratch/Skeleton.h"
 
@@ -36,8 +36,7 @@ void CVantrelExplorerDoc::AdoptContents()
         return; // an empty file: an empty archive
     const std::unique_ptr<Catalog> loaded = std::move(m_pLoaded);
     theApp.m_catalog.Swap(*loaded);
-    SetCurrentCodePage(theApp.m_catalog.m_codePage);
-    CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList);
+    CreateSkeleton(theApp.m_strScratchRoot, theApp.m_catalog.m_folderList, theApp.m_catalog.m_codePage);
 }
 
 bool CVantrelExplorerDoc::SaveModified()
@@ -49,7 +48,6 @@ void CVantrelExplorerDoc::DeleteContents()
 {
     EmptyFolder(theApp.m_strScratchRoot);
     theApp.m_catalog.Clear();
-    SetCurrentCodePage(theApp.NameEncoding());
 }
 
 bool CVantrelExplorerDoc::OnCommand(int id)

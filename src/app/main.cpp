@@ -7,7 +7,7 @@
 
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "framework/CommandLineInfo.h"
 #include "views/MainFrame.h"
 

@@ -45,4 +45,12 @@ std::uint32_t Catalog::AddFolder(std::string_view path)
     return position;
 }
 
+std::deque<std::string> Catalog::TakeFolders()
+{
+    m_folderIndex.clear();
+    std::deque<std::string> folders = std::move(m_folderList);
+    m_folderList.clear(); // a moved-from deque is valid but not promised empty
+    return folders;
+}
+
 } // namespace vantrel

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/CodePage.h"
 #include "base/FileIdentity.h"
 #include "catalog/FileRecord.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -49,6 +49,13 @@ struct Catalog {
 
     /// FindFolder, appending `path` to m_folderList when it is not there yet.
     std::uint32_t AddFolder(std::string_view path);
+
+    /// Takes the folder list out and leaves the catalog without folders, and
+    /// everything else as it is: the records and their names, the numbers, the
+    /// identity and the page. The records' posFolder then index the list
+    /// returned until the caller sets each again through AddFolder; the reader
+    /// does so when a page chosen after the reading splits the names elsewhere.
+    std::deque<std::string> TakeFolders();
 
     /// The bytes of every record's strName, in a few large blocks rather than a
     /// string each: a million records then cost a million eight-byte references.

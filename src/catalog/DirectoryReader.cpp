@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/CodePageDetector.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
-#include "base/MultiByte.h"
 #include "catalog/StoredName.h"
+#include "encodings/CodePageDetector.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 
@@ -137,18 +137,7 @@ void SettleCodePage(Catalog& catalog, const CodePage& page)
     if (!anyMoves)
         return;
 
-    const std::deque<std::string> provisional = folders;
-    std::vector<FileRecord> records = std::move(catalog.m_fileList);
-    NameArena names = std::move(catalog.m_names);
-    const std::int32_t fileCount = catalog.m_nFileCount;
-    const std::int32_t dataStart = catalog.m_nDataStart;
-    const FileIdentity identity = catalog.m_archiveIdentity;
-    catalog.Clear();
-    catalog.m_nFileCount = fileCount;
-    catalog.m_nDataStart = dataStart;
-    catalog.m_archiveIdentity = identity;
-    catalog.m_codePage = page;
-    catalog.m_names = std::move(names);
+    const std::deque<std::string> provisional = catalog.TakeFolders();
 
     // Per provisional folder: where its path really ends in `page`, found once.
     std::vector<std::optional<std::size_t>> lastBackslash(provisional.size());
@@ -161,7 +150,7 @@ void SettleCodePage(Catalog& catalog, const CodePage& page)
             last = catalog.AddFolder(path);
         return last;
     };
-    for (FileRecord& record : records) {
+    for (FileRecord& record : catalog.m_fileList) {
         if (!record.posFolder)
             continue; // its only backslash is its first byte, in every page
         const std::size_t i = *record.posFolder;
@@ -182,7 +171,6 @@ void SettleCodePage(Catalog& catalog, const CodePage& page)
         else
             record.posFolder = add(std::string_view(folder).substr(0, cut));
     }
-    catalog.m_fileList = std::move(records);
 }
 
 } // namespace

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
 #include "base/LoadStream.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -48,6 +47,6 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
 /// in `codePage`; under Automatic (CodePage::Auto()) in the page that a
 /// CodePageDetector chooses from all of the archive's names, before any is split.
 /// The catalog's m_codePage says which page that was.
-void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage = CurrentCodePage());
+void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage);
 
 } // namespace vantrel

@@ -1,18 +1,16 @@
 #include "catalog/FileKind.h"
 
 #include <array>
-#include <cinttypes>
-#include <cstdio>
 #include <string_view>
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 
 namespace {
 
 struct KindTable {
-    int kind;
+    FileKind kind;
     std::initializer_list<std::string_view> extensions;
 };
 
@@ -27,7 +25,7 @@ const std::array<KindTable, 4> kKindTables = {{
 
 } // namespace
 
-int GetFileKind(std::string name, const CodePage& codePage)
+FileKind GetFileKind(std::string name, const CodePage& codePage)
 {
     const std::optional<std::size_t> dot = FindLastChar(name, '.', codePage);
     if (!dot)
@@ -39,23 +37,6 @@ int GetFileKind(std::string name, const CodePage& codePage)
             if (extension == candidate)
                 return table.kind;
     return kKindPlain;
-}
-
-std::string GetSizeText(std::int32_t nSize)
-{
-    // Integer arithmetic, so that exact halves round up as the size column expects
-    // (2560 bytes are 3 KB, 1179648 bytes 1.13 MB).
-    char text[32];
-    const std::int64_t size = nSize;
-    if (size > 1048576) {
-        const std::int64_t hundredths = (size * 100 + 524288) / 1048576;
-        std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64 " MB", hundredths / 100, hundredths % 100);
-    } else if (size > 1024) {
-        std::snprintf(text, sizeof text, "%" PRId64 " KB", (size + 512) / 1024);
-    } else {
-        std::snprintf(text, sizeof text, "%" PRId64, size);
-    }
-    return text;
 }
 
 } // namespace vantrel

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
-/// File kinds; each is also the image index of its icon in both image lists.
+/// The kinds of file that the list tells apart by their extensions; the window
+/// shows each with a picture of its own.
 enum FileKind : int {
     kKindPlain = 0,
     kKindProgram = 1,
@@ -17,20 +16,10 @@ enum FileKind : int {
     kKindSound = 4,
 };
 
-/// How many kinds there are: the images 0 to kFileKindCount - 1 of both image lists.
+/// How many kinds there are: 0 to kFileKindCount - 1.
 inline constexpr int kFileKindCount = kKindSound + 1;
 
-/// Image indices of the folder icons, after the kinds.
-inline constexpr int kImageFolderClosed = kFileKindCount;
-inline constexpr int kImageFolderOpen = kImageFolderClosed + 1;
-
-/// How many images each of the application's image lists holds.
-inline constexpr int kImageCount = kImageFolderOpen + 1;
-
 /// The kind of a file by the extension after its last dot, letter case ignored.
-int GetFileKind(std::string name, const CodePage& codePage = CurrentCodePage());
-
-/// The "Size" column's text: bytes up to 1024, then "N KB" up to 1048576, then "N.NN MB".
-std::string GetSizeText(std::int32_t nSize);
+FileKind GetFileKind(std::string name, const CodePage& codePage);
 
 } // namespace vantrel

@@ -1,6 +1,6 @@
 #include "catalog/StoredName.h"
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 

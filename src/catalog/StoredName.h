@@ -3,8 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -18,6 +17,6 @@ struct StoredNameParts {
 /// Splits a stored name at its last backslash (multibyte-aware):
 ///   readme.txt -> readme.txt in ""; docs\img\logo.png -> logo.png in docs\img\;
 ///   \readme.txt -> \readme.txt in no folder; \docs\a.txt -> a.txt in \docs\.
-StoredNameParts SplitStoredName(std::string_view stored, const CodePage& codePage = CurrentCodePage());
+StoredNameParts SplitStoredName(std::string_view stored, const CodePage& codePage);
 
 } // namespace vantrel

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "unpack/RecordChoice.h"
 
 namespace vantrel {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "base/CodePageOption.h"
+#include "encodings/CodePageOption.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 #include "cli/DisplayText.h"
 
-#include "base/VisibleText.h"
 #include "cli/OutputBuffer.h"
+#include "encodings/VisibleText.h"
 
 namespace vantrel {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/CodePageDetector.h"
 #include "catalog/StoredName.h"
 #include "cli/DisplayText.h"
 #include "cli/OutputBuffer.h"
+#include "encodings/CodePageDetector.h"
 
 namespace vantrel {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
 #include "catalog/Catalog.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/DirectoryDamage.h"
+#include "encodings/CodePage.h"
 #include "unpack/MemberSelection.h"
 #include "unpack/StoredRangeCheck.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "base/CodePage.h"
 #include "base/File.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "unpack/RecordChoice.h"
 #include "unpack/StoredFileCopy.h"
 

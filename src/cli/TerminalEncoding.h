@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 

@@ -9,8 +9,6 @@
 
 #include <unistd.h>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
 #include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -25,6 +23,7 @@
 #include "cli/Listing.h"
 #include "cli/Printing.h"
 #include "cli/TerminalEncoding.h"
+#include "encodings/CodePage.h"
 #include "unpack/CopyStop.h"
 #include "unpack/MemberSelection.h"
 
@@ -204,7 +203,6 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
         return kExitError;
     // Under auto, the page that was chosen for this archive's names.
     const CodePage& used = catalog.m_codePage;
-    SetCurrentCodePage(used);
     MemberSelection selection = SelectionOf(line, used, &catalog);
     ExtractionRequest request;
     // A relative target is spelt "./dir", and the printed lines leave the "./"
@@ -311,7 +309,6 @@ int main(int argc, char** argv)
             console.Complain(refused.what());
             return kExitError;
         }
-        SetCurrentCodePage(*codePage);
 
         ArchiveInput archive = ArchiveInput::Open(line.archive);
         switch (line.action) {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "base/CodePageOption.h"
+#include "encodings/CodePageOption.h"
 
 namespace vantrel {
 

@@ -6,6 +6,13 @@
 
 namespace vantrel {
 
+/// Where the window's image lists keep the folder pictures, which the tree and
+/// the folder picker show; the pictures of the kinds of file follow from
+/// kImageFirstKind on, in the order of the kinds.
+inline constexpr int kImageFolderClosed = 0;
+inline constexpr int kImageFolderOpen = 1;
+inline constexpr int kImageFirstKind = 2;
+
 /// Images of one square size at fixed indices, the icons of a tree or a list.
 class ImageList {
 public:

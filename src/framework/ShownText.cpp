@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "base/VisibleText.h"
+#include "encodings/VisibleText.h"
 
 namespace vantrel {
 

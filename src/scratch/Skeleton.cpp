@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "base/MultiByte.h"
 #include "base/OwnedFd.h"
+#include "encodings/MultiByte.h"
 #include "scratch/OpenDirectory.h"
 #include "scratch/ScratchRoot.h"
 

@@ -3,8 +3,7 @@
 #include <deque>
 #include <string>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -13,6 +12,6 @@ namespace vantrel {
 /// Folder paths with a ".." piece get no directory. Nothing is created unless
 /// the root is a real directory owned by the user with no access for others.
 void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
-                    const CodePage& codePage = CurrentCodePage());
+                    const CodePage& codePage);
 
 } // namespace vantrel

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 

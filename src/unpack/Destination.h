@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -25,13 +24,13 @@ namespace vantrel {
 /// path "" (all files land directly in the target).
 std::optional<std::string> DestinationFor(std::string_view targetDir, std::string_view folderPath,
                                           std::size_t prefixLength, std::string_view name,
-                                          const CodePage& codePage = CurrentCodePage());
+                                          const CodePage& codePage);
 
 /// As DestinationFor, but only the directory part (ending with '/'), for creating it.
 /// It checks the folder path alone: create it only for a record whose DestinationFor
 /// gave a destination, so that a skipped record leaves no directory behind.
 std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::string_view folderPath,
                                              std::size_t prefixLength,
-                                             const CodePage& codePage = CurrentCodePage());
+                                             const CodePage& codePage);
 
 } // namespace vantrel

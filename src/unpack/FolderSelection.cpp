@@ -1,6 +1,6 @@
 #include "unpack/FolderSelection.h"
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 

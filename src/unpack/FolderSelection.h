@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 #include "unpack/RecordChoice.h"
 
 namespace vantrel {
 
 /// Length of the part of a right-clicked folder's path (art\maps\town\) that lies
 /// above the folder itself (art\maps\, so 9); 0 for a top-level folder (town\).
-std::size_t PrefixLength(std::string_view contextFolder, const CodePage& codePage = CurrentCodePage());
+std::size_t PrefixLength(std::string_view contextFolder, const CodePage& codePage);
 
 /// True when `folderPath` is `contextFolder` or lies below it: its first bytes equal
 /// `contextFolder`, compared byte for byte (case-sensitive). The trailing backslash of

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "unpack/RecordChoice.h"
 
 namespace vantrel {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
 #include "base/FileIdentity.h"
+#include "encodings/CodePage.h"
 #include "unpack/SkippedEntry.h"
 #include "unpack/StoredFileCopy.h"
 

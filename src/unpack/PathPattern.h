@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "unpack/StoredFileCopy.h"
 #include "unpack/UnpackCounts.h"
 #include "unpack/UnpackObserver.h"

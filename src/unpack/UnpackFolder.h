@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "base/CodePage.h"
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "unpack/RecordChoice.h"
 #include "unpack/StoredFileCopy.h"
 #include "unpack/UnpackCounts.h"

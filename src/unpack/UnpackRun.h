@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "unpack/DestinationFolder.h"
 #include "unpack/StoredEntry.h"
 #include "unpack/StoredFileCopy.h"

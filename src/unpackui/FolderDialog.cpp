@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 #include "unpackui/FolderBrowserWindow.h"
 
 namespace vantrel {

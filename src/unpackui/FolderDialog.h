@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "catalog/FileKind.h"
+#include "framework/ImageList.h"
 
 class QWidget;
 

@@ -1,7 +1,8 @@
 #include "views/FileListModel.h"
 
-#include "base/CurrentCodePage.h"
 #include "catalog/FileKind.h"
+#include "catalog/SizeText.h"
+#include "encodings/CodePage.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
 
@@ -10,14 +11,14 @@ namespace vantrel {
 namespace {
 
 /// The name as it is, for ordering the rows.
-QString Decoded(const std::string& bytes)
+QString Decoded(const std::string& bytes, const CodePage& codePage)
 {
-    const std::string utf8 = CurrentCodePage().ToUtf8(bytes);
+    const std::string utf8 = codePage.ToUtf8(bytes);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 /// The name as a person and a screen reader are given it.
-QString Shown(const std::string& bytes) { return ShownText(CurrentCodePage().ToUtf8(bytes)); }
+QString Shown(const std::string& bytes, const CodePage& codePage) { return ShownText(codePage.ToUtf8(bytes)); }
 
 } // namespace
 
@@ -25,14 +26,15 @@ FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void FileListModel::SetKindIcons(std::vector<QIcon> icons) { m_kindIcons = std::move(icons); }
 
-void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath)
+void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath, const CodePage& codePage)
 {
+    m_codePage = codePage;
     std::vector<QString> shown;
     std::vector<std::string_view> bytes;
     shown.reserve(rows.size());
     bytes.reserve(rows.size());
     for (const Row& row : rows) {
-        shown.push_back(Decoded(row.name));
+        shown.push_back(Decoded(row.name, m_codePage));
         bytes.push_back(row.name);
     }
     const std::vector<std::size_t> order = NameCollation().Order(shown, bytes);
@@ -42,11 +44,11 @@ void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath
     m_rows.reserve(rows.size());
     for (std::size_t i : order) {
         Entry entry;
-        entry.kind = GetFileKind(rows[i].name);
+        entry.kind = GetFileKind(rows[i].name, m_codePage);
         entry.row = std::move(rows[i]);
         m_rows.push_back(std::move(entry));
     }
-    m_folderText = Shown(folderPath);
+    m_folderText = Shown(folderPath, m_codePage);
     endResetModel();
 }
 
@@ -75,7 +77,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (index.column()) {
-        case kColumnName: return Shown(row.name);
+        case kColumnName: return Shown(row.name, m_codePage);
         case kColumnSize: return QString::fromStdString(GetSizeText(row.size));
         case kColumnPath: return m_folderText;
         case kColumnPosition: return QString::number(row.position);
@@ -100,7 +102,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         break;
     case KindRole:
         if (index.column() == kColumnName)
-            return entry.kind;
+            return static_cast<int>(entry.kind);
         break;
     }
     return {};

@@ -8,6 +8,8 @@
 #include <QIcon>
 
 #include "app/FileListView.h"
+#include "catalog/FileKind.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -23,7 +25,7 @@ public:
         NameBytesRole = Qt::UserRole + 1,
         /// Column 0: the file's size in bytes (int), the row's item data.
         SizeRole,
-        /// Column 0: the file kind, the row's image index (int).
+        /// Column 0: the kind of file (FileKind, as int).
         KindRole,
     };
 
@@ -40,8 +42,9 @@ public:
     void SetKindIcons(std::vector<QIcon> icons);
 
     /// Replaces every row in one reset. `folderPath` (bytes) is what the "Path"
-    /// column shows on each row.
-    void SetRows(std::vector<Row> rows, const std::string& folderPath);
+    /// column shows on each row; the names and the path are read in `codePage`,
+    /// the page of the catalog they come from, which the rows keep with them.
+    void SetRows(std::vector<Row> rows, const std::string& folderPath, const CodePage& codePage);
     void Clear();
 
     const Row& RowAt(int row) const { return m_rows[static_cast<std::size_t>(row)].row; }
@@ -55,9 +58,10 @@ public:
 private:
     struct Entry {
         Row row;
-        int kind = 0;
+        FileKind kind = kKindPlain;
     };
     std::vector<Entry> m_rows;
+    CodePage m_codePage = CodePage::Auto(); ///< the page m_rows' names are read in
     QString m_folderText;
     std::vector<QIcon> m_kindIcons;
 };

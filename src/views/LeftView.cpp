@@ -11,8 +11,8 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
-#include "catalog/FileKind.h"
+#include "encodings/CodePage.h"
+#include "framework/ImageList.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
 #include "scratch/ScratchFolder.h"
@@ -93,8 +93,9 @@ void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
         std::vector<std::size_t> children;
     };
     std::vector<Node> nodes(1); // node 0 stands for `parent`
+    const CodePage& page = theApp.m_catalog.m_codePage; // the skeleton was made of its folders
     WalkSkeleton(path, [&](std::size_t parentHandle, std::string_view name) {
-        const std::string utf8 = CurrentCodePage().ToUtf8(name);
+        const std::string utf8 = page.ToUtf8(name);
         auto* item = new QStandardItem(m_folderIcon, ShownText(utf8));
         item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), RawNameRole);
         item->setEditable(false);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "app/AppIcons.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "catalog/FileKind.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
@@ -68,7 +68,7 @@ void CVantrelExplorerView::OnInitialUpdate()
             setColumnWidth(column, widths[column]);
         std::vector<QIcon> icons;
         for (int kind = 0; kind < kFileKindCount; ++kind)
-            icons.push_back(theApp.m_imlSmall.Icon(kind));
+            icons.push_back(theApp.m_imlSmall.Icon(ImageOfKind(static_cast<FileKind>(kind))));
         m_model.SetKindIcons(std::move(icons));
         m_bInitialized = true;
     }
@@ -88,7 +88,7 @@ void CVantrelExplorerView::ListFolder(FolderPos folder)
     for (const FileRecord& record : catalog.m_fileList)
         if (record.posFolder == folder)
             rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
-    m_model.SetRows(std::move(rows), catalog.m_folderList[*folder]);
+    m_model.SetRows(std::move(rows), catalog.m_folderList[*folder], catalog.m_codePage);
 }
 
 int CVantrelExplorerView::GetSelectedCount() const

@@ -30,6 +30,35 @@ TEST(CatalogTest, FoldersAreDistinctExactAndKeepTheirOrder)
     EXPECT_EQ(catalog.AddFolder("x\\"), 0u);
 }
 
+TEST(CatalogTest, TakingTheFoldersKeepsTheRecordsAndWhatTheOpenFixed)
+{
+    Catalog catalog;
+    catalog.m_nFileCount = 2;
+    catalog.m_nDataStart = 31;
+    catalog.m_archiveIdentity = {1, 2, 3, 4, 5};
+    catalog.m_codePage = CodePage::FromName("CP932");
+    FileRecord& record = catalog.m_fileList.emplace_back();
+    record.nFileNumber = 0;
+    record.nSize = 7;
+    record.strName = catalog.m_names.Add("a.txt");
+    record.posFolder = catalog.AddFolder("docs\\");
+    catalog.AddFolder("img\\");
+
+    EXPECT_EQ(catalog.TakeFolders(), (std::deque<std::string>{"docs\\", "img\\"}));
+    EXPECT_TRUE(catalog.m_folderList.empty());
+    EXPECT_EQ(catalog.FindFolder("docs\\"), std::nullopt);
+    EXPECT_EQ(catalog.m_nFileCount, 2);
+    EXPECT_EQ(catalog.m_nDataStart, 31);
+    EXPECT_EQ(catalog.m_archiveIdentity, (FileIdentity{1, 2, 3, 4, 5}));
+    EXPECT_EQ(catalog.m_codePage.Name(), "CP932");
+    ASSERT_EQ(catalog.m_fileList.size(), 1u);
+    EXPECT_EQ(catalog.NameOf(catalog.m_fileList[0]), "a.txt");
+    EXPECT_EQ(catalog.m_fileList[0].nSize, 7);
+    // The folders are made again from nothing, in the order they are added.
+    EXPECT_EQ(catalog.AddFolder("img\\"), 0u);
+    EXPECT_EQ(catalog.AddFolder("docs\\"), 1u);
+}
+
 TEST(CatalogTest, IndexSurvivesManyFolders)
 {
     Catalog catalog;

@@ -102,23 +102,5 @@ TEST(FileKindTest, DotInsideADoubleByteCharacterIsNoExtension)
     EXPECT_EQ(GetFileKind("a.\x81txt", cp932), kKindPlain);
 }
 
-TEST(FileKindTest, SizeTextRoundsHalvesUpAtStrictThresholds)
-{
-    struct Case {
-        std::int32_t size;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, "0"}, {1024, "1024"}, {1025, "1 KB"}, {1535, "1 KB"}, {1536, "2 KB"}, {2560, "3 KB"},
-        {1048064, "1024 KB"}, {1048576, "1024 KB"}, {1048577, "1.00 MB"}, {1179648, "1.13 MB"},
-        {1572864, "1.50 MB"}, {2147483647, "2048.00 MB"}, {-5, "-5"},
-        {INT32_MIN, "-2147483648"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        EXPECT_EQ(GetSizeText(c.size), c.text);
-    }
-}
-
 } // namespace
 } // namespace vantrel

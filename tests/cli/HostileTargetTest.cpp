@@ -12,13 +12,13 @@
 #include "HostileTargets.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
-#include "base/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel::test {
 namespace {
@@ -44,7 +44,7 @@ int ExtractWithChange(const HostileCase& c, const Scene& scene, std::string& sai
     {
         File file = File::OpenForReading(scene.archive);
         LoadStream in(file);
-        ReadDirectory(in, catalog);
+        ReadDirectory(in, catalog, CodePage::Auto());
     }
     c.afterLoad(scene);
     ExtractionRequest request;
@@ -52,7 +52,7 @@ int ExtractWithChange(const HostileCase& c, const Scene& scene, std::string& sai
     request.quiet = true;
     Console console;
     try {
-        return ExtractArchive({scene.archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console).skipped ? 1 : 0;
+        return ExtractArchive({scene.archive, catalog.m_archiveIdentity, {}}, catalog, request, catalog.m_codePage, console).skipped ? 1 : 0;
     } catch (const Error& e) {
         said = e.what();
         EXPECT_EQ(e.Path(), scene.archive.string());

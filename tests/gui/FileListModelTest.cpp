@@ -23,7 +23,7 @@ TEST(FileListModelTest, OrdersByNameAsUsersExpectAndShowsEveryColumn)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetRows({{"b.txt", 1025, 10, 0}, {"A.txt", 1024, 0, 1}, {"c.txt", 1048577, -7, 2},
                    {"File10", 0, 0, 3}, {"file2", 1048576, 0, 4}, {"b.txt", 5, 99, 5}},
-                  "docs\\img\\");
+                  "docs\\img\\", CodePage::Auto());
     EXPECT_EQ(Column(model, kColumnName),
               (std::vector<QString>{"A.txt", "b.txt", "b.txt", "c.txt", "file2", "File10"}));
     EXPECT_EQ(Column(model, kColumnSize),

@@ -13,8 +13,7 @@
 #include "CodePageNameSets.h"
 #include "QtPrinters.h"
 #include "WindowParts.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 namespace {
@@ -28,8 +27,6 @@ const QString kShownName = QString::fromUtf8("\xE8\xA1\xA8.txt");
 
 class NameEncodingTest : public test::ArchiveWindowTest {
 protected:
-    void TearDown() override { SetCurrentCodePage(CodePage::Auto()); }
-
     /// Opens View > Name Encoding with the keyboard and returns the submenu.
     QMenu* OpenEncodingMenu()
     {
@@ -93,18 +90,18 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
     // Automatic reads the one name as CP932, in which it is two kanji.
     EXPECT_EQ(CheckedEntry(), "encoding-auto");
     EXPECT_EQ(AutomaticText(), "&Automatic (Japanese, CP932)");
-    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP932");
     EXPECT_EQ(TreeLabels(), (std::vector<QString>{kShownFolder}));
 
     Choose("encoding-CP1252");
-    EXPECT_EQ(CurrentCodePage().Name(), "CP1252");
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP1252");
     EXPECT_EQ(CheckedEntry(), "encoding-CP1252");
     EXPECT_EQ(AutomaticText(), "&Automatic");
     EXPECT_FALSE(test::FindTreeItem(Tree(), kFolder).isValid()); // read byte by byte, the trail byte splits it
     EXPECT_TRUE(test::FindTreeItem(Tree(), "\x95\\").isValid());
 
     Choose("encoding-CP932");
-    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP932");
     EXPECT_EQ(CheckedEntry(), "encoding-CP932");
     EXPECT_EQ(TreeLabels(), (std::vector<QString>{kShownFolder}));
     Select(kFolder);
@@ -129,7 +126,7 @@ TEST_F(NameEncodingTest, AutomaticReadsEachArchiveInItsOwnPage)
         Open(files);
         EXPECT_EQ(CheckedEntry(), "encoding-auto");
         EXPECT_EQ(AutomaticText(), QStringLiteral("&Automatic (%1)").arg(ExpectedDescription(set.page)));
-        EXPECT_EQ(CurrentCodePage().Name(), set.page);
+        EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), set.page);
 
         // Every folder of every name as the tree shows it, at its depth.
         std::vector<QString> expected;
@@ -169,25 +166,24 @@ TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
     Choose("encoding-CP1252");
     m_run->Finish();
     m_run.reset();
-    SetCurrentCodePage(CodePage::Auto());
 
     // The remembered choice wins over what Automatic would choose.
     test::ExplorerRun next(QStringList{QString::fromStdString(LastArchive())});
     ASSERT_TRUE(next.Started());
-    EXPECT_EQ(CurrentCodePage().Name(), "CP1252");
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP1252");
     EXPECT_FALSE(test::FindTreeItem(test::FolderTree(next.Frame()), kFolder).isValid());
     EXPECT_TRUE(test::FindTreeItem(test::FolderTree(next.Frame()), "\x95\\").isValid());
     next.Finish();
 
     test::ExplorerRun overridden(QStringList{"-O", "CP932", QString::fromStdString(LastArchive())});
     ASSERT_TRUE(overridden.Started());
-    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP932");
     EXPECT_TRUE(test::FindTreeItem(test::FolderTree(overridden.Frame()), kFolder).isValid());
     overridden.Finish();
 
     test::ExplorerRun again;
     ASSERT_TRUE(again.Started());
-    EXPECT_EQ(CurrentCodePage().Name(), "CP1252"); // -O changed nothing that is kept
+    EXPECT_EQ(theApp.NameEncoding().Name(), "CP1252"); // -O changed nothing that is kept
     again.Finish();
 }
 
@@ -222,14 +218,13 @@ TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
         SCOPED_TRACE(c.what);
         QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"))
             .setValue(QStringLiteral("Settings/NameEncoding"), QString::fromLatin1(c.remembered));
-        SetCurrentCodePage(CodePage::FromName("CP950"));
         const std::string archive = m_dir / "refused.snarv";
         test::WriteBytes(archive, test::BuildArchive({{kFolder + kName, "x"}}));
         test::ExplorerRun run(c.arguments + QStringList{QString::fromStdString(archive)});
         ASSERT_TRUE(run.Started());
         EXPECT_TRUE(theApp.NameEncoding().IsAuto());
         // Read as Automatic reads it: in CP932, where the trail byte splits nothing.
-        EXPECT_EQ(CurrentCodePage().Name(), "CP932");
+        EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP932");
         EXPECT_TRUE(test::FindTreeItem(test::FolderTree(run.Frame()), kFolder).isValid());
         run.Finish();
     }

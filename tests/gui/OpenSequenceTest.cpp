@@ -28,7 +28,7 @@
 #include "framework/CommandIds.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 #include "scratch/ScratchRoot.h"
 #include "unpackui/FolderDialog.h"
 #include "views/LeftView.h"
@@ -197,11 +197,11 @@ TEST_F(OpenSequenceTest, CodePageSwitchSetsTheCodePageOfTheRun)
     {
         ExplorerRun run({"-O", "CP932"});
         ASSERT_TRUE(run.Started());
-        EXPECT_TRUE(CurrentCodePage().IsDoubleByte());
+        EXPECT_TRUE(theApp.NameEncoding().IsDoubleByte());
     }
     {
         ExplorerRun run;
-        EXPECT_TRUE(CurrentCodePage().IsAuto());
+        EXPECT_TRUE(theApp.NameEncoding().IsAuto());
     }
 }
 

@@ -46,11 +46,11 @@ TEST_P(Load, OpensListsAndUnpacks)
         {
             File file = File::OpenForReading(archive);
             LoadStream in(file);
-            ReadDirectory(in, catalog);
+            ReadDirectory(in, catalog, CodePage::Auto());
         }
         EXPECT_EQ(catalog.m_fileList.size(), static_cast<std::size_t>(c.count));
         EXPECT_EQ(catalog.m_folderList.size(), c.folders);
-        CreateSkeleton(root, catalog.m_folderList);
+        CreateSkeleton(root, catalog.m_folderList, catalog.m_codePage);
         EXPECT_EQ(CountSkeleton(root), c.skeletonDirs);
         window.Remove();
         EXPECT_FALSE(fs::exists(dir / "scratch"));

@@ -32,8 +32,8 @@ void Load(const std::string& root, const std::string& archive, Catalog& catalog)
     EmptyFolder(root);
     File file = File::OpenForReading(archive);
     LoadStream in(file);
-    ReadDirectory(in, catalog);
-    CreateSkeleton(root, catalog.m_folderList);
+    ReadDirectory(in, catalog, CodePage::Auto());
+    CreateSkeleton(root, catalog.m_folderList, catalog.m_codePage);
 }
 
 /// A directory beside the scratch root, with a file in it.
@@ -214,7 +214,7 @@ TEST(ScratchFault, WindowsStartingEndingAndKilledAtOnce)
                 const std::string name = "c" + std::to_string(child) + "r" + std::to_string(run);
                 for (int load = 0; load < 3; ++load) {
                     EmptyFolder(folder.SkeletonRoot());
-                    CreateSkeleton(folder.SkeletonRoot(), {"", name + "\\sub\\"});
+                    CreateSkeleton(folder.SkeletonRoot(), {"", name + "\\sub\\"}, CodePage::Auto());
                     if (!fs::is_directory(folder.SkeletonRoot() + name + "/sub"))
                         _exit(2);
                     const std::vector<std::string> items = TreeItems(folder.SkeletonRoot());

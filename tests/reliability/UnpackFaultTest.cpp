@@ -19,13 +19,13 @@
 #include "ExpectedTree.h"
 #include "SmallFileSystem.h"
 #include "TestFiles.h"
-#include "base/CurrentCodePage.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel::test {
 namespace {
@@ -96,7 +96,7 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
         {
             File file = File::OpenForReading(archive);
             LoadStream in(file);
-            ReadDirectory(in, catalog);
+            ReadDirectory(in, catalog, CodePage::Auto());
         }
         ASSERT_EQ(static_cast<std::size_t>(catalog.m_nDataStart), dataStart);
         c.change(archive, dataStart);
@@ -108,7 +108,7 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
         request.quiet = true;
         Console console;
         try {
-            ExtractArchive({archive, catalog.m_archiveIdentity, {}}, catalog, request, CurrentCodePage(), console);
+            ExtractArchive({archive, catalog.m_archiveIdentity, {}}, catalog, request, catalog.m_codePage, console);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.Path(), archive);

@@ -14,8 +14,7 @@
 
 #include "RandomTable.h"
 #include "UnpackWindowTest.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 namespace {
@@ -27,8 +26,6 @@ using test::StoredFile;
 
 class WindowRoundTrip : public test::UnpackWindowTest {
 protected:
-    void TearDown() override { SetCurrentCodePage(CodePage::Auto()); }
-
     void RoundTrip(Names names, const char* codePage, int tables);
 
     /// The folder path of every tree item.

@@ -17,8 +17,7 @@
 
 #include "BigArchives.h"
 #include "UnpackWindowTest.h"
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 namespace {
@@ -32,8 +31,6 @@ enum class Command { Files, Folder };
 
 class WindowUnpackFault : public test::UnpackWindowTest {
 protected:
-    void TearDown() override { SetCurrentCodePage(CodePage::Auto()); }
-
     /// Runs `command` on every row of the folder d\ (the list's command) or on
     /// the folder d\ itself (the tree's), into `out`.
     std::vector<SeenBox> Unsnarv(Command command, const std::string& out)

@@ -85,7 +85,7 @@ TEST_F(PrivateScratchFolderTest, MakesAPrivateFolderBelowAPrivateRootAndRemovesB
     EXPECT_EQ(name.size(), std::string("window-").size() + 6);
 
     // The loader and the tree use the skeleton's root as they used the scratch root.
-    CreateSkeleton(folder.SkeletonRoot(), {"", "a\\b\\"});
+    CreateSkeleton(folder.SkeletonRoot(), {"", "a\\b\\"}, CodePage::Auto());
     EXPECT_EQ(ListTree(folder.SkeletonRoot()), (std::vector<std::string>{"a/", "a/b/"}));
 
     folder.Remove();
@@ -176,7 +176,7 @@ TEST_F(PrivateScratchFolderTest, InTheBackgroundTheFolderMovesAsideAtOnceAndThen
         folders.push_back("set" + std::to_string(i / 100) + "\\part" + std::to_string(i) + "\\");
     PrivateScratchFolder other = PrivateScratchFolder::Create(Root());
     PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
-    CreateSkeleton(folder.SkeletonRoot(), folders);
+    CreateSkeleton(folder.SkeletonRoot(), folders, CodePage::Auto());
     const fs::path path = FolderPath(folder);
 
     folder.RemoveInBackground();
@@ -216,7 +216,7 @@ TEST_F(PrivateScratchFolderTest, InTheBackgroundAFolderOutsideTheRootGoesToo)
     WriteBytes(Dir() / "Vantrel", "no directory");
     PrivateScratchFolder folder = PrivateScratchFolder::Create(Root());
     ASSERT_FALSE(folder.IsBelowScratchRoot());
-    CreateSkeleton(folder.SkeletonRoot(), {"", "a\\b\\"});
+    CreateSkeleton(folder.SkeletonRoot(), {"", "a\\b\\"}, CodePage::Auto());
     const fs::path path = FolderPath(folder);
     folder.RemoveInBackground();
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
@@ -296,8 +296,8 @@ TEST_F(PrivateScratchFolderTest, TwoWindowsInOneRootNeverTouchEachOther)
     PrivateScratchFolder first = PrivateScratchFolder::Create(Root());
     PrivateScratchFolder second = PrivateScratchFolder::Create(Root());
     ASSERT_NE(first.Path(), second.Path());
-    CreateSkeleton(first.SkeletonRoot(), {"", "mine\\deep\\"});
-    CreateSkeleton(second.SkeletonRoot(), {"", "theirs\\"});
+    CreateSkeleton(first.SkeletonRoot(), {"", "mine\\deep\\"}, CodePage::Auto());
+    CreateSkeleton(second.SkeletonRoot(), {"", "theirs\\"}, CodePage::Auto());
 
     // A load in one empties its own skeleton only; a third window starting
     // takes neither for a leftover.
@@ -480,7 +480,7 @@ TEST_P(UnusableScratchRootTest, GivesAFolderInTheTemporaryDirectoryAndIsLeftUnto
     EXPECT_EQ(Snapshot(Dir() / "box"), before);
 
     // The tree works there as it would below the root.
-    CreateSkeleton(folder.SkeletonRoot(), {"", "docs\\"});
+    CreateSkeleton(folder.SkeletonRoot(), {"", "docs\\"}, CodePage::Auto());
     EXPECT_EQ(ListTree(folder.SkeletonRoot()), std::vector<std::string>{"docs/"});
 
     folder.Remove();

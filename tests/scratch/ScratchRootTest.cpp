@@ -55,7 +55,7 @@ class ScratchRootTest : public ScratchTest {};
 TEST_F(ScratchRootTest, CreatesAMissingRootPrivateWithTheDirectoriesAboveIt)
 {
     const std::string root = Dir() / "missing/deeper/Vantrel/";
-    CreateSkeleton(root, {""});
+    CreateSkeleton(root, {""}, CodePage::Auto());
     struct stat st {};
     ASSERT_EQ(lstat((Dir() / "missing/deeper/Vantrel").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -122,7 +122,7 @@ TEST_P(UnusableRootTest, IsLeftUntouchedByEveryOperation)
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
         {"EmptyFolder", [&] { EmptyFolder(Root()); }},
         {"EmptyFolder without trailing slash", [&] { EmptyFolder(withoutSlash); }},
-        {"CreateSkeleton", [&] { CreateSkeleton(Root(), {"", "a\\", "sub\\new\\"}); }},
+        {"CreateSkeleton", [&] { CreateSkeleton(Root(), {"", "a\\", "sub\\new\\"}, CodePage::Auto()); }},
         {"WalkSkeleton",
          [&] {
              WalkSkeleton(Root(), [](std::size_t, std::string_view name) -> std::size_t {
@@ -145,7 +145,7 @@ TEST_F(ScratchRootTest, NoRootAtAllTouchesNothingInTheWorkingDirectory)
     const std::vector<std::string> before = Snapshot(Dir());
     const fs::path workingDirectory = fs::current_path();
     fs::current_path(Dir());
-    CreateSkeleton("", {"", "a\\", "sub\\new\\"});
+    CreateSkeleton("", {"", "a\\", "sub\\new\\"}, CodePage::Auto());
     EmptyFolder("");
     WalkSkeleton("", [](std::size_t, std::string_view name) -> std::size_t {
         ADD_FAILURE() << "walked " << name;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ScratchTestSupport.h"
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "scratch/Skeleton.h"
 
 namespace vantrel::test {
@@ -68,7 +68,7 @@ TEST_F(SkeletonTest, CreatesOneDirectoryPerFolderPathAndNothingElse)
 TEST_F(SkeletonTest, KeepsWhatTheRootHolds)
 {
     MakeRoot({"old/", "old/file"});
-    CreateSkeleton(Root(), {"", "old\\new\\", "x\\"});
+    CreateSkeleton(Root(), {"", "old\\new\\", "x\\"}, CodePage::Auto());
     EXPECT_EQ(ListTree(RootPath()), (std::vector<std::string>{"old/", "old/file", "old/new/", "x/"}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(SkeletonTest, CreatesNothingThroughALinkInsideTheRoot)
     MakeRoot();
     fs::create_directory_symlink(Dir() / "outside", RootPath() / "a");
     WriteBytes(RootPath() / "f", "x");
-    CreateSkeleton(Root(), {"a\\b\\", "f\\g\\", "c\\"});
+    CreateSkeleton(Root(), {"a\\b\\", "f\\g\\", "c\\"}, CodePage::Auto());
     EXPECT_TRUE(ListTree(Dir() / "outside").empty());
     EXPECT_TRUE(fs::is_symlink(RootPath() / "a"));
     EXPECT_TRUE(fs::is_regular_file(RootPath() / "f"));
@@ -98,7 +98,7 @@ TEST_F(SkeletonTest, DeepFolderPathsThatShareTheirStart)
     };
     const std::deque<std::string> folders = {path("n", 50, "", 0), path("n", 40, "m", 10), path("n", 45, "k", 1),
                                              path("n", 50, "z", 1), path("n", 2, "y", 1)};
-    CreateSkeleton(Root(), folders);
+    CreateSkeleton(Root(), folders, CodePage::Auto());
 
     std::vector<std::string> expected;
     for (const std::string& folder : folders) {

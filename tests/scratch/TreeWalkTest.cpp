@@ -277,7 +277,7 @@ TEST_F(TreeWalkTest, TwentyFiveThousandLevels)
     DescriptorLimit limit(64);
     PrivateScratchFolder window = PrivateScratchFolder::Create(Root());
     const std::string skeleton = window.SkeletonRoot();
-    CreateSkeleton(skeleton, {"", folder, folder + "leaf\\", "top\\"});
+    CreateSkeleton(skeleton, {"", folder, folder + "leaf\\", "top\\"}, CodePage::Auto());
 
     const std::vector<Item> items = Walk(skeleton);
     ASSERT_EQ(items.size(), kDepth + 2);

@@ -32,7 +32,7 @@ protected:
         test::WriteBytes(m_archive, test::BuildArchive(files));
         File file = File::OpenForReading(m_archive);
         LoadStream in(file);
-        ReadDirectory(in, m_catalog);
+        ReadDirectory(in, m_catalog, CodePage::Auto());
         fs::create_directories(m_folder);
     }
     OpenedCopy Copy(std::size_t k)

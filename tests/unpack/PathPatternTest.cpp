@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 #include "unpack/PathPattern.h"
 
 namespace vantrel {

@@ -1,4 +1,4 @@
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "base/CodePageOption.h"
+#include "encodings/CodePageOption.h"
 
 namespace vantrel {
 

@@ -9,7 +9,7 @@
 
 #include <iconv.h>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 namespace {

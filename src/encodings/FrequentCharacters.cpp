@@ -1,4 +1,4 @@
-#include "base/FrequentCharacters.h"
+#include "encodings/FrequentCharacters.h"
 
 namespace vantrel {
 

@@ -10,9 +10,9 @@
 
 #include <iconv.h>
 
-#include "base/CodePage.h"
-#include "base/CodePageDetector.h"
 #include "CodePageNameSets.h"
+#include "encodings/CodePage.h"
+#include "encodings/CodePageDetector.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/CodePageDetector.h"
+#include "encodings/CodePageDetector.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@
 
 #include <iconv.h>
 
-#include "base/FrequentCharacters.h"
+#include "encodings/FrequentCharacters.h"
 
 namespace vantrel {
 

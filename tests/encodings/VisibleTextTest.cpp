@@ -4,7 +4,7 @@
 
 using namespace std::string_literals;
 
-#include "base/VisibleText.h"
+#include "encodings/VisibleText.h"
 
 namespace vantrel {
 namespace {

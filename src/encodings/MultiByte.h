@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
@@ -17,26 +16,26 @@ namespace vantrel {
 
 /// Index of the last character equal to `c` (an ASCII character), if any.
 std::optional<std::size_t> FindLastChar(std::string_view s, char c,
-                                        const CodePage& codePage = CurrentCodePage());
+                                        const CodePage& codePage);
 
 /// True when the last character of `s` is `c`; false for an empty string.
-bool EndsWithChar(std::string_view s, char c, const CodePage& codePage = CurrentCodePage());
+bool EndsWithChar(std::string_view s, char c, const CodePage& codePage);
 
 /// The pieces of `s` between the separators '\' and '/' (both, since the file
 /// system takes both); empty pieces included.
 std::vector<std::string_view> SplitPathPieces(std::string_view s,
-                                              const CodePage& codePage = CurrentCodePage());
+                                              const CodePage& codePage);
 
 /// True when a piece of `s`, cut at '\' and '/', is exactly "..".
-bool HasParentPiece(std::string_view s, const CodePage& codePage = CurrentCodePage());
+bool HasParentPiece(std::string_view s, const CodePage& codePage);
 
 /// `s` with every '\' character turned into '/'; trail bytes are left alone.
-std::string BackslashesToSlashes(std::string_view s, const CodePage& codePage = CurrentCodePage());
+std::string BackslashesToSlashes(std::string_view s, const CodePage& codePage);
 
 /// `s` with ASCII letters upper-cased; trail bytes are left alone.
-std::string ToUpper(std::string_view s, const CodePage& codePage = CurrentCodePage());
+std::string ToUpper(std::string_view s, const CodePage& codePage);
 
 /// `s` with trailing blanks, tabs and line ends removed.
-std::string_view TrimTrailingSpace(std::string_view s, const CodePage& codePage = CurrentCodePage());
+std::string_view TrimTrailingSpace(std::string_view s, const CodePage& codePage);
 
 } // namespace vantrel

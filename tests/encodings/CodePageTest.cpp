@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/CodePage.h"
-#include "base/CurrentCodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 namespace {
@@ -129,15 +128,6 @@ TEST(CodePageTest, OffersOnlyPagesInWhichTheBytes01To7FStandForThemselves)
     } catch (const std::invalid_argument& unknown) {
         EXPECT_STREQ(unknown.what(), "unknown code page \"NO-SUCH-PAGE\"");
     }
-}
-
-TEST(CodePageTest, CurrentPageDefaultsToAutoAndCanBeSet)
-{
-    EXPECT_TRUE(CurrentCodePage().IsAuto());
-    SetCurrentCodePage(CodePage::FromName("CP932"));
-    EXPECT_EQ(CurrentCodePage().Name(), "CP932");
-    SetCurrentCodePage(CodePage::Auto());
-    EXPECT_TRUE(CurrentCodePage().IsAuto());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/MultiByte.h"
+#include "encodings/MultiByte.h"
 
 namespace vantrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "base/VisibleText.h"
+#include "encodings/VisibleText.h"
 
 #include <cstdint>
 
-#include "base/CodePage.h"
+#include "encodings/CodePage.h"
 
 namespace vantrel {
 
