@@ -174,8 +174,9 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
         remover.join();
         EXPECT_TRUE(result.status == 0 || result.status == 2) << result.status;
         if (result.status == 2) {
-            // A message for each file that could not be created (for the
-            // folder it was to go in when that went missing), the sum last.
+            // A message for each file that could not be created, and one for a
+            // folder that could not be made (the files below it are only
+            // counted), the sum last.
             std::vector<std::string> lines;
             for (std::size_t start = 0; start < result.err.size();) {
                 const std::size_t end = result.err.find('\n', start);
@@ -187,7 +188,18 @@ TEST(UnpackFault, DestinationRemovedWhileAFolderIsUnpacked)
                 EXPECT_TRUE(lines[k].starts_with("unsnarv: Could not create \"out/top/") ||
                             lines[k].starts_with("unsnarv: Could not create folder \"out"))
                     << lines[k];
-            EXPECT_EQ(lines.back(), "unsnarv: " + std::to_string(lines.size() - 1) + " of 3000 files could not be written");
+            std::size_t named = 0;
+            std::size_t folders = 0;
+            for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+                ++(lines[k].starts_with("unsnarv: Could not create folder ") ? folders : named);
+            const std::string suffix = " of 3000 files could not be written";
+            ASSERT_TRUE(lines.back().starts_with("unsnarv: ") && lines.back().ends_with(suffix)) << lines.back();
+            const std::size_t failed =
+                std::stoul(lines.back().substr(9, lines.back().size() - 9 - suffix.size()));
+            EXPECT_GE(failed, named + folders) << result.err;
+            if (folders == 0) {
+                EXPECT_EQ(failed, named) << result.err;
+            }
         }
         for (const auto& entry : fs::directory_iterator(dir.Path()))
             EXPECT_TRUE(entry.path().filename() == "x.snarv" || entry.path().filename() == "out") << entry.path();
