@@ -7,14 +7,36 @@
 
 vantrel_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-# The build folder of a preset (binaryDir in CMakePresets.json).
+# The build folder of a configure preset, relative to the source folder: its
+# binaryDir in CMakePresets.json, or the one it inherits, with the macros that
+# file uses there expanded.
 preset_dir() { # preset
-  if [ "$1" = default ]; then echo build; else echo "build-$1"; fi
+  python3 - "$1" <<'PYTHON'
+import json, sys
+presets = {p["name"]: p for p in json.load(open("CMakePresets.json"))["configurePresets"]}
+def binary_dir(name):
+    preset = presets[name]
+    if "binaryDir" in preset:
+        return preset["binaryDir"]
+    parents = preset.get("inherits", [])
+    for parent in [parents] if isinstance(parents, str) else parents:
+        found = binary_dir(parent)
+        if found is not None:
+            return found
+    return None
+name = sys.argv[1]
+if name not in presets:
+    sys.exit(f"no configure preset {name} in CMakePresets.json")
+found = binary_dir(name)
+if found is None:
+    sys.exit(f"preset {name} names no binaryDir in CMakePresets.json")
+print(found.replace("${sourceDir}/", "").replace("${sourceDir}", ".").replace("${presetName}", name))
+PYTHON
 }
 
 configure_preset() { # preset
   local dir stamp fresh=()
-  dir=$(preset_dir "$1")
+  dir=$(preset_dir "$1") || return 1
   stamp="$1 $(sha256sum <CMakePresets.json)"
   if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.presets-stamp" 2>/dev/null)" != "$stamp" ]; then
     fresh=(--fresh)
