@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "ExpectedTree.h"
@@ -12,7 +13,8 @@
 namespace vantrel::test {
 
 struct BigArchive {
-    const char* label;
+    const char* label;     // what a failing test prints of it
+    const char* testName;  // its part of a parameterised test's name
     std::int32_t count;
     std::string (*name)(std::int32_t);    // stored name of entry k
     std::string (*content)(std::int32_t); // bytes of entry k
@@ -26,6 +28,8 @@ struct BigArchive {
 extern const BigArchive kBigArchives[2];
 inline const BigArchive& kHundredThousandFolders = kBigArchives[0];
 inline const BigArchive& kMillionEntries = kBigArchives[1];
+
+inline void PrintTo(const BigArchive& big, std::ostream* os) { *os << big.label; }
 
 /// Writes the archive of `big` to `path` without keeping its entries in memory.
 void WriteBigArchive(const std::filesystem::path& path, const BigArchive& big);
