@@ -278,6 +278,7 @@ ToolResult Child::Wait(std::optional<std::chrono::seconds> limit)
     }
     m_waited = true;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    result.bySignal = WIFSIGNALED(wait) ? WTERMSIG(wait) : 0;
     if (m_feeder.joinable())
         m_feeder.join();
     if (m_terminalReader.joinable()) {

@@ -21,6 +21,7 @@ namespace vantrel::test {
 /// What a run of the program left behind.
 struct ToolResult {
     int status = -1; ///< exit status; 128 + signal number when a signal ended it
+    int bySignal = 0; ///< the signal that ended it; 0 when it exited
     std::string out; ///< what it wrote to a captured standard output
     std::string err; ///< what it wrote to a captured standard error
     bool timedOut = false; ///< it was still running at the time limit and was killed
