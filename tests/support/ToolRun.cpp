@@ -235,6 +235,14 @@ Child::~Child()
     CloseFd(m_terminal);
 }
 
+bool Child::Running() const
+{
+    if (m_waited)
+        return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 bool Child::WriteInput(const std::string& bytes) { return m_inputWrite >= 0 && WriteAll(m_inputWrite, bytes); }
 
 void Child::CloseInput() { CloseFd(m_inputWrite); }

@@ -89,6 +89,8 @@ public:
     Child& operator=(const Child&) = delete;
 
     pid_t Pid() const { return m_pid; }
+    /// True until the program has ended (it is not reaped here: Wait still tells how).
+    bool Running() const;
 
     /// A HeldPipe: writes all of `bytes` to the program's standard input;
     /// false when the pipe took no more (the program closed it or ended).
