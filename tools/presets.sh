@@ -7,31 +7,10 @@
 
 vantrel_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-# The build folder of a configure preset, relative to the source folder: its
-# binaryDir in CMakePresets.json, or the one it inherits, with the macros that
-# file uses there expanded.
+# The build folder of a configure preset, relative to the source folder, as
+# CMakePresets.json says (read by CMake itself, which every build needs anyway).
 preset_dir() { # preset
-  python3 - "$1" <<'PYTHON'
-import json, sys
-presets = {p["name"]: p for p in json.load(open("CMakePresets.json"))["configurePresets"]}
-def binary_dir(name):
-    preset = presets[name]
-    if "binaryDir" in preset:
-        return preset["binaryDir"]
-    parents = preset.get("inherits", [])
-    for parent in [parents] if isinstance(parents, str) else parents:
-        found = binary_dir(parent)
-        if found is not None:
-            return found
-    return None
-name = sys.argv[1]
-if name not in presets:
-    sys.exit(f"no configure preset {name} in CMakePresets.json")
-found = binary_dir(name)
-if found is None:
-    sys.exit(f"preset {name} names no binaryDir in CMakePresets.json")
-print(found.replace("${sourceDir}/", "").replace("${sourceDir}", ".").replace("${presetName}", name))
-PYTHON
+  cmake -DPRESET="$1" -P tools/preset-dir.cmake
 }
 
 configure_preset() { # preset
