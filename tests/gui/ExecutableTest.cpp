@@ -1,5 +1,7 @@
 // The real program, started as a separate process.
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -10,9 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
 
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"

@@ -24,12 +24,12 @@ struct BigArchive {
     Tree (*expected)(); // what unpacking that folder writes
 };
 
+inline void PrintTo(const BigArchive& big, std::ostream* os) { *os << big.label; }
+
 /// 100,000 folders of one file each, and 1,000,000 entries in 1,000 folders.
 extern const BigArchive kBigArchives[2];
 inline const BigArchive& kHundredThousandFolders = kBigArchives[0];
 inline const BigArchive& kMillionEntries = kBigArchives[1];
-
-inline void PrintTo(const BigArchive& big, std::ostream* os) { *os << big.label; }
 
 /// Writes the archive of `big` to `path` without keeping its entries in memory.
 void WriteBigArchive(const std::filesystem::path& path, const BigArchive& big);
