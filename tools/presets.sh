@@ -7,14 +7,15 @@
 
 vantrel_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-# The build folder of a preset (binaryDir in CMakePresets.json).
+# The build folder of a configure preset, relative to the source folder, as
+# CMakePresets.json says (read by CMake itself, which every build needs anyway).
 preset_dir() { # preset
-  if [ "$1" = default ]; then echo build; else echo "build-$1"; fi
+  cmake -DPRESET="$1" -P tools/preset-dir.cmake
 }
 
 configure_preset() { # preset
   local dir stamp fresh=()
-  dir=$(preset_dir "$1")
+  dir=$(preset_dir "$1") || return 1
   stamp="$1 $(sha256sum <CMakePresets.json)"
   if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.presets-stamp" 2>/dev/null)" != "$stamp" ]; then
     fresh=(--fresh)

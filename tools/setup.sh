@@ -26,21 +26,22 @@ case "$mode" in
     exec build/src/app/vantrel-explorer "$@" build/demo/demo.snarv
     ;;
   test)
-    # Four suites, each built with warnings as errors: the default build (GCC),
+    # Five suites, each built with warnings as errors: the default build (GCC),
     # the core and the window under AddressSanitizer and
-    # UndefinedBehaviorSanitizer (GCC), the whole tree built by clang, and the
-    # fuzz targets for a bounded time each
+    # UndefinedBehaviorSanitizer (GCC), the whole tree built by clang, the core
+    # and unsnarv built without Qt (GCC), and the fuzz targets for a bounded
+    # time each
     # (tools/fuzz.sh runs them longer). Everything is built first, so that no
     # compiler competes with the tests that race a thread against the program;
     # then the suites run side by side, each with a share of the cores, its
     # output in its folder's ctest.log, and the summary follows.
-    for preset in asan clang fuzz; do
+    for preset in asan clang core fuzz; do
       build_preset "$preset"
     done
     testJobs=${CTEST_PARALLEL_LEVEL:-$(( ($(nproc) + 2) / 3 ))}
     suites=()
     pids=()
-    for preset in default asan clang fuzz; do
+    for preset in default asan clang core fuzz; do
       ctest --preset "$preset" -j "$testJobs" >"$(preset_dir "$preset")/ctest.log" 2>&1 &
       suites+=("$preset")
       pids+=($!)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <string>
 
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
@@ -399,7 +400,10 @@ TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheE
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20));
+INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20),
+                         [](const ::testing::TestParamInfo<std::size_t>& size) {
+                             return "Buffer" + std::to_string(size.param);
+                         });
 
 } // namespace
 } // namespace vantrel

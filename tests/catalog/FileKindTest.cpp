@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
-#include <map>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,31 +11,29 @@
 namespace vantrel {
 namespace {
 
-// Every extension that gives a kind, as the file list's icons are meant to be
-// chosen; nothing else gives one.
-const std::map<std::string, int> kKindOfExtension = {
-    {".TXT", kKindText},     {".LOG", kKindText},     {".NFO", kKindText},
-
-    {".EXE", kKindProgram},  {".COM", kKindProgram},  {".BAT", kKindProgram},
-
-    {".JPG", kKindPicture},  {".GIF", kKindPicture},  {".JPEG", kKindPicture}, {".AIS", kKindPicture},
-    {".EMF", kKindPicture},  {".IFF", kKindPicture},  {".KDC", kKindPicture},  {".PCD", kKindPicture},
-    {".PCX", kKindPicture},  {".PIC", kKindPicture},  {".PIX", kKindPicture},  {".PNG", kKindPicture},
-    {".PSD", kKindPicture},  {".SGI", kKindPicture},  {".TIF", kKindPicture},  {".TIFF", kKindPicture},
-    {".WMF", kKindPicture},
-
-    {".MP3", kKindSound},    {".OGG", kKindSound},    {".WAV", kKindSound},    {".MID", kKindSound},
-    {".AIF", kKindSound},    {".AIFF", kKindSound},   {".M3U", kKindSound},    {".SND", kKindSound},
-    {".VOC", kKindSound},
+struct Named {
+    std::string name;
+    int kind;
 };
 
-int ExpectedKind(std::string extension)
-{
-    for (char& c : extension)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto found = kKindOfExtension.find(extension);
-    return found == kKindOfExtension.end() ? kKindPlain : found->second;
-}
+// A file of every kind under every extension that the file list's icons tell
+// apart, named as such files are.
+const Named kNamesOfEveryKind[] = {
+    {"notes.txt", kKindText},      {"server.log", kKindText},     {"release.nfo", kKindText},
+
+    {"setup.exe", kKindProgram},   {"command.com", kKindProgram}, {"autoexec.bat", kKindProgram},
+
+    {"photo.jpg", kKindPicture},   {"anim.gif", kKindPicture},    {"photo.jpeg", kKindPicture},
+    {"scan.ais", kKindPicture},    {"chart.emf", kKindPicture},   {"image.iff", kKindPicture},
+    {"camera.kdc", kKindPicture},  {"disc.pcd", kKindPicture},    {"paint.pcx", kKindPicture},
+    {"frame.pic", kKindPicture},   {"frame.pix", kKindPicture},   {"icon.png", kKindPicture},
+    {"layers.psd", kKindPicture},  {"render.sgi", kKindPicture},  {"scan.tif", kKindPicture},
+    {"scan.tiff", kKindPicture},   {"clip.wmf", kKindPicture},
+
+    {"song.mp3", kKindSound},      {"song.ogg", kKindSound},      {"beep.wav", kKindSound},
+    {"tune.mid", kKindSound},      {"loop.aif", kKindSound},      {"loop.aiff", kKindSound},
+    {"playlist.m3u", kKindSound},  {"click.snd", kKindSound},     {"voice.voc", kKindSound},
+};
 
 // `extension` in every letter case: each letter upper or lower, all combinations.
 std::vector<std::string> EveryLetterCase(const std::string& extension)
@@ -43,31 +42,69 @@ std::vector<std::string> EveryLetterCase(const std::string& extension)
     for (char c : extension) {
         std::vector<std::string> next;
         for (const std::string& start : spellings) {
-            next.push_back(start + c);
-            if (std::isalpha(static_cast<unsigned char>(c)))
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                next.push_back(start + static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
                 next.push_back(start + static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            } else {
+                next.push_back(start + c);
+            }
         }
         spellings = std::move(next);
     }
     return spellings;
 }
 
-TEST(FileKindTest, EveryExtensionInEveryLetterCaseGivesItsKind)
+TEST(FileKindTest, EveryKindHasItsNames)
 {
-    ASSERT_EQ(kKindOfExtension.size(), 32u);
-    for (const auto& [extension, kind] : kKindOfExtension) {
-        for (const std::string& spelling : EveryLetterCase(extension)) {
-            for (const std::string& name : {"file" + spelling, spelling, "a.b" + spelling, "." + spelling}) {
-                SCOPED_TRACE(name);
-                EXPECT_EQ(GetFileKind(name, CodePage::Auto()), kind);
+    for (int kind = 0; kind < kFileKindCount; ++kind) {
+        SCOPED_TRACE(kind);
+        const bool named = kind == kKindPlain || std::any_of(std::begin(kNamesOfEveryKind), std::end(kNamesOfEveryKind),
+                                                             [&](const Named& n) { return n.kind == kind; });
+        EXPECT_TRUE(named) << "no name of this kind below";
+    }
+}
+
+TEST(FileKindTest, EveryNameInEveryLetterCaseGivesItsKind)
+{
+    for (const auto& [name, kind] : kNamesOfEveryKind) {
+        const std::string::size_type dot = name.rfind('.');
+        const std::string stem = name.substr(0, dot);
+        for (const std::string& spelling : EveryLetterCase(name.substr(dot))) {
+            for (const std::string& spelled : {stem + spelling, spelling, "a.b" + spelling, "." + spelling}) {
+                SCOPED_TRACE(spelled);
+                EXPECT_EQ(GetFileKind(spelled, CodePage::Auto()), kind);
             }
         }
-        // One letter more or less is another extension.
-        for (const std::string& near : {extension + "X", extension.substr(0, extension.size() - 1),
-                                        extension.substr(1), "." + extension.substr(2)}) {
-            SCOPED_TRACE(near);
-            EXPECT_EQ(GetFileKind("file" + near, CodePage::Auto()), ExpectedKind(near));
+        // One letter more after the extension makes another one, which no kind has.
+        for (const std::string& longer : {name + "x", name + "X", name + "1", name + "~", name + "."}) {
+            SCOPED_TRACE(longer);
+            EXPECT_EQ(GetFileKind(longer, CodePage::Auto()), kKindPlain);
         }
+    }
+}
+
+TEST(FileKindTest, NearMissesGiveTheirOwnKindOrNone)
+{
+    const Named cases[] = {
+        // A letter short, or one too many, or one changed.
+        {"notes.tx", kKindPlain},      {"notes.text", kKindPlain},   {"notes.xt", kKindPlain},
+        {"setup.ex", kKindPlain},      {"setup.xe", kKindPlain},     {"setup.exx", kKindPlain},
+        {"photo.jpe", kKindPlain},     {"photo.peg", kKindPlain},    {"photo.jp", kKindPlain},
+        {"icon.pn", kKindPlain},       {"icon.pngg", kKindPlain},    {"icon.xpng", kKindPlain},
+        {"song.mp4", kKindPlain},      {"song.mp", kKindPlain},      {"song.p3", kKindPlain},
+        {"playlist.m3u8", kKindPlain}, {"clip.wm", kKindPlain},      {"scan.tifff", kKindPlain},
+        {"scan.ti", kKindPlain},       {"loop.ai", kKindPlain},      {"loop.aifff", kKindPlain},
+        // Where the shorter spelling is an extension of its own.
+        {"scan.tif", kKindPicture},    {"loop.aif", kKindSound},     {"image.iff", kKindPicture},
+        // Neighbours that the list shows as plain files.
+        {"photo.webp", kKindPlain},    {"song.flac", kKindPlain},    {"archive.zip", kKindPlain},
+        {"notes.doc", kKindPlain},     {"setup.msi", kKindPlain},    {"photo.bmp", kKindPlain},
+        // The extension without its dot, or a dot elsewhere.
+        {"notestxt", kKindPlain},      {"notes_txt", kKindPlain},    {"notes.t.xt", kKindPlain},
+    };
+    for (const Named& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetFileKind(c.name, CodePage::Auto()), c.kind);
     }
 }
 

@@ -4,15 +4,9 @@
 // few marked as controls.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <thread>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
 
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
@@ -22,89 +16,21 @@
 #include "ToolRun.h"
 #include "WorkedExample.h"
 
-extern char** environ;
-
 namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// What standard input is.
-struct Input {
-    enum class Kind { Nothing, Pipe, File };
-    Kind kind = Kind::Nothing; ///< Nothing: /dev/null
-    std::string bytes;         ///< what the pipe carries or the file holds
-};
-
-Input Piped(std::string bytes) { return {Input::Kind::Pipe, std::move(bytes)}; }
-Input Redirected(std::string bytes) { return {Input::Kind::File, std::move(bytes)}; }
+Input Piped(std::string bytes) { return FedPipe(std::move(bytes)); }
+Input Redirected(std::string bytes) { return InputFile(std::move(bytes)); }
 
 /// Runs unsnarv in `cwd` with `input` on its standard input; the bytes of a
 /// pipe are fed while it runs, as a shell's pipeline feeds them.
 ToolResult RunWithInput(std::vector<std::string> args, const fs::path& cwd, const Input& input)
 {
-    if (input.kind == Input::Kind::Nothing)
-        return RunUnsnarv(args, cwd, std::chrono::seconds(120));
-    const TestDir capture;
-    const std::string outPath = capture / "stdout";
-    const std::string errPath = capture / "stderr";
-    const std::string inPath = capture / "stdin";
-
-    std::string program = UnsnarvPath();
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input.kind == Input::Kind::Pipe) {
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipe");
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-    } else {
-        WriteBytes(inPath, input.bytes);
-        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    // The feeding thread must not be killed by a reader that stops early, and
-    // the program must meet SIGPIPE as a shell would start it.
-    std::signal(SIGPIPE, SIG_IGN);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        throw std::runtime_error("cannot start unsnarv");
-
-    std::thread feeder;
-    if (input.kind == Input::Kind::Pipe) {
-        ::close(pipeFds[0]);
-        feeder = std::thread([fd = pipeFds[1], &bytes = input.bytes] {
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-                if (put <= 0)
-                    break;
-                done += static_cast<std::size_t>(put);
-            }
-            ::close(fd);
-        });
-    }
-    ToolResult result = WaitForTool(pid, outPath, errPath, std::chrono::seconds(120));
-    if (feeder.joinable())
-        feeder.join();
-    return result;
+    Launch launch = UnsnarvLaunch(std::move(args), cwd);
+    launch.in = input;
+    return Run(launch, std::chrono::seconds(120));
 }
 
 /// One command line and everything it must leave behind.

@@ -61,11 +61,11 @@ int ExtractWithChange(const HostileCase& c, const Scene& scene, std::string& sai
     }
 }
 
-class UnsnarvHostile : public testing::TestWithParam<std::size_t> {};
+class UnsnarvHostile : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(UnsnarvHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsThere)
 {
-    const HostileCase& c = HostileCases()[GetParam()];
+    const HostileCase& c = GetParam();
     SCOPED_TRACE(c.label);
     if (c.needsRoot && ::geteuid() != 0)
         GTEST_SKIP() << "only root can plant " << c.label;
@@ -109,9 +109,9 @@ TEST_P(UnsnarvHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsTher
     EXPECT_EQ(OutsideTarget(scene), c.outside(scene));
 }
 
-std::string CaseName(const testing::TestParamInfo<std::size_t>& info) { return HostileCaseName(info.param); }
+std::string CaseName(const testing::TestParamInfo<HostileCase>& info) { return HostileCaseName(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnsnarvHostile, testing::Range<std::size_t>(0, HostileCases().size()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, UnsnarvHostile, testing::ValuesIn(HostileCases()), CaseName);
 
 } // namespace
 } // namespace vantrel::test

@@ -7,21 +7,16 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
-
-extern char** environ;
 
 namespace vantrel::test {
 namespace {
@@ -64,36 +59,8 @@ struct Interrupted {
 Interrupted RunAndInterrupt(const std::vector<std::string>& args, const fs::path& workDir, const fs::path& writing,
                             int signalNumber)
 {
-    const TestDir capture;
-    const std::string outPath = capture / "stdout";
-    const std::string errPath = capture / "stderr";
-    std::string program = UnsnarvPath();
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : copies)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    // The signals with their default effect, whatever the test runner set.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        throw std::runtime_error("cannot start unsnarv");
+    Child child(UnsnarvLaunch(args, workDir));
+    const pid_t pid = child.Pid();
     Interrupted run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!run.seenWriting && std::chrono::steady_clock::now() < deadline) {
@@ -102,7 +69,7 @@ Interrupted RunAndInterrupt(const std::vector<std::string>& args, const fs::path
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ::kill(pid, signalNumber);
-    run.result = WaitForTool(pid, outPath, errPath, std::chrono::seconds(120));
+    run.result = child.Wait(std::chrono::seconds(120));
     return run;
 }
 

@@ -4,22 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
 
 #include "ArchiveBuilder.h"
 #include "SkipReasons.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
-
-extern char** environ;
 
 namespace vantrel::test {
 namespace {
@@ -34,53 +26,13 @@ struct TerminalRun {
 /// output on it too when `outToo`.
 TerminalRun RunOnTerminal(std::vector<std::string> args, const std::filesystem::path& cwd, bool outToo)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        throw std::runtime_error("no pseudo-terminal");
-    const std::string slave = ::ptsname(master);
-    const TestDir capture;
-    const std::string outPath = capture / "stdout";
-    const std::string errPath = capture / "stderr";
-
-    std::string program = UnsnarvPath();
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    Launch launch = UnsnarvLaunch(std::move(args), cwd);
+    launch.err = TerminalOutput();
     if (outToo)
-        posix_spawn_file_actions_addopen(&actions, 1, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start unsnarv");
-
-    // Read while it runs, so that a full terminal never holds it up; the
-    // master reads EIO once the last writer has gone.
+        launch.out = TerminalOutput();
     TerminalRun run;
-    std::thread reader([&] {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(master, buffer, sizeof buffer);
-            if (got > 0)
-                run.terminal.append(buffer, static_cast<std::size_t>(got));
-            else if (got < 0 && errno == EINTR)
-                continue;
-            else
-                break;
-        }
-    });
-    WriteBytes(errPath, "");
-    run.result = WaitForTool(pid, outToo ? errPath : outPath, errPath, std::chrono::seconds(120));
-    reader.join();
-    ::close(master);
+    run.result = Run(launch, std::chrono::seconds(120));
+    run.terminal = run.result.terminal;
     return run;
 }
 

@@ -3,14 +3,8 @@
 // much or however endless it is.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <stdexcept>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
@@ -53,65 +47,20 @@ struct StreamRun {
 StreamRun RunOnStream(const std::vector<std::string>& args, const fs::path& cwd, const std::string& archive,
                       const std::function<bool(std::string&)>& after)
 {
-    const TestDir capture;
-    const std::string outPath = capture / "stdout";
-    const std::string errPath = capture / "stderr";
-    std::vector<std::string> copies(args);
-    copies.insert(copies.begin(), UnsnarvPath());
-    std::vector<char*> argv;
-    for (std::string& arg : copies)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    // A feeder that meets the end of the pipe must see EPIPE, not die of it.
-    std::signal(SIGPIPE, SIG_IGN);
-    int fds[2] = {-1, -1};
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("no pipe");
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("cannot fork");
-    if (pid == 0) {
-        // Only async-signal-safe calls from here to exec.
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(fds[0], 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-            ::chdir(cwd.c_str()) != 0)
-            _exit(126);
-        std::signal(SIGPIPE, SIG_DFL);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(126);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    std::thread feeder([fd = fds[1], &archive, &after] {
-        const auto put = [fd](const std::string& bytes) {
-            for (std::size_t done = 0; done < bytes.size();) {
-                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-                if (n <= 0)
-                    return false;
-                done += static_cast<std::size_t>(n);
-            }
-            return true;
-        };
+    Launch launch = UnsnarvLaunch(args, cwd);
+    launch.in = HeldPipe();
+    launch.fileSizeLimit = kFileSizeLimit;
+    Child child(launch);
+    std::thread feeder([&child, &archive, &after] {
         std::string piece;
-        bool more = put(archive);
+        bool more = child.WriteInput(archive);
         while (more && after(piece))
-            more = put(piece);
-        ::close(fd);
+            more = child.WriteInput(piece);
+        child.CloseInput();
     });
     StreamRun run;
-    run.result = WaitForTool(pid, outPath, errPath, std::chrono::seconds(60));
-    char buffer[kLookedAt];
-    while (run.leftInPipe.size() < kLookedAt) {
-        const ssize_t n = ::read(fds[0], buffer, kLookedAt - run.leftInPipe.size());
-        if (n <= 0)
-            break;
-        run.leftInPipe.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
+    run.result = child.Wait(std::chrono::seconds(60));
+    run.leftInPipe = child.ReadLeftInput(kLookedAt);
     feeder.join();
     return run;
 }

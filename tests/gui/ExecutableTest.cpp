@@ -1,5 +1,7 @@
 // The real program, started as a separate process.
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -7,8 +9,8 @@
 #include <algorithm>
 #include <map>
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,6 +20,7 @@
 
 #include "ArchiveBuilder.h"
 #include "TestFiles.h"
+#include "ToolRun.h"
 #include "base/Version.h"
 #include "scratch/ScratchRoot.h"
 
@@ -32,22 +35,26 @@ struct Result {
     QString err;
 };
 
+/// The program, offscreen, with `arguments`.
+test::Launch Program(const QStringList& arguments)
+{
+    test::Launch launch;
+    launch.program = VANTREL_EXPLORER_PATH;
+    for (const QString& argument : arguments)
+        launch.args.push_back(argument.toLocal8Bit().toStdString());
+    launch.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+    return launch;
+}
+
 Result RunProgram(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
+    const test::ToolResult run = test::Run(Program(arguments), std::chrono::seconds(30));
     Result result;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
+    if (run.timedOut)
         return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    result.exitCode = run.bySignal == 0 ? run.status : -1;
+    result.out = QString::fromLocal8Bit(run.out);
+    result.err = QString::fromLocal8Bit(run.err);
     return result;
 }
 
@@ -123,19 +130,15 @@ TEST(ExecutableTest, EndingOnASignalStillRemovesTheScratchRoot)
     test::TestDir dir;
     const std::string archive = dir / "open.snarv";
     test::WriteBytes(archive, test::BuildArchive({{"docs\\a.txt", "a"}}));
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), {QString::fromStdString(archive)});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    for (int i = 0; i < 300 && !SomeSkeletonHolds("docs"); ++i)
-        process.waitForFinished(50);
+    test::Child process(Program({QString::fromStdString(archive)}));
+    for (int i = 0; i < 300 && !SomeSkeletonHolds("docs") && process.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(SomeSkeletonHolds("docs")) << "the archive was never loaded";
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 128 + 15);
+    ::kill(process.Pid(), SIGTERM);
+    const test::ToolResult run = process.Wait(std::chrono::seconds(10));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.bySignal, 0);
+    EXPECT_EQ(run.status, 128 + 15);
     EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
 }
 
@@ -188,27 +191,23 @@ TEST(ExecutableTest, AWindowWithABigSkeletonEndsAtOnceAndItsFolderGoesAfterIt)
     test::WriteBytes(archive, test::BuildArchive(files));
     for (const bool bySignal : {true, false}) {
         SCOPED_TRACE(bySignal ? "SIGTERM" : "/p: opened hidden, then the end");
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
         QStringList arguments{QString::fromStdString(archive)};
         if (!bySignal)
             arguments.prepend(QStringLiteral("/p"));
-        process.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
+        test::Child process(Program(arguments));
         std::vector<fs::path> windows;
         if (bySignal) {
-            for (int i = 0; i < 600 && !SomeSkeletonHolds("set9/part999"); ++i)
-                process.waitForFinished(50);
+            for (int i = 0; i < 600 && !SomeSkeletonHolds("set9/part999") && process.Running(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ASSERT_TRUE(SomeSkeletonHolds("set9/part999")) << "the archive was never loaded";
             for (const auto& window : fs::directory_iterator(DefaultScratchRoot()))
                 windows.push_back(window.path());
-            process.terminate();
+            ::kill(process.Pid(), SIGTERM);
         }
-        ASSERT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), bySignal ? 128 + 15 : 1);
+        const test::ToolResult run = process.Wait(std::chrono::seconds(30));
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.bySignal, 0);
+        EXPECT_EQ(run.status, bySignal ? 128 + 15 : 1);
         // The window's own folder is gone with the window; what is left goes soon after.
         for (const fs::path& window : windows)
             EXPECT_FALSE(fs::exists(fs::symlink_status(window))) << window;
@@ -241,28 +240,30 @@ TEST(ExecutableTest, EndingOnASignalDuringAnUnpackFinishesTheFileStopsAndRemoves
     const fs::path out = dir.Path() / "out";
     fs::create_directory(out);
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UNPACK_DRIVER_PATH));
-    // Under AddressSanitizer the preloaded driver comes before its runtime, which
-    // it refuses unless told that this order is meant.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-    env.insert(QStringLiteral("VANTREL_DRIVE_FOLDER"), QStringLiteral("top"));
-    env.insert(QStringLiteral("VANTREL_DRIVE_TARGET"), QString::fromStdString(out.string()));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), {QString::fromStdString(archive)});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    test::Launch launch = Program({QString::fromStdString(archive)});
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    launch.environment.insert(launch.environment.end(), {
+        {"LD_PRELOAD", UNPACK_DRIVER_PATH},
+        // Under AddressSanitizer the preloaded driver comes before its runtime,
+        // which it refuses unless told that this order is meant.
+        {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"},
+        {"VANTREL_DRIVE_FOLDER", "top"},
+        {"VANTREL_DRIVE_TARGET", out.string()},
+    });
+    test::Child process(launch);
     const fs::path bigOut = out / "top" / "big.bin";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(bigOut) && process.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(bigOut) && process.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(fs::exists(bigOut)) << "the unpack never began: " << process.readAllStandardError().toStdString();
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 128 + 15);
+    if (!fs::exists(bigOut)) {
+        ::kill(process.Pid(), SIGKILL);
+        FAIL() << "the unpack never began: " << process.Wait().err;
+    }
+    ::kill(process.Pid(), SIGTERM);
+    const test::ToolResult run = process.Wait(std::chrono::seconds(60));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.bySignal, 0);
+    EXPECT_EQ(run.status, 128 + 15);
     EXPECT_FALSE(fs::exists(DefaultScratchRoot()));
 
     // Every file there is whole, the large one included, and the rest was never begun.

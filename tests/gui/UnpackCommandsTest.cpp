@@ -16,12 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "QtPrinters.h"
+#include "ToolRun.h"
 #include "UnpackWindowTest.h"
 #include "WindowParts.h"
 #include "app/Resource.h"
@@ -271,24 +270,13 @@ TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
     }
     Open({{"d\\small.txt", "small"}, {"d\\large.bin", std::string(100000, 'L')}, {"d\\zlast.txt", "last"}});
     const std::string out = Target("out");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("VANTREL_LIMITED_ARCHIVE=" + LastArchive());
-    env.push_back("VANTREL_LIMITED_OUT=" + out);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=UnpackCommandsTest.AWriteFailureStopsAtThatFileAndReportsIt";
-    char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the limited unpack did not report the file that failed";
+    test::Launch second;
+    second.program = fs::read_symlink("/proc/self/exe").string();
+    second.args = {"--gtest_filter=UnpackCommandsTest.AWriteFailureStopsAtThatFileAndReportsIt"};
+    second.environment = {{"VANTREL_LIMITED_ARCHIVE", LastArchive()}, {"VANTREL_LIMITED_OUT", out}};
+    const test::ToolResult run = test::Run(second);
+    ASSERT_EQ(run.bySignal, 0) << "the second run ended by a signal\n" << run.out << run.err;
+    EXPECT_EQ(run.status, 0) << "the limited unpack did not report the file that failed\n" << run.out << run.err;
     EXPECT_EQ(ReadBytes(out + "/d/small.txt"), "small");
     // Nothing of the file that failed after 4,096 bytes, under its name or another.
     EXPECT_EQ(ListTree(out + "/d"), (std::vector<std::string>{"small.txt"}));

@@ -3,12 +3,14 @@
 // back with xprop, a client of its own; and a file opened from the list through
 // the real xdg-open. Skipped only where Xvfb is missing.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <signal.h>
@@ -21,7 +23,6 @@
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +34,7 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "ToolRun.h"
 #include "WindowParts.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
@@ -131,18 +133,22 @@ private:
 /// Runs an X client of x11-utils to its end; its output.
 QString RunXTool(const QString& program, const QStringList& arguments)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // titles printed as UTF-8, not escaped
-    tool.setProcessEnvironment(env);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished();
+    const std::optional<std::string> path = FindProgram(program.toStdString());
+    if (!path) {
+        ADD_FAILURE() << program.toStdString() << " is missing";
+        return {};
+    }
+    test::Launch tool;
+    tool.program = *path;
+    for (const QString& argument : arguments)
+        tool.args.push_back(argument.toStdString());
+    tool.environment = {{"LC_ALL", "C.UTF-8"}}; // titles printed as UTF-8, not escaped
+    const test::ToolResult run = test::Run(tool, std::chrono::seconds(30));
+    if (run.timedOut) {
         ADD_FAILURE() << program.toStdString() << " did not finish";
         return {};
     }
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    return QString::fromStdString(run.out);
 }
 
 /// _NET_WM_NAME of window `id` as the X server holds it; nothing when unset.
@@ -223,23 +229,22 @@ protected:
     /// shows a window titled `title`; returns the titles of its windows then.
     std::vector<QString> RunProgramUntil(const QStringList& arguments, const QString& title)
     {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(XServer::s_display));
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
-        EXPECT_TRUE(program.waitForStarted(10000));
+        test::Launch launch;
+        launch.program = VANTREL_EXPLORER_PATH;
+        for (const QString& argument : arguments)
+            launch.args.push_back(argument.toStdString());
+        launch.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", XServer::s_display}};
+        test::Child program(launch);
         std::vector<QString> titles;
         QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-            titles = TitlesOfProcess(program.processId());
+        while (!deadline.hasExpired() && program.Running()) {
+            titles = TitlesOfProcess(program.Pid());
             if (std::find(titles.begin(), titles.end(), title) != titles.end())
                 break;
-            program.waitForFinished(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        program.kill();
-        program.waitForFinished(10000);
+        ::kill(program.Pid(), SIGKILL);
+        program.Wait(std::chrono::seconds(10));
         return titles;
     }
 

@@ -70,8 +70,7 @@ TEST_P(Load, OpensListsAndUnpacks)
 
 INSTANTIATE_TEST_SUITE_P(Archives, Load, testing::ValuesIn(kBigArchives),
                          [](const testing::TestParamInfo<BigArchive>& param) {
-                             return param.index == 0 ? std::string("HundredThousandFolders")
-                                                    : std::string("MillionEntries");
+                             return std::string(param.param.testName);
                          });
 
 } // namespace

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
-#include "ChildRun.h"
+#include "ToolRun.h"
 #include "ExpectedTree.h"
 #include "SmallFileSystem.h"
 #include "TestFiles.h"

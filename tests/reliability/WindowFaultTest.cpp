@@ -4,9 +4,10 @@
 #include <map>
 #include <memory>
 
+#include <csignal>
+
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "ExplorerHarness.h"
 #include "SkipReasons.h"
 #include "TestFiles.h"
+#include "ToolRun.h"
 #include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
 #include "scratch/ScratchRoot.h"
@@ -28,6 +30,16 @@ namespace fs = std::filesystem;
 using test::BuildArchive;
 using test::ReadTree;
 using test::Tree;
+
+/// The program started offscreen with `arguments`, in this test's environment.
+test::Launch Program(std::vector<std::string> arguments)
+{
+    test::Launch launch;
+    launch.program = VANTREL_EXPLORER_PATH;
+    launch.args = std::move(arguments);
+    launch.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+    return launch;
+}
 
 /// Every item of the folder tree, depth first.
 int CountTreeItems(const QAbstractItemModel* model, const QModelIndex& parent = {})
@@ -218,29 +230,16 @@ TEST(WindowLoad, TwoProgramsLoadingAtOnceShareTheScratchRoot)
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        QProcess a, b;
-        for (QProcess* p : {&a, &b}) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            p->setProcessEnvironment(env);
-            p->start(QStringLiteral(VANTREL_EXPLORER_PATH), {QStringLiteral("/p"), QString::fromStdString(archive)});
-        }
-        for (QProcess* p : {&a, &b}) {
-            ASSERT_TRUE(p->waitForFinished(60000));
-            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << p->readAllStandardError().toStdString();
-            EXPECT_EQ(p->exitCode(), 1); // a print run ends as failed, as the framework's does
+        test::Child a(Program({"/p", archive}));
+        test::Child b(Program({"/p", archive}));
+        for (test::Child* p : {&a, &b}) {
+            const test::ToolResult run = p->Wait(std::chrono::seconds(60));
+            ASSERT_FALSE(run.timedOut);
+            EXPECT_EQ(run.bySignal, 0) << run.err;
+            EXPECT_EQ(run.status, 1); // a print run ends as failed, as the framework's does
         }
     }
     EXPECT_EQ(ReadTree(runtime / "beside"), before);
-}
-
-/// The program started offscreen with `arguments`, in this test's environment.
-void StartProgram(QProcess& process, const QStringList& arguments)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_EXPLORER_PATH), arguments);
 }
 
 /// Each window folder below `root` with the skeleton it holds.
@@ -284,9 +283,8 @@ TEST(WindowLoad, TwoRunningWindowsKeepTheirOwnSkeletonsAndAKilledOnesGoesAtTheNe
     test::WriteBytes(runtime / "beside" / "keep.txt", "mine");
     const Tree before = ReadTree(runtime / "beside");
 
-    QProcess killed, running;
-    StartProgram(killed, {QString::fromStdString(firstArchive)});
-    StartProgram(running, {QString::fromStdString(secondArchive)});
+    test::Child killed(Program({firstArchive}));
+    test::Child running(Program({secondArchive}));
     std::map<std::string, Tree> skeletons;
     for (int i = 0; i < 1200; ++i) {
         skeletons = SkeletonsBelow(root);
@@ -302,25 +300,25 @@ TEST(WindowLoad, TwoRunningWindowsKeepTheirOwnSkeletonsAndAKilledOnesGoesAtTheNe
     ASSERT_FALSE(runningFolder.empty());
 
     // Killed, the first leaves its folder behind ...
-    killed.kill();
-    ASSERT_TRUE(killed.waitForFinished(60000));
+    ::kill(killed.Pid(), SIGKILL);
+    ASSERT_FALSE(killed.Wait(std::chrono::seconds(60)).timedOut);
     EXPECT_EQ(SkeletonsBelow(root).count(killedFolder), 1u);
 
     // ... until the next program starts, which leaves the running one's alone.
-    QProcess next;
-    StartProgram(next, {QStringLiteral("/p"), QString::fromStdString(firstArchive)});
-    ASSERT_TRUE(next.waitForFinished(60000));
-    EXPECT_EQ(next.exitCode(), 1); // a print run ends as failed
+    const test::ToolResult next = test::Run(Program({"/p", firstArchive}), std::chrono::seconds(60));
+    ASSERT_FALSE(next.timedOut);
+    EXPECT_EQ(next.status, 1); // a print run ends as failed
     skeletons = SkeletonsBelow(root);
     ASSERT_EQ(skeletons.size(), 1u);
     EXPECT_EQ(skeletons.begin()->first, runningFolder);
     EXPECT_EQ(skeletons.begin()->second, secondSkeleton);
 
     // The last one to end takes the root with its folder.
-    running.terminate();
-    ASSERT_TRUE(running.waitForFinished(60000));
-    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(running.exitCode(), 128 + 15);
+    ::kill(running.Pid(), SIGTERM);
+    const test::ToolResult ended = running.Wait(std::chrono::seconds(60));
+    ASSERT_FALSE(ended.timedOut);
+    EXPECT_EQ(ended.bySignal, 0);
+    EXPECT_EQ(ended.status, 128 + 15);
     EXPECT_FALSE(fs::exists(root));
     EXPECT_EQ(ReadTree(runtime / "beside"), before);
 }

@@ -23,11 +23,11 @@ using test::Outcome;
 using test::Scene;
 using test::SeenBox;
 
-class WindowHostile : public test::UnpackWindowTest, public testing::WithParamInterface<std::size_t> {};
+class WindowHostile : public test::UnpackWindowTest, public testing::WithParamInterface<HostileCase> {};
 
 TEST_P(WindowHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsThere)
 {
-    const HostileCase& c = test::HostileCases()[GetParam()];
+    const HostileCase& c = GetParam();
     SCOPED_TRACE(c.label);
     if (c.needsRoot && ::geteuid() != 0)
         GTEST_SKIP() << "only root can plant " << c.label;
@@ -79,10 +79,9 @@ TEST_P(WindowHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsThere
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<std::size_t>& info) { return test::HostileCaseName(info.param); }
+std::string CaseName(const testing::TestParamInfo<HostileCase>& info) { return test::HostileCaseName(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowHostile, testing::Range<std::size_t>(0, test::HostileCases().size()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, WindowHostile, testing::ValuesIn(test::HostileCases()), CaseName);
 
 } // namespace
 } // namespace vantrel

@@ -423,6 +423,8 @@ struct UnusableRoot {
     bool otherOwner = false;  // needs the right to give a directory away
 };
 
+void PrintTo(const UnusableRoot& root, std::ostream* os) { *os << root.name; }
+
 const UnusableRoot kUnusableRoots[] = {
     {"LinkToOwnDirectory",
      [](const fs::path& dir, const fs::path& root) {

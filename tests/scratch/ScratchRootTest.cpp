@@ -70,6 +70,8 @@ struct UnusableRoot {
     bool otherOwner = false; // needs the right to give a directory away
 };
 
+void PrintTo(const UnusableRoot& root, std::ostream* os) { *os << root.name; }
+
 void MakeContent(const fs::path& dir)
 {
     MakeTree(dir, {"keep", "sub/keep"});

@@ -11,7 +11,7 @@ std::string Digits(std::int32_t k) { return std::to_string(k); }
 } // namespace
 
 const BigArchive kBigArchives[2] = {
-        {"100,000 folders, one file each", 100000,
+        {"100,000 folders, one file each", "HundredThousandFolders", 100000,
          [](std::int32_t k) { return "g" + Digits(k / 1000) + "\\f" + Digits(k) + "\\x.txt"; },
          [](std::int32_t k) { return Digits(k); }, 100000, 100100, "g7",
          [] {
@@ -20,7 +20,7 @@ const BigArchive kBigArchives[2] = {
                  AddFile(tree, "g7/f" + Digits(k) + "/x.txt", Digits(k));
              return tree;
          }},
-        {"1,000,000 entries in 1,000 folders", 1000000,
+        {"1,000,000 entries in 1,000 folders", "MillionEntries", 1000000,
          [](std::int32_t k) { return "d" + Digits(k % 1000) + "\\e" + Digits(k); },
          [](std::int32_t k) { return std::string(k % 3 == 0 ? "" : "b"); }, 1000, 1000, "d42",
          [] {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "ExpectedTree.h"
@@ -12,7 +13,8 @@
 namespace vantrel::test {
 
 struct BigArchive {
-    const char* label;
+    const char* label;     // what a failing test prints of it
+    const char* testName;  // its part of a parameterised test's name
     std::int32_t count;
     std::string (*name)(std::int32_t);    // stored name of entry k
     std::string (*content)(std::int32_t); // bytes of entry k
@@ -21,6 +23,8 @@ struct BigArchive {
     const char* folderToUnpack;
     Tree (*expected)(); // what unpacking that folder writes
 };
+
+inline void PrintTo(const BigArchive& big, std::ostream* os) { *os << big.label; }
 
 /// 100,000 folders of one file each, and 1,000,000 entries in 1,000 folders.
 extern const BigArchive kBigArchives[2];

@@ -257,10 +257,10 @@ const std::vector<HostileCase>& HostileCases()
     return cases;
 }
 
-std::string HostileCaseName(std::size_t index)
+std::string HostileCaseName(const HostileCase& c)
 {
     std::string name;
-    for (const char ch : std::string(HostileCases()[index].label)) {
+    for (const char ch : std::string(c.label)) {
         if (std::isalnum(static_cast<unsigned char>(ch)))
             name.push_back(ch);
         else if (!name.empty() && name.back() != '_')
@@ -270,6 +270,8 @@ std::string HostileCaseName(std::size_t index)
         name.pop_back();
     return name;
 }
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
 
 Scene MakeScene(const HostileCase& c, const fs::path& dir, const std::string& landing)
 {

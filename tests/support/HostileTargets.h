@@ -6,6 +6,7 @@
 // archive), may change the archive between loading and unpacking, and says
 // what must stand inside and outside the target afterwards.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,11 @@ struct HostileCase {
 /// was followed, failed before the walk from the target's descriptor.
 const std::vector<HostileCase>& HostileCases();
 
-/// A test name for case `index`: its label's letters and digits, '_' between words.
-std::string HostileCaseName(std::size_t index);
+/// A test name for case `c`: its label's letters and digits, '_' between words.
+std::string HostileCaseName(const HostileCase& c);
+
+/// What a failing test prints of the case: its label.
+void PrintTo(const HostileCase& c, std::ostream* os);
 
 /// Writes the case's archive and lays out the scene in `dir` (which must be
 /// empty), then runs the case's arrange.

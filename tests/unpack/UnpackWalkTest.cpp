@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@
 #include "unpack/UnpackFolder.h"
 
 namespace vantrel {
+
+// Beside WalkMethod, where GoogleTest looks for it, so that a failing case says
+// which walk it ran.
+static const char* WalkMethodName(WalkMethod method)
+{
+    return method == WalkMethod::Openat2 ? "Openat2" : "OpenatFallback";
+}
+static void PrintTo(WalkMethod method, std::ostream* os) { *os << WalkMethodName(method); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,8 +301,7 @@ TEST_P(UnpackWalk, ATargetRemovedDuringTheRunIsMadeAgainButALinkPutInItsPlaceIsN
 
 INSTANTIATE_TEST_SUITE_P(Walks, UnpackWalk, testing::Values(WalkMethod::Openat2, WalkMethod::Openat),
                          [](const testing::TestParamInfo<WalkMethod>& row) {
-                             return row.param == WalkMethod::Openat2 ? std::string("Openat2")
-                                                                      : std::string("OpenatFallback");
+                             return std::string(WalkMethodName(row.param));
                          });
 
 /// Makes the kernel answer openat2 with `error` in this process from now on,
