@@ -148,35 +148,19 @@ TEST(ExecutableTest, AnArchiveWhosePathIsNotUtf8OpensFromTheCommandLine)
     test::TestDir dir;
     const std::string archive = dir / "caf\xE9.snarv";
     test::WriteBytes(archive, test::BuildArchive({{"latin\\a.txt", "a"}}));
-    std::string program = VANTREL_EXPLORER_PATH;
-    std::string argument = archive;
-    std::vector<char*> argv = {program.data(), argument.data(), nullptr};
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        if (std::string_view(*variable).substr(0, 16) != "QT_QPA_PLATFORM=")
-            environment.emplace_back(*variable);
-    environment.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    // Not through QProcess, which hands its arguments over as text.
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    for (int i = 0; i < 300 && !SomeSkeletonHolds("latin"); ++i)
+    // Its bytes as they are: the runner hands arguments over as bytes, where
+    // QProcess would hand them over as text.
+    test::Launch launch = Program({});
+    launch.args = {archive};
+    test::Child process(launch);
+    for (int i = 0; i < 300 && !SomeSkeletonHolds("latin") && process.Running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool loaded = SomeSkeletonHolds("latin");
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(loaded) << "the archive was never loaded";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + 15);
+    EXPECT_TRUE(SomeSkeletonHolds("latin")) << "the archive was never loaded";
+    ::kill(process.Pid(), SIGTERM);
+    const test::ToolResult run = process.Wait(std::chrono::seconds(10));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.bySignal, 0);
+    EXPECT_EQ(run.status, 128 + 15);
 }
 
 TEST(ExecutableTest, AWindowWithABigSkeletonEndsAtOnceAndItsFolderGoesAfterIt)
