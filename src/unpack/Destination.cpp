@@ -57,32 +57,21 @@ std::string OnDisk(std::string_view storedPath, const CodePage& codePage)
     return out;
 }
 
-/// Target, relative folder part and name, once the folder path and the name have passed.
-std::optional<std::string> Build(std::string_view targetDir, std::string_view folderPath,
-                                 std::size_t prefixLength, std::string_view name, const CodePage& codePage)
-{
-    if (!Passes(folderPath, codePage) || !Passes(name, codePage))
-        return std::nullopt;
-    // The folder path ends with a separator, so the name's characters start
-    // afresh after it, as they do in the stored name.
-    std::string below(folderPath.substr(std::min(prefixLength, folderPath.size())));
-    below.append(name);
-    return TargetWithSeparator(targetDir) + OnDisk(below, codePage);
-}
-
 } // namespace
 
-std::optional<std::string> DestinationFor(std::string_view targetDir, std::string_view folderPath,
-                                          std::size_t prefixLength, std::string_view name,
-                                          const CodePage& codePage)
+Landing DestinationFor(std::string_view targetDir, const StoredEntry& entry, const CodePage& codePage)
 {
-    return Build(targetDir, folderPath, prefixLength, name, codePage);
-}
-
-std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::string_view folderPath,
-                                             std::size_t prefixLength, const CodePage& codePage)
-{
-    return Build(targetDir, folderPath, prefixLength, {}, codePage);
+    Landing landing;
+    landing.shown = codePage.ToUtf8(entry.Stored());
+    const std::string_view name = entry.Name();
+    if (!Passes(entry.folderPath, codePage) || !Passes(name, codePage))
+        return landing;
+    // The folder path ends with a separator, so the name's characters start
+    // afresh after it, as they do in the stored name.
+    std::string below(entry.folderPath.substr(std::min(entry.folderFrom, entry.folderPath.size())));
+    below.append(name);
+    landing.destination = TargetWithSeparator(targetDir) + OnDisk(below, codePage);
+    return landing;
 }
 
 } // namespace vantrel
