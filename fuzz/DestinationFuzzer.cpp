@@ -89,18 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(folder.substr(0, context.size()) == context);
 
     for (std::size_t cutAt : {std::size_t{0}, prefix}) {
-        if (const auto destination = DestinationFor(target, folder, cutAt, parts.name, page)) {
+        if (const auto destination = DestinationFor(target, {folder, parts.name, 0, cutAt}, page).destination) {
             Check(StaysBelow(*destination, target));
             Check(IsValidUtf8(*destination) && destination->find('\0') == std::string::npos);
         }
-        if (const auto directory = DestinationDirFor(target, folder, cutAt, page))
+        if (const auto directory = DestinationFor(target, {folder, "", 0, cutAt}, page).destination)
             Check(StaysBelow(*directory + "x", target));
     }
 
     // The whole stored paths of both names, below the target.
     const StoredNameParts otherParts = SplitStoredName(other, page);
-    const auto first = DestinationFor(target, folder, 0, parts.name, page);
-    const auto second = DestinationFor(target, otherParts.folder.value_or(""), 0, otherParts.name, page);
+    const auto first = DestinationFor(target, {folder, parts.name}, page).destination;
+    const auto second = DestinationFor(target, {otherParts.folder.value_or(""), otherParts.name}, page).destination;
     if (first && second &&
         std::filesystem::path(*first).lexically_normal() == std::filesystem::path(*second).lexically_normal())
         CheckApart(stored, other, page);

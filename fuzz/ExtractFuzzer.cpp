@@ -182,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string ownName(catalog.NameOf(record));
         const std::string stored = folderText + ownName;
         const std::string name = folderPath ? ownName : ownName.substr(1);
-        const std::optional<std::string> destination = DestinationFor(target, folderText, prefix, name, page);
+        const std::optional<std::string> destination =
+            DestinationFor(target, {folderText, name, 0, prefix}, page).destination;
         if (!destination) {
             expected.push_back(Event::Skip(SkipReason::LeavesTarget, page.ToUtf8(stored)));
             continue;
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         if (name.empty()) {
-            expected.push_back(Event::Folder(*DestinationDirFor(target, folderText, prefix, page)));
+            expected.push_back(Event::Folder(*DestinationFor(target, {folderText, "", 0, prefix}, page).destination));
             allowedDirs.insert(file);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "unpack/Destination.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "encodings/MultiByte.h"
 
@@ -32,9 +33,9 @@ bool PassesPiece(std::string_view piece, const CodePage& codePage)
     return shown.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos && shown != "..";
 }
 
-bool Passes(std::string_view storedPath, const CodePage& codePage)
+bool Passes(const std::vector<std::string_view>& pieces, const CodePage& codePage)
 {
-    for (std::string_view piece : SplitPathPieces(storedPath, codePage))
+    for (std::string_view piece : pieces)
         if (!PassesPiece(piece, codePage))
             return false;
     return true;
@@ -44,9 +45,8 @@ bool Passes(std::string_view storedPath, const CodePage& codePage)
 /// piece keeps the meaning the file system gives it, the folder itself, so that
 /// art\.\y.txt and art\y.txt are one file, which the unpack then reports as two
 /// names for it; only a file name "." has no such meaning and is written "%2E".
-std::string OnDisk(std::string_view storedPath, const CodePage& codePage)
+std::string OnDisk(const std::vector<std::string_view>& pieces, const CodePage& codePage)
 {
-    const auto pieces = SplitPathPieces(storedPath, codePage);
     std::string out;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         if (k > 0)
@@ -57,32 +57,56 @@ std::string OnDisk(std::string_view storedPath, const CodePage& codePage)
     return out;
 }
 
-/// Target, relative folder part and name, once the folder path and the name have passed.
-std::optional<std::string> Build(std::string_view targetDir, std::string_view folderPath,
-                                 std::size_t prefixLength, std::string_view name, const CodePage& codePage)
+/// The pieces of the part of the folder path from `from` on followed by the
+/// name, as cutting them together would give them. Where the folder path ends
+/// with a separator and `from` begins one of its pieces (as an unpack gives
+/// them), those are the pieces already cut; otherwise they are cut again.
+std::vector<std::string_view> PiecesBelow(std::string_view folderPath,
+                                          const std::vector<std::string_view>& folderPieces, std::size_t from,
+                                          std::string_view name, const std::vector<std::string_view>& namePieces,
+                                          const CodePage& codePage, std::string& joined)
 {
-    if (!Passes(folderPath, codePage) || !Passes(name, codePage))
-        return std::nullopt;
-    // The folder path ends with a separator, so the name's characters start
-    // afresh after it, as they do in the stored name.
-    std::string below(folderPath.substr(std::min(prefixLength, folderPath.size())));
-    below.append(name);
-    return TargetWithSeparator(targetDir) + OnDisk(below, codePage);
+    std::vector<std::string_view> below;
+    if (from >= folderPath.size()) {
+        below = namePieces;
+        return below;
+    }
+    if (folderPieces.back().empty()) {
+        for (std::size_t k = 0; k + 1 < folderPieces.size(); ++k) {
+            const auto at = static_cast<std::size_t>(folderPieces[k].data() - folderPath.data());
+            if (at < from)
+                continue;
+            if (below.empty() && at != from)
+                break;
+            below.push_back(folderPieces[k]);
+        }
+        if (!below.empty()) {
+            below.insert(below.end(), namePieces.begin(), namePieces.end());
+            return below;
+        }
+    }
+    joined = std::string(folderPath.substr(from)).append(name);
+    return SplitPathPieces(joined, codePage);
 }
 
 } // namespace
 
-std::optional<std::string> DestinationFor(std::string_view targetDir, std::string_view folderPath,
-                                          std::size_t prefixLength, std::string_view name,
-                                          const CodePage& codePage)
+Landing DestinationFor(std::string_view targetDir, const StoredEntry& entry, const CodePage& codePage)
 {
-    return Build(targetDir, folderPath, prefixLength, name, codePage);
-}
-
-std::optional<std::string> DestinationDirFor(std::string_view targetDir, std::string_view folderPath,
-                                             std::size_t prefixLength, const CodePage& codePage)
-{
-    return Build(targetDir, folderPath, prefixLength, {}, codePage);
+    Landing landing;
+    landing.shown = codePage.ToUtf8(entry.Stored());
+    const std::string_view name = entry.Name();
+    const std::vector<std::string_view> folderPieces = SplitPathPieces(entry.folderPath, codePage);
+    const std::vector<std::string_view> namePieces = SplitPathPieces(name, codePage);
+    if (!Passes(folderPieces, codePage) || !Passes(namePieces, codePage))
+        return landing;
+    // The folder path ends with a separator, so the name's characters start
+    // afresh after it, as they do in the stored name.
+    std::string joined;
+    const std::vector<std::string_view> below =
+        PiecesBelow(entry.folderPath, folderPieces, entry.folderFrom, name, namePieces, codePage, joined);
+    landing.destination = TargetWithSeparator(targetDir) + OnDisk(below, codePage);
+    return landing;
 }
 
 } // namespace vantrel

@@ -20,11 +20,6 @@ bool UnpackRun::StopsTheUnpack(const FileError& error)
     return cause == ENOSPC || cause == EDQUOT || cause == EROFS;
 }
 
-std::optional<std::string> UnpackRun::DestinationOf(const StoredEntry& entry) const
-{
-    return DestinationFor(m_targetDir, entry.folderPath, entry.folderFrom, entry.Name(), m_codePage);
-}
-
 void UnpackRun::DestinationFailed(const FileError& error, const std::string& shownEntry)
 {
     // Every error of the archive names it; any other is the destination's.
@@ -33,20 +28,20 @@ void UnpackRun::DestinationFailed(const FileError& error, const std::string& sho
     ++m_counts.failed;
 }
 
-bool UnpackRun::EnterFor(const StoredEntry& entry, const std::string& directory, const std::string& shownEntry)
+bool UnpackRun::EnterFor(const StoredEntry& entry, const Landing& landing, const std::string& directory)
 {
     DestinationFolder::Entering entering;
     try {
         entering = m_folder.Enter(directory);
     } catch (const FileError& error) {
-        DestinationFailed(error, shownEntry);
+        DestinationFailed(error, landing.shown);
         return false;
     }
     switch (entering.result) {
     case DestinationFolder::Entered::Yes:
         return true;
     case DestinationFolder::Entered::ThroughLink:
-        Skip(SkipReason::LinkOnTheWay, entry, entering.at);
+        Skip(SkipReason::LinkOnTheWay, entry, landing, entering.at);
         return false;
     case DestinationFolder::Entered::BelowFailed:
         // Its folder's failure has been told; the entry is counted with it.
@@ -58,63 +53,70 @@ bool UnpackRun::EnterFor(const StoredEntry& entry, const std::string& directory,
 
 void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
 {
-    const std::optional<std::string> destination = DestinationOf(entry);
-    if (!destination) {
-        Skip(SkipReason::LeavesTarget, entry);
+    // The entry's name is decoded here once; what it lands as goes everywhere.
+    const Landing landing = DestinationFor(m_targetDir, entry, m_codePage);
+    if (!landing.Lands()) {
+        Skip(SkipReason::LeavesTarget, entry, landing);
         return;
     }
-    const std::string shownEntry = m_codePage.ToUtf8(entry.Stored());
+    const std::string& destination = *landing.destination;
+    const std::string& shownEntry = landing.shown;
     if (entry.Name().empty()) {
         if (range.size > 0) {
-            Skip(SkipReason::NoFileName, entry, {}, nullptr, range.size);
+            Skip(SkipReason::NoFileName, entry, landing, {}, {}, range.size);
             return;
         }
-        // Its folder passed the check with the name, so it has a directory.
-        const std::string directory =
-            *DestinationDirFor(m_targetDir, entry.folderPath, entry.folderFrom, m_codePage);
-        if (!EnterFor(entry, directory, shownEntry))
+        // Without a name, it lands at its folder's directory, which passed the check.
+        if (!EnterFor(entry, landing, destination))
             return;
         ++m_counts.folders;
-        m_observer.FolderMade(directory);
+        m_observer.FolderMade(destination);
         return;
     }
 
     // Keeping both, a later file never goes where an earlier one went.
     const bool remember = m_overwrite != Overwrite::KeepBoth;
-    const std::string key = remember ? WrittenFiles::SameFileKey(*destination) : std::string();
+    const std::string key = remember ? WrittenFiles::SameFileKey(destination) : std::string();
+    // An earlier entry is decoded only where its key's hash matches and its
+    // stored name differs: the same stored name lands where it landed before.
+    std::optional<Landing> earlierLanding;
     const std::optional<StoredEntry> earlier =
-        remember ? m_written.Find(key, [this](const StoredEntry& e) {
-            return WrittenFiles::SameFileKey(DestinationOf(e).value_or(""));
+        remember ? m_written.Find(key, [&](const StoredEntry& e) {
+            if (e.SameStoredName(entry) && e.nameFrom == entry.nameFrom && e.folderFrom == entry.folderFrom)
+                return key;
+            earlierLanding = DestinationFor(m_targetDir, e, m_codePage);
+            return WrittenFiles::SameFileKey(earlierLanding->destination.value_or(""));
         })
                  : std::nullopt;
     if (earlier && !earlier->SameStoredName(entry)) {
-        Skip(SkipReason::SameDestination, entry, *destination, &*earlier);
+        // A different stored name is never taken for the same one, so it was decoded.
+        Skip(SkipReason::SameDestination, entry, landing, destination, earlierLanding->shown);
         return;
     }
     // Directories are made only where a file needs them; a folder's files
     // follow one another, so its directory is made and opened once for them.
     // A name can hold a '/' of its own, so the directory is the destination's.
-    const std::string directory = destination->substr(0, destination->rfind('/') + 1);
-    if (directory.size() == destination->size()) {
+    const std::string directory = landing.Directory();
+    if (directory.size() == destination.size()) {
         // A name that ends with a '/' of its own names a folder, where no file can be made.
-        DestinationFailed(FileError(FileError::Cause::BadPath, "create", *destination, EISDIR), shownEntry);
+        DestinationFailed(FileError(FileError::Cause::BadPath, "create", destination, EISDIR), shownEntry);
         return;
     }
-    if (!EnterFor(entry, directory, shownEntry))
+    if (!EnterFor(entry, landing, directory))
         return;
     CopyOutcome outcome;
     for (bool again = true;;) {
         try {
-            outcome = m_folder.Copy(m_archive, range, *destination, shownEntry, m_overwrite, &m_names);
+            outcome = m_folder.Copy(m_archive, range, destination, shownEntry, m_overwrite, &m_names);
             break;
         } catch (const FileError& error) {
             // Of the errors that name the destination, only its creation can
             // fail with "not found", before anything was written: the held
             // directory was removed. It is walked to again from the target.
-            if (again && error.GetCause() == FileError::Cause::FileNotFound && error.Path() == *destination &&
+            if (again && error.GetCause() == FileError::Cause::FileNotFound && error.Path() == destination &&
                 m_folder.Forget(directory)) {
                 again = false;
-                if (!EnterFor(entry, directory, shownEntry))
+                if (!EnterFor(entry, landing, directory))
                     return;
                 continue;
             }
@@ -124,11 +126,11 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     }
     switch (outcome.result) {
     case CopyResult::ArchiveAtDestination:
-        Skip(SkipReason::IsTheArchive, entry, *destination);
+        Skip(SkipReason::IsTheArchive, entry, landing, destination);
         return;
     case CopyResult::LeftAsItStands:
         ++m_counts.existing;
-        m_observer.Existed(*destination);
+        m_observer.Existed(destination);
         return;
     case CopyResult::Written:
         break;
@@ -139,16 +141,15 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     m_observer.Written(outcome.writtenTo);
 }
 
-void UnpackRun::Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination,
-                     const StoredEntry* other, std::int64_t size)
+void UnpackRun::Skip(SkipReason reason, const StoredEntry& entry, const Landing& landing,
+                     const std::string& destination, const std::string& otherShown, std::int64_t size)
 {
     ++m_counts.skipped;
     SkippedEntry skipped;
     skipped.reason = reason;
-    skipped.entry = m_codePage.ToUtf8(entry.Stored());
+    skipped.entry = landing.shown;
     skipped.destination = destination;
-    if (other)
-        skipped.other = m_codePage.ToUtf8(other->Stored());
+    skipped.other = otherShown;
     skipped.number = entry.number;
     skipped.size = size;
     m_observer.Skipped(skipped);

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "encodings/CodePage.h"
+#include "unpack/Destination.h"
 #include "unpack/DestinationFolder.h"
 #include "unpack/StoredEntry.h"
 #include "unpack/StoredFileCopy.h"
@@ -62,11 +62,10 @@ public:
     static bool StopsTheUnpack(const FileError& error);
 
 private:
-    bool EnterFor(const StoredEntry& entry, const std::string& directory, const std::string& shownEntry);
+    bool EnterFor(const StoredEntry& entry, const Landing& landing, const std::string& directory);
     void DestinationFailed(const FileError& error, const std::string& shownEntry);
-    std::optional<std::string> DestinationOf(const StoredEntry& entry) const;
-    void Skip(SkipReason reason, const StoredEntry& entry, const std::string& destination = {},
-              const StoredEntry* other = nullptr, std::int64_t size = 0);
+    void Skip(SkipReason reason, const StoredEntry& entry, const Landing& landing, const std::string& destination = {},
+              const std::string& otherShown = {}, std::int64_t size = 0);
 
     LoadedArchive m_archive;
     std::string m_targetDir;

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "unpack/Destination.h"
 
 namespace vantrel {
 namespace {
+
+/// Where a folder's own entry (one with an empty name) lands: its directory.
+std::optional<std::string> FolderLanding(std::string_view target, std::string_view folder, std::size_t prefix,
+                                         const CodePage& page)
+{
+    return DestinationFor(target, {folder, "", 0, prefix}, page).destination;
+}
 
 struct DestinationCase {
     const char* what;
@@ -91,11 +100,11 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
     for (const DestinationCase& c : cases) {
         SCOPED_TRACE(c.what);
         const CodePage page = CodePage::FromName(c.page);
-        EXPECT_EQ(DestinationFor(c.target, c.folder, c.prefix, c.name, page), c.expected);
+        EXPECT_EQ(DestinationFor(c.target, {c.folder, c.name, 0, c.prefix}, page).destination, c.expected);
         if (c.expected) {
             // The directory part is the destination up to its last '/'.
             const std::string dir = c.expected->substr(0, c.expected->rfind('/') + 1);
-            EXPECT_EQ(DestinationDirFor(c.target, c.folder, c.prefix, page), dir);
+            EXPECT_EQ(FolderLanding(c.target, c.folder, c.prefix, page), dir);
         }
     }
 }
@@ -103,12 +112,12 @@ TEST(DestinationTest, BuildsDestinationsAndSkipsEverythingThatClimbsOut)
 TEST(DestinationTest, DirectoryIsRefusedForParentPiecesInTheFolderOnly)
 {
     const CodePage page = CodePage::Auto();
-    EXPECT_EQ(DestinationDirFor("/out", "", 0, page), "/out/");
-    EXPECT_EQ(DestinationDirFor("/", "a\\b\\", 0, page), "/a/b/");
-    EXPECT_EQ(DestinationDirFor("/out", "town\\..\\..\\x\\", 0, page), std::nullopt);
-    EXPECT_EQ(DestinationDirFor("/out", "..\\", 0, page), std::nullopt);
+    EXPECT_EQ(FolderLanding("/out", "", 0, page), "/out/");
+    EXPECT_EQ(FolderLanding("/", "a\\b\\", 0, page), "/a/b/");
+    EXPECT_EQ(FolderLanding("/out", "town\\..\\..\\x\\", 0, page), std::nullopt);
+    EXPECT_EQ(FolderLanding("/out", "..\\", 0, page), std::nullopt);
     // A prefix longer than the folder path leaves nothing of it rather than failing.
-    EXPECT_EQ(DestinationDirFor("/out", "a\\", 7, page), "/out/");
+    EXPECT_EQ(FolderLanding("/out", "a\\", 7, page), "/out/");
 }
 
 } // namespace
