@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "AccessibleTexts.h"
+#include "NamesWithControls.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "unpackui/FolderDialog.h"
@@ -671,18 +672,7 @@ TEST_F(FolderDialogTest, FoldersWhoseNamesAreNoUtf8AreListedAndChosenByteForByte
 TEST_F(FolderDialogTest, FoldersNamedWithControlsShowMarksAndAreChosenByTheirRealNames)
 {
     // Folders an unpacked archive or another user may have named.
-    struct Name {
-        const char* what;
-        std::string raw;
-        QString shown;
-    };
-    const Name names[] = {
-        {"right-to-left override", "holiday\xE2\x80\xAEgnp", "holiday?gnp"},
-        {"escape (C0)", "red\x1b[31m", "red?[31m"},
-        {"control sequence introducer (C1)", "csi\xC2\x9B" "2J", "csi?2J"},
-        {"isolate and marks", "iso\xE2\x81\xA6\xE2\x80\x8F\xD8\x9Cx", "iso???x"},
-    };
-    for (const Name& name : names) {
+    for (const test::NameWithControls& name : test::NamesWithControls()) {
         SCOPED_TRACE(name.what);
         fs::create_directories(m_dir / name.raw);
         const QString shownPath = QString::fromStdString(m_dir.Path().string() + "/") + name.shown;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AccessibleTexts.h"
+#include "NamesWithControls.h"
 #include "QtPrinters.h"
 #include "UnpackWindowTest.h"
 #include "framework/CommandIds.h"
@@ -22,27 +23,9 @@ namespace {
 
 using test::SeenBox;
 
-struct Name {
-    const char* what;
-    std::string raw;   ///< UTF-8, as stored
-    QString shown;     ///< what the window shows of it
-};
+using Name = test::NameWithControls;
 
-const std::vector<Name>& Names()
-{
-    static const std::vector<Name> names = {
-        {"right-to-left override", "holiday\xE2\x80\xAEgnp.sh", "holiday?gnp.sh"},
-        {"escape (C0)", "red\x1b[31mtext", "red?[31mtext"},
-        {"control sequence introducer (C1)", "csi\xC2\x9B" "2J", "csi?2J"},
-        {"left-to-right embedding", "lre\xE2\x80\xAAx", "lre?x"},
-        {"pop directional formatting", "pdf\xE2\x80\xACx", "pdf?x"},
-        {"isolates", "iso\xE2\x81\xA6x\xE2\x81\xA9", "iso?x?"},
-        {"right-to-left mark", "rlm\xE2\x80\x8Fx", "rlm?x"},
-        {"Arabic letter mark", "alm\xD8\x9Cx", "alm?x"},
-        {"a tab", "tab\tx", "tab?x"},
-    };
-    return names;
-}
+const std::vector<Name>& Names() { return test::NamesWithControls(); }
 
 /// The names a screen reader is given for the cells of `view`.
 std::vector<QString> AccessibleCellNames(QWidget* view)

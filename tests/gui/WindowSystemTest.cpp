@@ -31,6 +31,7 @@
 
 #include "ArchiveBuilder.h"
 #include "ExplorerHarness.h"
+#include "NamesWithControls.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestHome.h"
@@ -312,24 +313,13 @@ TEST_F(WindowSystemTest, AnArchiveNamedWithControlsIsCaptionedWithMarks)
 {
     // The caption the window manager draws and a taskbar lists: no override can
     // turn "holiday<U+202E>gnp.sh" into "holidayhs.png" there.
-    struct Case {
-        const char* what;
-        std::string name;
-        QString shown;
-    };
-    const Case cases[] = {
-        {"right-to-left override", "holiday\xE2\x80\xAEgnp.sh", "holiday?gnp.sh"},
-        {"escape (C0)", "red\x1b[31m", "red?[31m"},
-        {"control sequence introducer (C1)", "csi\xC2\x9B" "2J", "csi?2J"},
-        {"isolate and marks", "iso\xE2\x81\xA7\xE2\x80\x8E\xD8\x9Cx", "iso???x"},
-    };
     test::ExplorerRun run({QString::fromStdString(m_archive)});
     ASSERT_TRUE(run.Started());
     CMainFrame* frame = run.Frame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    for (const Case& c : cases) {
+    for (const test::NameWithControls& c : test::NamesWithControls()) {
         SCOPED_TRACE(c.what);
-        const std::string path = m_dir / (c.name + ".snarv");
+        const std::string path = m_dir / (c.raw + ".snarv");
         test::WriteBytes(path, test::BuildArchive({{"docs\\a.txt", "a"}}));
         ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
         const QString expected = QStringLiteral("Vantrel Explorer - ") + c.shown + QStringLiteral(".snarv");
