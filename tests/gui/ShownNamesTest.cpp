@@ -95,8 +95,11 @@ TEST_F(ShownNamesTest, TheCaptionShowsTheArchivesNameWithMarks)
                 recent << action->text() << action->toolTip();
         file->close();
         ASSERT_EQ(recent.size(), 2);
+        // A long path is cut down to its name alone in the menu, so the name
+        // follows either a folder or the item's number.
         for (const QString& text : recent) {
-            EXPECT_TRUE(text.endsWith("/" + name.shown + ".snarv")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("/" + name.shown + ".snarv") || text == "&1 " + name.shown + ".snarv")
+                << text.toStdString();
             EXPECT_FALSE(text.contains(QString::fromStdString(name.raw))) << text.toStdString();
         }
         EXPECT_EQ(recent[1], QString::fromStdString(m_dir.Path().string() + "/") + name.shown + ".snarv");
