@@ -42,7 +42,10 @@ QRect AvailableFor(const QWidget& window)
 }
 
 /// A message box sizes itself to its text, however long, and lets no layout
-/// shrink it: the text goes into a scrolled area, the buttons stay below it.
+/// shrink it: the text goes into a scrolled area as tall as the room leaves,
+/// the buttons stay below it. The box then measures itself again, as it does
+/// whenever its layout changes, and comes to the size the area asks for.
+/// Needs the box as its layout has laid it out.
 void ScrollMessageText(QMessageBox& box, const QSize& room)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -56,17 +59,27 @@ void ScrollMessageText(QMessageBox& box, const QSize& room)
     scroll->setObjectName(kScrolledTextName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int width = box.width() + scroll->verticalScrollBar()->sizeHint().width();
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    const int otherWidth = box.width() - text->width();
+    const int otherHeight = box.height() - text->height();
+    scroll->setMinimumSize(std::min(text->width() + bar, room.width() - otherWidth),
+                           std::max(room.height() - otherHeight, 3 * text->fontMetrics().height()));
     delete grid->replaceWidget(text, scroll);
     scroll->setWidget(text);
-    box.setFixedSize(std::min(width, room.width()), room.height());
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(&box, &relayout);
+    // The box wraps its text only where it measures it too wide for a line, and
+    // it measures the area now: in the area the lines wrap at its width.
+    text->setWordWrap(true);
 }
 
 /// No larger than `room`, as far as the window's minimum size allows.
-void FitSize(QWidget& window, const QSize& room)
+/// `laidOut`: its children stand where its layout puts them at its size.
+void FitSize(QWidget& window, const QSize& room, bool laidOut)
 {
     auto* box = qobject_cast<QMessageBox*>(&window);
+    if (box && !laidOut)
+        return;
     if (box && box->height() > room.height() && !box->findChild<QScrollArea*>(kScrolledTextName))
         ScrollMessageText(*box, room);
     const QSize size = window.size().boundedTo(room).expandedTo(window.minimumSize());
@@ -87,16 +100,16 @@ void FitPosition(QWidget& window, const QRect& available)
 
 QSize RoomFor(const QWidget& window, const QRect& available)
 {
-    const QMargins frame = FrameOf(window);
-    return available.size().shrunkBy(frame);
+    return available.size().shrunkBy(FrameOf(window));
 }
 
 /// Fits each dialog as it is shown and whenever it grows. A dialog is sized
 /// before its own show handling, so that Qt centres it over its owner at the
-/// size it will have; a message box sizes itself in that handling, so it is
-/// looked at again once it is shown. Its place is mended only then, or for
-/// a dialog already on the screen: moving it earlier would keep Qt from
-/// placing it over its owner.
+/// size it will have. A message box measures its text in that handling, and a
+/// filter sees a resize before the layout has moved the children, so a box is
+/// looked at once it is shown. A dialog's place is mended only then, or when
+/// it grows on the screen: moving it earlier would keep Qt from placing it
+/// over its owner.
 class DialogFit : public QObject {
 public:
     explicit DialogFit(QObject* parent) : QObject(parent) { setObjectName(kFilterName); }
@@ -113,10 +126,11 @@ protected:
         const QRect available = AvailableFor(*dialog);
         if (available.isEmpty())
             return false;
+        const bool shown = type == QEvent::ShowToParent ||
+                           (type == QEvent::Resize && dialog->windowHandle() && dialog->windowHandle()->isExposed());
         m_fitting = true;
-        FitSize(*dialog, RoomFor(*dialog, available));
-        const bool onScreen = dialog->windowHandle() && dialog->windowHandle()->isExposed();
-        if (type == QEvent::ShowToParent || (type == QEvent::Resize && onScreen))
+        FitSize(*dialog, RoomFor(*dialog, available), type == QEvent::ShowToParent);
+        if (shown)
             FitPosition(*dialog, available);
         m_fitting = false;
         return false;
@@ -133,7 +147,7 @@ void FitToScreen(QWidget& window)
     const QRect available = AvailableFor(window);
     if (available.isEmpty())
         return;
-    FitSize(window, RoomFor(window, available));
+    FitSize(window, RoomFor(window, available), true);
     FitPosition(window, available);
 }
 

@@ -263,6 +263,10 @@ TEST_F(DialogFitTest, EveryDialogsButtonsLieWithinTheScreen)
         ASSERT_NE(window, nullptr);
         window->show();
         ExpectWithinScreen(window);
+        // It grows with what it tells, such as the name of the file being written.
+        window->setLabelText(QStringLiteral("Unsnarving ") + QString(120, QLatin1Char('n')) + QStringLiteral(".txt"));
+        test::ProcessEvents();
+        ExpectWithinScreen(window);
     }
 }
 
