@@ -513,13 +513,19 @@ bool FolderBrowserWindow::CreateTypedFolder(const std::string& path)
             end = path.size();
         made = path.substr(0, end);
         start = end + 1;
-        if (mkdir(made.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(made)))
+        if (mkdir(made.c_str(), 0777) == 0)
             continue;
-        const int cause = errno == EEXIST ? ENOTDIR : errno;
+        const int cause = errno;
+        if (cause == EEXIST && IsDirectory(made))
+            continue;
         ShowStatus(QStringLiteral("The folder \"%1\" could not be made: %2.")
-                       .arg(ShownWithHome(path), QString::fromLocal8Bit(std::strerror(cause))));
+                       .arg(ShownWithHome(path), QString::fromLocal8Bit(std::strerror(cause == EEXIST ? ENOTDIR : cause))));
         return false;
     }
+    // In the tree too, should the hook still refuse it and the picker stay open.
+    m_bFollowing = true;
+    SelectPath(path);
+    m_bFollowing = false;
     return true;
 }
 

@@ -614,6 +614,31 @@ TEST_F(FolderDialogTest, AFolderTypedThatDoesNotExistIsMadeAfterAsking)
     VANTREL_SKIP_WHEN(left.Why());
 }
 
+TEST_F(FolderDialogTest, AFolderMadeOnAskingThatTheHookRefusesIsShownInTheTree)
+{
+    GammaOnlyPicker picker;
+    picker.m_bStatusText = true;
+    picker.m_strRoot = m_dir.Path().string();
+    const std::string made = m_dir / "zeta/sub";
+    WhenDialogOpens act([&](QDialog& dialog) {
+        TypeLocation(dialog, QString::fromStdString(made));
+        WhenDialogOpens answer([](QDialog& box) {
+            QTest::mouseClick(box.findChild<QPushButton*>("createFolderButton"), Qt::LeftButton);
+        }, QStringLiteral("createFolderBox"));
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+        EXPECT_TRUE(answer.Shown());
+        EXPECT_TRUE(fs::is_directory(made));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(TextOf(dialog, "statusLabel").toStdString(), "Not " + made + ".");
+        QTreeWidget& tree = TreeOf(dialog);
+        ASSERT_NE(tree.currentItem(), nullptr);
+        EXPECT_EQ(PathOf(tree.currentItem()), made);
+        EXPECT_TRUE(InView(tree, tree.currentItem()));
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
+    EXPECT_TRUE(act.Shown());
+}
+
 TEST_F(FolderDialogTest, ShowHiddenFoldersIsRememberedForTheNextPicker)
 {
     const QStringList plain({"alpha", "gamma", "zeta"});
