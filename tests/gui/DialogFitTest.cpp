@@ -3,6 +3,7 @@
 // widgets have 640x400 to live in. Each dialog is opened as a person opens it,
 // and every button it shows must lie on the screen and inside the dialog.
 // Skipped only where Xvfb is missing.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "ArchiveBuilder.h"
@@ -31,6 +33,7 @@
 #include "app/VantrelExplorerApp.h"
 #include "framework/CommandIds.h"
 #include "unpackui/FolderDialog.h"
+#include "unpackui/UnpackTarget.h"
 #include "unpackui/UnpackProgress.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
@@ -183,8 +186,20 @@ TEST_F(DialogFitTest, EveryDialogsButtonsLieWithinTheScreen)
     };
 
     {
-        SCOPED_TRACE("the folder picker");
-        CheckFirstDialog(unsnarvFolder);
+        SCOPED_TRACE("the folder picker, on the folder last unpacked into");
+        for (int i = 0; i < 60; ++i)
+            fs::create_directories(m_dir / ("many/f" + std::to_string(100 + i)));
+        RememberUnpackFolder(m_dir / "many/f150");
+        CheckFirstDialog(unsnarvFolder, [&](QDialog& picker) {
+            // In the middle of the tree as fitted to the screen.
+            auto* tree = picker.findChild<QTreeWidget*>("folderTree");
+            ASSERT_NE(tree, nullptr);
+            ASSERT_NE(tree->currentItem(), nullptr);
+            EXPECT_EQ(tree->currentItem()->data(0, Qt::UserRole).toByteArray().toStdString(), m_dir / "many/f150");
+            const QRect row = tree->visualItemRect(tree->currentItem());
+            EXPECT_LE(std::abs(row.center().y() - tree->viewport()->rect().center().y()), row.height());
+            picker.reject();
+        });
     }
     {
         SCOPED_TRACE("the picker's question whether to make a folder");
