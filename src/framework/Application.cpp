@@ -13,6 +13,7 @@
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuitOnSignal.h"
+#include "framework/ScreenFit.h"
 #include "framework/View.h"
 
 #include <sys/stat.h>
@@ -62,6 +63,8 @@ bool Application::StartWithBytes(const std::vector<std::string>& arguments)
     m_nExitCode = 0;
     m_recentFiles = RecentFileList(kRecentFileSection, kRecentFileCapacity);
     m_bRecentFilesLoaded = false;
+    // Before the first box a start-up may show.
+    KeepDialogsOnScreen(*QCoreApplication::instance());
     if (InitApplication() && InitInstance())
         return true;
     DestroyFrameAndDocument();

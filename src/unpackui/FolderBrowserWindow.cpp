@@ -22,13 +22,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QStringListModel>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "framework/Application.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
 #include "unpackui/FolderDialog.h"
@@ -98,6 +101,32 @@ bool IsDirectory(const std::string& path)
 }
 
 std::string HomePath() { return QFile::encodeName(QDir::homePath()).toStdString(); }
+
+/// A path as a question or a message names it: the home folder as "~", as a
+/// shell and the file managers' dialogs write it.
+QString ShownWithHome(const std::string& path)
+{
+    const std::string home = HomePath();
+    if (home.size() > 1 && (path == home || path.starts_with(home + '/')))
+        return Shown("~" + path.substr(home.size()));
+    return Shown(path);
+}
+
+/// The folder that holds `path` ("/" for "/" itself).
+std::string ParentPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+/// The program's settings, or, for a picker shown without the program around
+/// it, the application's own.
+QSettings PickerSettings()
+{
+    if (const Application* app = Application::Instance())
+        return app->ProfileSettings();
+    return QSettings();
+}
 
 /// The names of the folders in `dir`, links to folders included as a file
 /// manager shows them, in name order; hidden ones (".name") only when asked for.
@@ -182,6 +211,8 @@ FolderBrowserWindow::FolderBrowserWindow(CFolderDialog& picker, QWidget* owner)
     m_showHidden = new QCheckBox(QStringLiteral("Show &hidden folders"));
     m_showHidden->setObjectName("showHiddenCheck");
     m_showHidden->setToolTip(QStringLiteral("Ctrl+H"));
+    // As the user left it last time: someone who works in hidden folders needs them every time.
+    m_showHidden->setChecked(PickerSettings().value(QLatin1String(kShowHiddenKey), false).toBool());
     auto* toggleHidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     connect(toggleHidden, &QShortcut::activated, m_showHidden, &QCheckBox::toggle);
 
@@ -216,6 +247,7 @@ FolderBrowserWindow::FolderBrowserWindow(CFolderDialog& picker, QWidget* owner)
     connect(m_newFolder, &QPushButton::clicked, this, &FolderBrowserWindow::NewFolder);
     connect(m_showHidden, &QCheckBox::toggled, this, &FolderBrowserWindow::SetShowHidden);
     connect(m_location, &QLineEdit::textEdited, this, &FolderBrowserWindow::OfferCompletions);
+    connect(m_location, &QLineEdit::textEdited, this, &FolderBrowserWindow::FollowTypedPath);
     connect(m_location, &QLineEdit::textChanged, this, [this] { EnableOk(); });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         FillChildren(item);
@@ -332,17 +364,40 @@ bool FolderBrowserWindow::SelectPath(const std::string& path)
         item = next;
     }
     m_tree->setCurrentItem(item);
-    m_tree->scrollToItem(item);
+    // In the middle, with its neighbours above and below: at the edge the folder
+    // it lies in, and the others around it, are out of sight.
+    m_tree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
     return true;
+}
+
+void FolderBrowserWindow::FollowTypedPath()
+{
+    if (!IsPathTyped())
+        return;
+    // An emptied field gives the tree back the folder chosen there.
+    std::string path = m_relativeBase;
+    if (!m_location->text().isEmpty()) {
+        path = TypedPath();
+        while (path != "/" && !IsDirectory(path))
+            path = ParentPath(path);
+    }
+    if (path == PathOf(m_tree->currentItem()))
+        return;
+    m_bFollowing = true;
+    if (path.empty())
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    else
+        SelectPath(path);
+    m_bFollowing = false;
 }
 
 void FolderBrowserWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Only now has the tree its real height: the selected folder in view, so OK
-    // at once means "there".
+    // Only now has the tree its real height: the selected folder in the middle
+    // of the view, so OK at once means "there", and where it lies can be seen.
     if (QTreeWidgetItem* current = m_tree->currentItem())
-        m_tree->scrollToItem(current, QAbstractItemView::EnsureVisible);
+        m_tree->scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
 void FolderBrowserWindow::SelectionChanged(QTreeWidgetItem* current)
@@ -354,7 +409,10 @@ void FolderBrowserWindow::SelectionChanged(QTreeWidgetItem* current)
     m_newFolder->setEnabled(!path.empty());
     m_locationPath = path;
     m_locationText = Shown(path);
-    m_location->setText(m_locationText);
+    if (!m_bFollowing) {
+        m_relativeBase = path;
+        m_location->setText(m_locationText);
+    }
     EnableOk();
 }
 
@@ -392,7 +450,7 @@ std::string FolderBrowserWindow::TypedPath() const
     if (path == "~" || path.starts_with("~/"))
         path = HomePath() + path.substr(1);
     else if (!path.starts_with('/'))
-        path = ChildPath(m_locationPath.empty() ? HomePath() : m_locationPath, path);
+        path = ChildPath(m_relativeBase.empty() ? HomePath() : m_relativeBase, path);
     return CleanAbsolute(path);
 }
 
@@ -404,6 +462,8 @@ void FolderBrowserWindow::ChooseTypedPath()
     }
     const std::string path = TypedPath();
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT && !CreateTypedFolder(path))
+        return;
     if (stat(path.c_str(), &st) != 0) {
         const int cause = errno;
         ShowStatus(cause == ENOENT || cause == ENOTDIR
@@ -425,6 +485,48 @@ void FolderBrowserWindow::ChooseTypedPath()
     m_typedChoice = path;
     m_bTypedChoice = true;
     accept();
+}
+
+bool FolderBrowserWindow::CreateTypedFolder(const std::string& path)
+{
+    // As the extract dialogs of archive managers do: a folder named for the
+    // files is made on the spot, but only once the user has seen its name, so
+    // that a typing mistake does not leave a stray folder behind.
+    QMessageBox ask(QMessageBox::Question, windowTitle(), QStringLiteral("Create folder %1?").arg(ShownWithHome(path)),
+                    QMessageBox::Cancel, this);
+    ask.setObjectName("createFolderBox");
+    QPushButton* create = ask.addButton(QStringLiteral("C&reate"), QMessageBox::AcceptRole);
+    create->setObjectName("createFolderButton");
+    ask.setDefaultButton(create);
+    ask.exec();
+    if (ask.clickedButton() != create) {
+        ShowStatus({});
+        return false;
+    }
+    // Every missing folder on the way, as mkdir -p makes them; one that appears
+    // meanwhile is as good as one made here.
+    std::string made;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        made = path.substr(0, end);
+        start = end + 1;
+        if (mkdir(made.c_str(), 0777) == 0)
+            continue;
+        const int cause = errno;
+        if (cause == EEXIST && IsDirectory(made))
+            continue;
+        ShowStatus(QStringLiteral("The folder \"%1\" could not be made: %2.")
+                       .arg(ShownWithHome(path), QString::fromLocal8Bit(std::strerror(cause == EEXIST ? ENOTDIR : cause))));
+        return false;
+    }
+    // In the tree too, should the hook still refuse it and the picker stay open.
+    m_bFollowing = true;
+    SelectPath(path);
+    m_bFollowing = false;
+    return true;
 }
 
 void FolderBrowserWindow::OfferCompletions(const QString& text)
@@ -506,8 +608,9 @@ void FolderBrowserWindow::FinishRename(QTreeWidgetItem* item)
     SelectionChanged(m_tree->currentItem());
 }
 
-void FolderBrowserWindow::SetShowHidden(bool)
+void FolderBrowserWindow::SetShowHidden(bool show)
 {
+    PickerSettings().setValue(QLatin1String(kShowHiddenKey), show);
     const std::string current = PathOf(m_tree->currentItem());
     m_completedDir.clear();
     BuildTree();

@@ -27,6 +27,8 @@ class CFolderDialog;
 class FolderBrowserWindow : public QDialog {
     Q_OBJECT
 public:
+    /// Where the picker keeps whether hidden folders are shown.
+    static constexpr const char* kShowHiddenKey = "FolderPicker/ShowHidden";
     /// Display name of the top item when no root is set: the whole machine.
     static constexpr const char* kComputerName = "Computer";
     /// The name a new folder gets before the user names it.
@@ -49,8 +51,15 @@ private:
     void FillChildren(QTreeWidgetItem* item);
     /// Scrolls so that the children of a just opened folder come into view.
     void ShowChildren(QTreeWidgetItem* item);
-    /// Expands the tree down to `path` and selects it; false when it is not in the tree.
+    /// Expands the tree down to `path`, selects it and scrolls it to the middle
+    /// of the view; false when it is not in the tree.
     bool SelectPath(const std::string& path);
+    /// While a path is typed or pasted: the tree selects the folder it names, as
+    /// far down as it exists, and the field keeps what was typed.
+    void FollowTypedPath();
+    /// Asks whether to make the missing folder `path` and makes it; false when
+    /// the user said no or it could not be made (then the status line says why).
+    bool CreateTypedFolder(const std::string& path);
     void SelectionChanged(QTreeWidgetItem* current);
     /// OK: the folder typed into the location field when it was edited, else the selection.
     void Choose();
@@ -86,6 +95,8 @@ private:
 
     QString m_locationText;     ///< what the selection put into the location field
     std::string m_locationPath; ///< the selection's path behind that text
+    std::string m_relativeBase; ///< where a typed relative path starts: the folder chosen in the tree
+    bool m_bFollowing = false;  ///< the tree is following what is typed, which stays in the field
     bool m_bSelectionOk = false; ///< the hook accepts the selected folder
     bool m_bTypedChoice = false;
     std::string m_typedChoice;

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -14,7 +17,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,7 +27,9 @@
 #include "AccessibleTexts.h"
 #include "NamesWithControls.h"
 #include "QtPrinters.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
+#include "unpackui/FolderBrowserWindow.h"
 #include "unpackui/FolderDialog.h"
 
 namespace vantrel {
@@ -31,12 +38,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestDir;
 
-/// Waits for the folder dialog to come up modally and acts on it as a person
-/// would. Whatever the action does, the dialog is closed afterwards, so a
-/// failing check never leaves Browse waiting.
+/// Waits for the folder dialog (or the dialog of another object name) to come
+/// up modally and acts on it as a person would. Whatever the action does, the
+/// dialog is closed afterwards, so a failing check never leaves Browse waiting.
 class WhenDialogOpens {
 public:
-    explicit WhenDialogOpens(std::function<void(QDialog&)> act) : m_act(std::move(act))
+    explicit WhenDialogOpens(std::function<void(QDialog&)> act, QString name = QStringLiteral("folderDialog"))
+        : m_act(std::move(act)), m_name(std::move(name))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(10);
@@ -47,7 +55,7 @@ private:
     void Poll()
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != "folderDialog")
+        if (!dialog || dialog->objectName() != m_name)
             return;
         m_timer.stop();
         m_shown = true;
@@ -61,6 +69,7 @@ private:
     }
 
     std::function<void(QDialog&)> m_act;
+    QString m_name;
     QTimer m_timer;
     bool m_shown = false;
 };
@@ -139,12 +148,22 @@ QTreeWidgetItem* Place(QTreeWidget& tree, const QString& label)
     return nullptr;
 }
 
+/// Where a typed path lands: "~" is `home`, a relative path lies below `base`.
+std::string CleanTyped(const std::string& typed, const std::string& home, const std::string& base)
+{
+    if (typed.starts_with("~"))
+        return home + typed.substr(1);
+    return typed.starts_with('/') ? typed : base + "/" + typed;
+}
+
 class FolderDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
         for (const char* sub : {"alpha/beta", "gamma", "zeta", ".hidden/inner"})
             fs::create_directories(m_dir.Path() / sub);
+        // Every test starts as a new user would, whatever the one before left remembered.
+        QSettings().remove(QLatin1String(FolderBrowserWindow::kShowHiddenKey));
     }
     TestDir m_dir;
 };
@@ -415,8 +434,6 @@ TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterOrOkChoosesW
         {"the home as ~", "~/maps/town", home + "/maps/town", ""},
         {"relative to the selection", "beta", m_dir / "alpha/beta", ""},
         {"a hidden folder by name", QString::fromStdString(m_dir / ".hidden/inner"), m_dir / ".hidden/inner", ""},
-        {"a folder that is not there", QString::fromStdString(m_dir / "alpha/missing"), "",
-         QString::fromStdString("The folder \"" + (m_dir / "alpha/missing") + "\" does not exist.")},
         {"below a file", QString::fromStdString(m_dir / "file/sub"), "",
          QString::fromStdString("The folder \"" + (m_dir / "file/sub") + "\" does not exist.")},
         {"a file", QString::fromStdString(m_dir / "file"), "",
@@ -465,14 +482,17 @@ TEST_F(FolderDialogTest, OkIsOfferedForATypedPathAndTheHookJudgesIt)
         const char* what;
         std::string initial; ///< "" starts on the computer, which is no folder
         QString typed;
+        bool okWhenTyped;
         std::string chosen; ///< "" when the picker has to stay open
         QString status;
     };
     const Case cases[] = {
-        {"typed while the computer is selected", "", QString::fromStdString(m_dir / "gamma"), m_dir / "gamma", ""},
-        {"typed while a refused folder is selected", m_dir / "alpha", QString::fromStdString(m_dir / "gamma"),
+        {"typed while the computer is selected", "", QString::fromStdString(m_dir / "gamma"), true, m_dir / "gamma",
+         ""},
+        {"typed while a refused folder is selected", m_dir / "alpha", QString::fromStdString(m_dir / "gamma"), true,
          m_dir / "gamma", ""},
-        {"a typed folder the hook refuses", m_dir / "gamma", QString::fromStdString(m_dir / "zeta"), "",
+        // The tree follows to it, and the hook's verdict on it is shown at once.
+        {"a typed folder the hook refuses", m_dir / "gamma", QString::fromStdString(m_dir / "zeta"), false, "",
          QString::fromStdString("Not " + (m_dir / "zeta") + ".")},
     };
     for (const Case& c : cases) {
@@ -485,7 +505,7 @@ TEST_F(FolderDialogTest, OkIsOfferedForATypedPathAndTheHookJudgesIt)
             const bool selectionOk = ok.isEnabled();
             const QString selectionText = LocationOf(dialog).text();
             TypeLocation(dialog, c.typed);
-            EXPECT_TRUE(ok.isEnabled());
+            EXPECT_EQ(ok.isEnabled(), c.okWhenTyped);
             // The selection's own text back: OK is the selection's again.
             TypeLocation(dialog, selectionText);
             EXPECT_EQ(ok.isEnabled(), selectionOk);
@@ -499,6 +519,232 @@ TEST_F(FolderDialogTest, OkIsOfferedForATypedPathAndTheHookJudgesIt)
         EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
         EXPECT_TRUE(act.Shown());
         EXPECT_EQ(picker.m_strPath, c.chosen);
+    }
+}
+
+TEST_F(FolderDialogTest, AFolderTypedThatDoesNotExistIsMadeAfterAsking)
+{
+    const std::string home = qgetenv("HOME").toStdString();
+    fs::remove_all(home + "/out");
+    fs::create_directories(m_dir / "locked");
+    struct Case {
+        const char* what;
+        std::string typed; ///< what the user types
+        const char* answer; ///< the button pressed in the question: "create", "cancel" or "escape"
+        QString question;
+        std::string chosen; ///< "" when the picker stays open
+        QString status;     ///< what the status line says then
+        bool needsModes = false; ///< the failure comes from the folder's mode, which root must be bound by
+    };
+    const Case cases[] = {
+        {"two new folders below the home, named with ~", "~/out/new", "create", "Create folder ~/out/new?",
+         home + "/out/new", ""},
+        {"refused", "~/out/new", "cancel", "Create folder ~/out/new?", "", ""},
+        {"refused with Escape", "~/out/new", "escape", "Create folder ~/out/new?", "", ""},
+        {"outside the home, named in full", m_dir / "alpha/new", "create",
+         QString::fromStdString("Create folder " + (m_dir / "alpha/new") + "?"), m_dir / "alpha/new", ""},
+        {"relative to the selection", "made/here", "create",
+         QString::fromStdString("Create folder " + (m_dir / "alpha/made/here") + "?"), m_dir / "alpha/made/here", ""},
+        {"in a folder that takes no new ones", m_dir / "locked/new", "create",
+         QString::fromStdString("Create folder " + (m_dir / "locked/new") + "?"), "",
+         QString::fromStdString("The folder \"" + (m_dir / "locked/new") + "\" could not be made: Permission denied."),
+         true},
+    };
+    const struct Way {
+        const char* what;
+        std::function<void(QDialog&)> choose;
+    } ways[] = {
+        {"Enter", [](QDialog& dialog) { QTest::keyClick(&LocationOf(dialog), Qt::Key_Return); }},
+        {"OK", [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); }},
+    };
+    test::RowsLeftOut left;
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", then " + way.what);
+            fs::remove_all(home + "/out");
+            fs::remove_all(m_dir / "alpha/new");
+            fs::remove_all(m_dir / "alpha/made");
+            const std::string made = c.chosen.empty() ? CleanTyped(c.typed, home, m_dir / "alpha") : c.chosen;
+            std::optional<test::ScopedFileModesBind> modes;
+            if (c.needsModes) {
+                modes.emplace();
+                if (!left.Runs(c.what, modes->Why()))
+                    continue;
+                fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+            }
+            CFolderDialog picker;
+            picker.m_strInitialFolder = m_dir / "alpha";
+            QString asked;
+            WhenDialogOpens act([&](QDialog& dialog) {
+                TypeLocation(dialog, QString::fromStdString(c.typed));
+                WhenDialogOpens answer(
+                    [&](QDialog& box) {
+                        asked = static_cast<QMessageBox&>(box).text();
+                        // Nothing is made before the answer.
+                        EXPECT_FALSE(fs::exists(made));
+                        if (std::string_view(c.answer) == "create")
+                            QTest::mouseClick(box.findChild<QPushButton*>("createFolderButton"), Qt::LeftButton);
+                        else if (std::string_view(c.answer) == "escape")
+                            QTest::keyClick(&box, Qt::Key_Escape);
+                        else
+                            QTest::mouseClick(static_cast<QMessageBox&>(box).button(QMessageBox::Cancel),
+                                              Qt::LeftButton);
+                    },
+                    QStringLiteral("createFolderBox"));
+                way.choose(dialog);
+                EXPECT_TRUE(answer.Shown());
+                if (c.chosen.empty()) {
+                    // Still open, with what was typed, to be mended or chosen again.
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(LocationOf(dialog).text().toStdString(), c.typed);
+                    EXPECT_EQ(TextOf(dialog, "statusLabel"), c.status);
+                    EXPECT_EQ(dialog.findChild<QLabel*>("statusLabel")->isVisible(), !c.status.isEmpty());
+                    QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+                }
+            });
+            EXPECT_EQ(picker.Browse(nullptr), !c.chosen.empty());
+            modes.reset();
+            fs::permissions(m_dir / "locked", fs::perms::owner_all);
+            EXPECT_TRUE(act.Shown());
+            EXPECT_EQ(asked, c.question);
+            EXPECT_EQ(picker.m_strPath, c.chosen);
+            EXPECT_EQ(fs::is_directory(made), !c.chosen.empty());
+        }
+    }
+    VANTREL_SKIP_WHEN(left.Why());
+}
+
+TEST_F(FolderDialogTest, AFolderMadeOnAskingThatTheHookRefusesIsShownInTheTree)
+{
+    GammaOnlyPicker picker;
+    picker.m_bStatusText = true;
+    picker.m_strRoot = m_dir.Path().string();
+    const std::string made = m_dir / "zeta/sub";
+    WhenDialogOpens act([&](QDialog& dialog) {
+        TypeLocation(dialog, QString::fromStdString(made));
+        WhenDialogOpens answer([](QDialog& box) {
+            QTest::mouseClick(box.findChild<QPushButton*>("createFolderButton"), Qt::LeftButton);
+        }, QStringLiteral("createFolderBox"));
+        QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
+        EXPECT_TRUE(answer.Shown());
+        EXPECT_TRUE(fs::is_directory(made));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(TextOf(dialog, "statusLabel").toStdString(), "Not " + made + ".");
+        QTreeWidget& tree = TreeOf(dialog);
+        ASSERT_NE(tree.currentItem(), nullptr);
+        EXPECT_EQ(PathOf(tree.currentItem()), made);
+        EXPECT_TRUE(InView(tree, tree.currentItem()));
+    });
+    EXPECT_FALSE(picker.Browse(nullptr));
+    EXPECT_TRUE(act.Shown());
+}
+
+TEST_F(FolderDialogTest, ShowHiddenFoldersIsRememberedForTheNextPicker)
+{
+    const QStringList plain({"alpha", "gamma", "zeta"});
+    const QStringList all({".hidden", "alpha", "gamma", "zeta"});
+    struct Step {
+        const char* what;
+        bool checkedAtStart;
+        QStringList listedAtStart;
+        bool click; ///< the box is clicked before the picker closes
+        bool cancel; ///< closed with Cancel rather than OK
+    };
+    const Step steps[] = {
+        {"the first picker", false, plain, true, false},
+        {"the next one, after OK", true, all, false, true},
+        {"the next one, after Cancel", true, all, true, true},
+        {"the one after that", false, plain, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        CFolderDialog picker;
+        picker.m_strRoot = m_dir.Path().string();
+        WhenDialogOpens act([&](QDialog& dialog) {
+            auto* check = dialog.findChild<QCheckBox*>("showHiddenCheck");
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->isChecked(), step.checkedAtStart);
+            EXPECT_EQ(ChildLabels(TreeOf(dialog).topLevelItem(0)), step.listedAtStart);
+            if (step.click)
+                QTest::mouseClick(check, Qt::LeftButton);
+            QTest::mouseClick(step.cancel ? dialog.findChild<QPushButton*>("cancelButton") : &OkOf(dialog),
+                              Qt::LeftButton);
+        });
+        picker.Browse(nullptr);
+        EXPECT_TRUE(act.Shown());
+    }
+    // Kept in the settings below the test's own home, nowhere else.
+    const fs::path config = qgetenv("XDG_CONFIG_HOME").toStdString();
+    EXPECT_TRUE(QSettings().fileName().startsWith(QString::fromStdString(config.string()))) << QSettings().fileName().toStdString();
+}
+
+TEST_F(FolderDialogTest, TheTreeFollowsATypedOrPastedPath)
+{
+    const std::string home = qgetenv("HOME").toStdString();
+    fs::create_directories(home + "/maps/town");
+    // Enough folders that one far down lies out of sight until the tree follows it.
+    for (int i = 0; i < 60; ++i)
+        fs::create_directories(m_dir / ("f" + std::to_string(100 + i)));
+    struct Case {
+        const char* what;
+        QString typed;
+        std::string selected; ///< the folder the tree then shows selected
+        bool paste = false;
+    };
+    const Case cases[] = {
+        {"a folder far down", QString::fromStdString(m_dir / "f158"), m_dir / "f158"},
+        {"a deeper folder", QString::fromStdString(m_dir / "alpha/beta"), m_dir / "alpha/beta"},
+        {"half a name", QString::fromStdString(m_dir / "alpha/be"), m_dir / "alpha"},
+        {"as far as it exists", QString::fromStdString(m_dir / "alpha/beta/not/yet"), m_dir / "alpha/beta"},
+        {"a trailing slash", QString::fromStdString(m_dir / "zeta/"), m_dir / "zeta"},
+        {"the home as ~", "~/maps/town", home + "/maps/town"},
+        {"relative to the folder chosen in the tree", "beta", m_dir / "alpha/beta"},
+        {"pasted", QString::fromStdString(m_dir / "f150"), m_dir / "f150", true},
+        {"emptied: the folder chosen before", "", m_dir / "alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFolderDialog picker;
+        picker.m_strInitialFolder = m_dir / "alpha";
+        WhenDialogOpens act([&](QDialog& dialog) {
+            QTreeWidget& tree = TreeOf(dialog);
+            if (c.paste) {
+                QGuiApplication::clipboard()->setText(c.typed);
+                TypeLocation(dialog, "");
+                QTest::keyClick(&LocationOf(dialog), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                TypeLocation(dialog, c.typed);
+            }
+            ASSERT_NE(tree.currentItem(), nullptr);
+            EXPECT_EQ(PathOf(tree.currentItem()), c.selected);
+            EXPECT_TRUE(InView(tree, tree.currentItem()));
+            // The field keeps what was typed, and the focus stays there for more.
+            EXPECT_EQ(LocationOf(dialog).text(), c.typed);
+            EXPECT_TRUE(LocationOf(dialog).hasFocus());
+        });
+        EXPECT_FALSE(picker.Browse(nullptr));
+        EXPECT_TRUE(act.Shown());
+    }
+}
+
+TEST_F(FolderDialogTest, TheStartingFolderIsInTheMiddleOfTheView)
+{
+    for (int i = 0; i < 60; ++i)
+        fs::create_directories(m_dir / ("f" + std::to_string(100 + i)));
+    for (const char* start : {"f130", "f150"}) {
+        SCOPED_TRACE(start);
+        CFolderDialog picker;
+        picker.m_strRoot = m_dir.Path().string();
+        picker.m_strInitialFolder = m_dir / start;
+        WhenDialogOpens act([&](QDialog& dialog) {
+            QTreeWidget& tree = TreeOf(dialog);
+            ASSERT_EQ(PathOf(tree.currentItem()), m_dir / start);
+            const QRect row = tree.visualItemRect(tree.currentItem());
+            EXPECT_LE(std::abs(row.center().y() - tree.viewport()->rect().center().y()), row.height())
+                << "row at " << row.top() << " of " << tree.viewport()->height();
+        });
+        EXPECT_FALSE(picker.Browse(nullptr));
+        EXPECT_TRUE(act.Shown());
     }
 }
 
@@ -781,10 +1027,11 @@ TEST_F(FolderDialogTest, AScreenReaderReadsTheCaptionThePromptAndTheStatusLine)
         // The location field is named by the label beside it.
         EXPECT_EQ(test::AccessibleName(&LocationOf(dialog)), "Folder:");
         // The picker's own message is read as it is shown.
-        TypeLocation(dialog, QString::fromStdString(m_dir / "missing"));
+        test::WriteBytes(m_dir / "file", "x");
+        TypeLocation(dialog, QString::fromStdString(m_dir / "file"));
         QTest::keyClick(&LocationOf(dialog), Qt::Key_Return);
         EXPECT_EQ(test::AccessibleName(dialog.findChild<QLabel*>("statusLabel")).toStdString(),
-                  "The folder \"" + (m_dir / "missing") + "\" does not exist.");
+                  "\"" + (m_dir / "file") + "\" is not a folder.");
         test::ExpectNamesAreTheVisibleTexts(&dialog);
     });
     EXPECT_FALSE(picker.Browse(nullptr));

@@ -12,10 +12,7 @@
 #include <string>
 #include <thread>
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -37,6 +34,7 @@
 #include "TestHome.h"
 #include "ToolRun.h"
 #include "WindowParts.h"
+#include "XvfbServer.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "unpackui/FolderDialog.h"
@@ -45,30 +43,13 @@
 #include "views/MainFrame.h"
 #include "views/VantrelExplorerView.h"
 
-extern char** environ;
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// A program on the search path, or nothing.
-std::optional<std::string> FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
+using test::FindProgram;
 
 /// A private X server for this test process, and a QApplication on it.
 class XServer : public testing::Environment {
@@ -80,34 +61,12 @@ public:
 
     void SetUp() override
     {
-        const std::optional<std::string> xvfb = FindProgram("Xvfb");
-        if (!xvfb) {
-            s_skipReason = "Xvfb is not installed (on Debian: apt-get install xvfb x11-utils)";
+        m_server = std::make_unique<test::XvfbServer>("1280x1024x24");
+        s_skipReason = m_server->SkipReason();
+        if (!s_skipReason.empty())
             return;
-        }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const std::string displayFd = std::to_string(fds[1]);
-        // -displayfd: the server picks a free display and writes its number once it is ready.
-        const char* args[] = {xvfb->c_str(), "-displayfd", displayFd.c_str(), "-screen", "0", "1280x1024x24",
-                              "-nolisten", "tcp", "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        ASSERT_EQ(posix_spawn(&m_server, xvfb->c_str(), &actions, nullptr, const_cast<char**>(args), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        while (poll(&ready, 1, 30000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        s_display = ":" + number;
+        ASSERT_EQ(m_server->Failure(), "");
+        s_display = m_server->Display();
         setenv("DISPLAY", s_display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         // Qt's own file dialog, which a test can drive, wherever a desktop's would stand.
@@ -118,16 +77,13 @@ public:
     void TearDown() override
     {
         m_app.reset();
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
+        m_server.reset();
     }
 
 private:
     int& m_argc;
     char** m_argv;
-    pid_t m_server = 0;
+    std::unique_ptr<test::XvfbServer> m_server;
     std::unique_ptr<QApplication> m_app;
 };
 
