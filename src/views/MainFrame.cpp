@@ -361,6 +361,8 @@ void CMainFrame::OnFind()
     m_pFindField->show();
     m_pFindField->setFocus(Qt::ShortcutFocusReason);
     m_pFindField->selectAll();
+    if (!GetDocument().GetPath().empty())
+        m_pRightView->PrepareFind();
 }
 
 void CMainFrame::CloseFind()

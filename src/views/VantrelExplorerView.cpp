@@ -145,16 +145,13 @@ void CVantrelExplorerView::FindFiles(const QString& text)
         return;
     }
     RunGuarded(window(), GuardContext::Command, [&] {
-        const Catalog& catalog = theApp.m_catalog;
-        if (!m_finder || !m_finder->IsFor(catalog)) {
-            WaitCursor wait; // once per archive: every name is read and ordered
-            m_lastFound.clear();
-            m_lastFolded.clear();
-            m_finder = std::make_shared<const NameFinder>(catalog);
-        }
-        // A text that holds the last one can only narrow what that found.
-        const bool narrows = m_bFinding && !m_lastFolded.empty() && folded.find(m_lastFolded) != std::string::npos;
-        std::vector<std::uint32_t> found = narrows ? m_finder->Find(folded, m_lastFound) : m_finder->Find(folded);
+        const NameFinder& finder = *Finder();
+        // A text that holds the last one can only narrow what that found; but
+        // one call per name costs more than the one scan of all once the last
+        // text found more than an eighth of them (measured on a million names).
+        const bool narrows = m_bFinding && !m_lastFolded.empty() && folded.find(m_lastFolded) != std::string::npos &&
+                             m_lastFound.size() < finder.FileCount() / 8;
+        std::vector<std::uint32_t> found = narrows ? finder.Find(folded, m_lastFound) : finder.Find(folded);
         m_bFinding = true;
         m_lastFolded = folded;
         m_lastFound = found;
@@ -162,6 +159,24 @@ void CVantrelExplorerView::FindFiles(const QString& text)
         m_model.SetFound(m_finder, std::move(found));
         ShowPlaceholder(m_model.rowCount() == 0 ? QStringLiteral("No file names contain \"%1\"").arg(text) : QString());
     });
+}
+
+const std::shared_ptr<const NameFinder>& CVantrelExplorerView::Finder()
+{
+    const Catalog& catalog = theApp.m_catalog;
+    if (!m_finder || !m_finder->IsFor(catalog)) {
+        WaitCursor wait; // once per archive: every name is read and ordered
+        m_lastFound.clear();
+        m_lastFolded.clear();
+        m_bFinding = false; // nothing found before this catalog can be narrowed
+        m_finder = std::make_shared<const NameFinder>(catalog);
+    }
+    return m_finder;
+}
+
+void CVantrelExplorerView::PrepareFind()
+{
+    RunGuarded(window(), GuardContext::Command, [this] { Finder(); });
 }
 
 void CVantrelExplorerView::EndFind()

@@ -41,6 +41,9 @@ public:
     /// letter case aside, each with its own folder; an empty text lists the
     /// folder that was listed before the search again.
     void FindFiles(const QString& text);
+    /// Reads every name of the archive for searching, once per archive, so
+    /// that the keystrokes after it only search.
+    void PrepareFind();
     /// Lists the folder that was listed before the search.
     void EndFind();
     bool IsFinding() const { return m_bFinding; }
@@ -78,6 +81,8 @@ private:
     /// Ends a search without listing anything, and says so.
     void StopFinding();
     void ShowPlaceholder(const QString& text);
+    /// The finder of the catalog as it is now; made when there is none yet.
+    const std::shared_ptr<const NameFinder>& Finder();
 
     FileListModel m_model;
     bool m_bInitialized = false;
