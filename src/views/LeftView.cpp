@@ -178,15 +178,15 @@ void CLeftView::OnTvnSelChanged(const QModelIndex& current)
     FileListView* list = GetDocument()->m_pListView;
     if (!list)
         return;
-    const int subfolders = current.isValid() ? m_model.itemFromIndex(current)->rowCount() : 0;
-    if (current.isValid() && current.data(ArchiveItemRole).toBool()) {
-        list->ListTopLevel(subfolders);
+    if (!current.isValid()) {
+        list->ListNothing(); // the tree is being emptied
         return;
     }
-    // No item (the tree is being emptied): the list shows what a folder without files shows.
-    const FolderPos folder = current.isValid() ? theApp.m_catalog.FindFolder(GetItemPath(current, ""))
-                                               : FolderPos{};
-    list->ListFolder(folder, subfolders);
+    const int subfolders = m_model.itemFromIndex(current)->rowCount();
+    if (current.data(ArchiveItemRole).toBool())
+        list->ListTopLevel(subfolders);
+    else // a folder that holds only folders has no entry: no files, and the word on what is below
+        list->ListFolder(theApp.m_catalog.FindFolder(GetItemPath(current, "")), subfolders);
 }
 
 void CLeftView::KeepCurrentSelected()

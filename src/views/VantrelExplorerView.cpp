@@ -101,7 +101,13 @@ void CVantrelExplorerView::OnInitialUpdate()
 void CVantrelExplorerView::ListFolder(FolderPos folder, int subfolders)
 {
     StopFinding();
-    List({folder ? Listed::What::Folder : Listed::What::Nothing, folder, subfolders});
+    List({Listed::What::Folder, folder, subfolders});
+}
+
+void CVantrelExplorerView::ListNothing()
+{
+    StopFinding();
+    List({});
 }
 
 void CVantrelExplorerView::ListTopLevel(int subfolders)
@@ -123,10 +129,11 @@ void CVantrelExplorerView::List(const Listed& listed)
     const bool top = listed.what == Listed::What::TopLevel;
     std::vector<FileListModel::Row> rows;
     for (const FileRecord& record : catalog.m_fileList)
-        if (top ? catalog.IsTopLevel(record) : record.posFolder == listed.folder)
+        if (top ? catalog.IsTopLevel(record) : listed.folder && record.posFolder == listed.folder)
             rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
     const bool empty = rows.empty();
-    m_model.SetRows(std::move(rows), top ? std::string() : catalog.m_folderList[*listed.folder], catalog.m_codePage);
+    m_model.SetRows(std::move(rows), listed.folder ? catalog.m_folderList[*listed.folder] : std::string(),
+                    catalog.m_codePage);
     if (!empty)
         return;
     if (listed.subfolders == 0)

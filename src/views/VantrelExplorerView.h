@@ -36,6 +36,7 @@ public:
     /// position), ordered by name; ends a search.
     void ListFolder(FolderPos folder, int subfolders) override;
     void ListTopLevel(int subfolders) override;
+    void ListNothing() override;
 
     /// Lists every stored file of the whole archive whose name holds `text`,
     /// letter case aside, each with its own folder; an empty text lists the
