@@ -4,7 +4,8 @@
 // TEXT into the field one key at a time, takes it back with Backspace to the
 // empty field, and ends with Escape; each key waits until the list shows its
 // answer. Prints "find-open-us worst-key-us keys rows-after-first-key", then
-// each key's microseconds on a second line.
+// each key's microseconds on a second line, and on a third the microseconds of
+// the search alone (NameFinder::Find over the whole archive) for each text typed.
 //
 // The program keeps its settings, desktop registration and scratch folder below
 // HOME, as window-timing does.
@@ -23,6 +24,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "views/MainFrame.h"
+#include "views/NameFinder.h"
 #include "views/VantrelExplorerView.h"
 
 namespace {
@@ -107,6 +109,14 @@ int main(int argc, char** argv)
     std::printf("%lld %lld %zu %d\n", openUs, *std::max_element(keys.begin(), keys.end()), keys.size(), firstRows);
     for (const long long us : keys)
         std::printf("%lld ", us);
+    std::printf("\n");
+    const vantrel::NameFinder finder(vantrel::theApp.m_catalog);
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+        const std::string folded = vantrel::NameFinder::Folded(text.left(n));
+        const Clock::time_point start = Clock::now();
+        const std::size_t found = finder.Find(folded).size();
+        std::printf("%lld(%zu) ", MicrosecondsSince(start), found);
+    }
     std::printf("\n");
     vantrel::theApp.Finish(0);
     return firstRows > 0 ? 0 : Fail("the first key found nothing");

@@ -91,26 +91,34 @@ std::vector<std::uint32_t> NameFinder::Find(std::string_view folded) const
     if (folded.empty())
         return found;
     const char* const base = m_folded.data();
-    const std::size_t size = m_folded.size();
+    const char* const end = base + m_folded.size();
     const std::size_t count = m_order.size();
-    std::size_t from = 0;
-    std::size_t k = 0; // the position whose name holds `from`
-    // One scan over the whole block; each match gives its name's position,
-    // found from the last one by galloping, since matches come in name order.
-    while (from < size) {
-        const void* hit = memmem(base + from, size - from, folded.data(), folded.size());
-        if (!hit)
+    const char first = folded.front();
+    const std::string_view rest = folded.substr(1);
+    std::size_t k = 0; // the position whose name holds `at`
+    // One scan over the whole block: the first byte by memchr, the rest
+    // compared where it stands. Not memmem, which prepares its tables anew at
+    // every call, and a text held by every name means a call for every name.
+    for (const char* at = base; at < end;) {
+        at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(end - at)));
+        if (!at)
             break;
-        const auto at = static_cast<std::uint32_t>(static_cast<const char*>(hit) - base);
+        if (static_cast<std::size_t>(end - at - 1) < rest.size() || std::memcmp(at + 1, rest.data(), rest.size()) != 0) {
+            ++at;
+            continue;
+        }
+        // The match's position, found from the last one by galloping, since
+        // matches come in name order; a NUL in none of them keeps it in one name.
+        const auto offset = static_cast<std::uint32_t>(at - base);
         std::size_t step = 1;
-        while (k + step < count && m_starts[k + step] <= at)
+        while (k + step < count && m_starts[k + step] <= offset)
             step *= 2;
         const auto upTo = m_starts.begin() + static_cast<std::ptrdiff_t>(std::min(k + step, count) + 1);
         k = static_cast<std::size_t>(
-            std::upper_bound(m_starts.begin() + static_cast<std::ptrdiff_t>(k + step / 2), upTo, at) -
+            std::upper_bound(m_starts.begin() + static_cast<std::ptrdiff_t>(k + step / 2), upTo, offset) -
             m_starts.begin() - 1);
         found.push_back(static_cast<std::uint32_t>(k));
-        from = m_starts[k + 1]; // the next name: one match per name
+        at = base + m_starts[k + 1]; // the next name: one match per name
         ++k;
     }
     return found;

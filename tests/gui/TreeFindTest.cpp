@@ -63,6 +63,16 @@ protected:
         EXPECT_EQ(Column(1), (std::vector<QString>{"9", "3"}));
         EXPECT_EQ(Column(2), (std::vector<QString>{"", ""}));
     }
+    /// Ctrl+F as a person presses it in the tree, with the window active (a
+    /// shortcut reaches no inactive window); the field shows, with the focus.
+    void PressCtrlF()
+    {
+        m_run->Frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_run->Frame()));
+        QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(FindField()->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), FindField());
+    }
     /// Types into the find field as the keyboard does.
     void Type(const QString& text) { QTest::keyClicks(FindField(), text); }
 };
@@ -203,11 +213,7 @@ TEST_F(TreeFindTest, CtrlFFindsFilesInEveryFolderAndEscapeGoesBackToTheFolder)
     EXPECT_EQ(find->text(), QStringLiteral("&Find...\tCtrl+F"));
     EXPECT_EQ(find->parent(), m_run->Frame());
 
-    m_run->Frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_run->Frame()));
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(FindField()->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), FindField());
+    PressCtrlF();
 
     // Each key answers at once; letter case aside; every folder and the top level.
     struct Step {
@@ -253,7 +259,7 @@ TEST_F(TreeFindTest, CtrlFFindsFilesInEveryFolderAndEscapeGoesBackToTheFolder)
     EXPECT_EQ(Column(2), (std::vector<QString>{"tools\\"}));
 
     // An empty field lists the folder too, and keeps the field.
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    PressCtrlF();
     Type("png");
     EXPECT_EQ(Column(0), (std::vector<QString>{"logo.png"}));
     EXPECT_EQ(Column(2), (std::vector<QString>{"docs\\img\\"}));
@@ -271,7 +277,7 @@ TEST_F(TreeFindTest, CtrlFFindsFilesInEveryFolderAndEscapeGoesBackToTheFolder)
     EXPECT_EQ(Column(0), (std::vector<QString>{"Read.me"}));
 
     // Escape in the list while it shows what was found.
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    PressCtrlF();
     Type("o");
     EXPECT_EQ(Column(0), (std::vector<QString>{"\\NOTES.txt", "logo.png"})); // files only, no folder "only"
     List()->setFocus();
@@ -283,14 +289,14 @@ TEST_F(TreeFindTest, CtrlFFindsFilesInEveryFolderAndEscapeGoesBackToTheFolder)
 TEST_F(TreeFindTest, AnotherArchiveEndsTheSearchAndIsSearchedItself)
 {
     Open(kMixed);
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    PressCtrlF();
     Type("read");
     ASSERT_EQ(Column(0).size(), 3u);
     Open({{"x\\Reader.txt", "r"}, {"y.txt", "y"}});
     EXPECT_FALSE(FindField()->isVisible());
     EXPECT_FALSE(List()->IsFinding());
     EXPECT_EQ(Column(0), (std::vector<QString>{"y.txt"}));
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    PressCtrlF();
     Type("read");
     EXPECT_EQ(Column(0), (std::vector<QString>{"Reader.txt"}));
     EXPECT_EQ(Column(2), (std::vector<QString>{"x\\"}));
@@ -311,7 +317,7 @@ TEST_F(TreeFindTest, AScreenReaderHearsTheTreesColumnAsFoldersAndTheFieldByItsNa
         EXPECT_EQ(header->text(QAccessible::Name), QStringLiteral("Folders"));
     EXPECT_EQ(test::AccessibleName(Tree()), QStringLiteral("Folders"));
 
-    QTest::keyClick(Tree(), Qt::Key_F, Qt::ControlModifier);
+    PressCtrlF();
     EXPECT_EQ(test::AccessibleName(FindField()), QStringLiteral("Find files"));
 }
 
