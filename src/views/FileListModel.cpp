@@ -99,6 +99,14 @@ FileListModel::Row FileListModel::RowAt(int row) const
     return FoundAt(row, entry, folderPath) ? entry.row : Row{};
 }
 
+QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const std::size_t rows = m_finder ? m_found.size() : m_rows.size();
+    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount || static_cast<std::size_t>(row) >= rows)
+        return {};
+    return createIndex(row, column);
+}
+
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())

@@ -59,6 +59,12 @@ public:
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
     Row RowAt(int row) const;
 
+    /// The found files' positions, while the rows are found files.
+    const std::vector<std::uint32_t>& Found() const { return m_found; }
+
+    /// Without the two virtual calls of QAbstractTableModel's: the tree view
+    /// asks for every row's index when it lays a million found rows out.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -157,11 +157,10 @@ void CVantrelExplorerView::FindFiles(const QString& text)
         // one call per name costs more than the one scan of all once the last
         // text found more than an eighth of them (measured on a million names).
         const bool narrows = m_bFinding && !m_lastFolded.empty() && folded.find(m_lastFolded) != std::string::npos &&
-                             m_lastFound.size() < finder.FileCount() / 8;
-        std::vector<std::uint32_t> found = narrows ? finder.Find(folded, m_lastFound) : finder.Find(folded);
+                             m_model.Found().size() < finder.FileCount() / 8;
+        std::vector<std::uint32_t> found = narrows ? finder.Find(folded, m_model.Found()) : finder.Find(folded);
         m_bFinding = true;
         m_lastFolded = folded;
-        m_lastFound = found;
         UpdateLock lock(this);
         m_model.SetFound(m_finder, std::move(found));
         ShowPlaceholder(m_model.rowCount() == 0 ? QStringLiteral("No file names contain \"%1\"").arg(text) : QString());
@@ -173,7 +172,6 @@ const std::shared_ptr<const NameFinder>& CVantrelExplorerView::Finder()
     const Catalog& catalog = theApp.m_catalog;
     if (!m_finder || !m_finder->IsFor(catalog)) {
         WaitCursor wait; // once per archive: every name is read and ordered
-        m_lastFound.clear();
         m_lastFolded.clear();
         m_bFinding = false; // nothing found before this catalog can be narrowed
         m_finder = std::make_shared<const NameFinder>(catalog);
@@ -192,7 +190,6 @@ void CVantrelExplorerView::EndFind()
         return;
     m_bFinding = false;
     m_lastFolded.clear();
-    m_lastFound = {};
     List(m_listed);
 }
 
@@ -202,7 +199,6 @@ void CVantrelExplorerView::StopFinding()
         return;
     m_bFinding = false;
     m_lastFolded.clear();
-    m_lastFound = {};
     emit findEnded();
 }
 

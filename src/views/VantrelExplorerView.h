@@ -90,8 +90,7 @@ private:
     Listed m_listed;
     bool m_bFinding = false;
     std::shared_ptr<const NameFinder> m_finder; ///< made at the first search in an archive
-    std::string m_lastFolded;                   ///< the text last searched for, folded
-    std::vector<std::uint32_t> m_lastFound;     ///< what it found, for narrowing when it grows
+    std::string m_lastFolded; ///< the text last searched for, folded; what it found is the model's
     QLabel* m_pPlaceholder = nullptr;
 };
 
