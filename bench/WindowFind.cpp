@@ -1,11 +1,12 @@
-// window-find ARCHIVE TEXT HOME: the viewer's find field, offscreen. Starts the
+// window-find ARCHIVE TEXT HOME [--search-alone]: the viewer's find field, offscreen. Starts the
 // program as main() does, opens ARCHIVE through the real open sequence, opens
 // View > Find... (which reads the archive's names for searching), then types
 // TEXT into the field one key at a time, takes it back with Backspace to the
 // empty field, and ends with Escape; each key waits until the list shows its
 // answer. Prints "find-open-us worst-key-us keys rows-after-first-key", then
-// each key's microseconds on a second line, and on a third the microseconds of
-// the search alone (NameFinder::Find over the whole archive) for each text typed.
+// each key's microseconds on a second line; with --search-alone, on a third the
+// microseconds of the search alone (NameFinder::Find over the whole archive) for
+// each text typed, from a second finder (which the peak memory then includes).
 //
 // The program keeps its settings, desktop registration and scratch folder below
 // HOME, as window-timing does.
@@ -58,8 +59,9 @@ long long Press(QWidget* field, int key, const QString& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
-        return Fail("usage: window-find ARCHIVE TEXT HOME");
+    const bool searchAlone = argc == 5 && std::string(argv[4]) == "--search-alone";
+    if (argc != 4 && !searchAlone)
+        return Fail("usage: window-find ARCHIVE TEXT HOME [--search-alone]");
     const std::filesystem::path home = std::filesystem::absolute(argv[3]);
     if (!vantrel::bench::LivesBelow(home)) {
         vantrel::bench::StartAgain(argv);
@@ -110,14 +112,17 @@ int main(int argc, char** argv)
     for (const long long us : keys)
         std::printf("%lld ", us);
     std::printf("\n");
-    const vantrel::NameFinder finder(vantrel::theApp.m_catalog);
-    for (qsizetype n = 1; n <= text.size(); ++n) {
-        const std::string folded = vantrel::NameFinder::Folded(text.left(n));
-        const Clock::time_point start = Clock::now();
-        const std::size_t found = finder.Find(folded).size();
-        std::printf("%lld(%zu) ", MicrosecondsSince(start), found);
+    if (searchAlone) {
+        const vantrel::NameFinder finder(vantrel::theApp.m_catalog);
+        for (qsizetype n = 1; n <= text.size(); ++n) {
+            const std::string folded = vantrel::NameFinder::Folded(text.left(n));
+            const Clock::time_point start = Clock::now();
+            const std::size_t found = finder.Find(folded).size();
+            std::printf("%lld(%zu) ", MicrosecondsSince(start), found);
+        }
     }
-    std::printf("\n");
+    if (searchAlone)
+        std::printf("\n");
     vantrel::theApp.Finish(0);
     return firstRows > 0 ? 0 : Fail("the first key found nothing");
 }

@@ -24,6 +24,7 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "UnpackWindowTest.h"
+#include "app/DesktopOpener.h"
 #include "app/Resource.h"
 #include "framework/RecentFileList.h"
 
@@ -37,6 +38,18 @@ const std::vector<StoredFile> kMixed = {
     {"readme.txt", "top"},         {"docs\\Read.me", "doc"}, {"docs\\img\\logo.png", "png"},
     {"\\NOTES.txt", "no folder"},  {"tools\\thread.c", "c"}, {"empty\\a\\x", "x"},
     {"empty\\b\\y", "y"},          {"empty\\c\\z", "z"},     {"one\\only\\w", "w"},
+};
+
+/// The desktop as this test makes it: everything opens; what is handed over is read then.
+class RecordingDesktop : public DesktopOpener {
+public:
+    std::optional<QString> DefaultApplication(const QString&) override { return QStringLiteral("viewer.desktop"); }
+    bool Open(const QString& path) override
+    {
+        opened.push_back({fs::path(path.toStdString()).filename(), test::ReadBytes(path.toStdString())});
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> opened; // name, content
 };
 
 class TreeFindTest : public test::UnpackWindowTest {
@@ -249,6 +262,15 @@ TEST_F(TreeFindTest, CtrlFFindsFilesInEveryFolderAndEscapeGoesBackToTheFolder)
     EXPECT_TRUE(UnsnarvFiles({1}, out).empty());
     EXPECT_EQ(test::ListTree(out), (std::vector<std::string>{"thread.c"}));
     EXPECT_EQ(test::ReadBytes(out + "/thread.c"), "c");
+
+    // And opens as they do: Enter on a found row hands that file to the desktop.
+    RecordingDesktop desktop;
+    DesktopOpener::SetForTesting(&desktop);
+    List()->SelectItems({0});
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Return);
+    DesktopOpener::SetForTesting(nullptr);
+    EXPECT_EQ(desktop.opened, (std::vector<std::pair<std::string, std::string>>{{"Read.me", "doc"}}));
 
     // Escape: the field goes, the list shows the selected folder again.
     FindField()->setFocus();
