@@ -13,6 +13,7 @@
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
 #include "framework/ErrorGuard.h"
+#include "framework/ShownText.h"
 #include "framework/WaitCursor.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
@@ -163,7 +164,10 @@ void CVantrelExplorerView::FindFiles(const QString& text)
         m_lastFolded = folded;
         UpdateLock lock(this);
         m_model.SetFound(m_finder, std::move(found));
-        ShowPlaceholder(m_model.rowCount() == 0 ? QStringLiteral("No file names contain \"%1\"").arg(text) : QString());
+        if (m_model.rowCount() == 0)
+            ShowPlaceholder(QStringLiteral("No file names contain \"%1\"").arg(ShownText(text)));
+        else
+            ShowPlaceholder({});
     });
 }
 

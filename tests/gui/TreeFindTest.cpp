@@ -256,6 +256,12 @@ TEST_F(TreeFindTest, CtrlFFindsFilesInEveryFolderAndEscapeGoesBackToTheFolder)
         EXPECT_EQ(List()->PlaceholderText().isEmpty(), !step.names.empty());
     }
     EXPECT_EQ(FindField()->text(), QStringLiteral("REad."));
+    Type("zz");
+    EXPECT_EQ(List()->PlaceholderText(), QStringLiteral("No file names contain \"REad.zz\""));
+    EXPECT_TRUE(Placeholder()->isVisible());
+    QTest::keyClick(FindField(), Qt::Key_Backspace);
+    QTest::keyClick(FindField(), Qt::Key_Backspace);
+    EXPECT_FALSE(Placeholder()->isVisible());
 
     // A found row unpacks as the rows of a folder do.
     const std::string out = Target("found");
