@@ -340,9 +340,13 @@ TEST_F(TreeFindTest, AScreenReaderHearsTheTreesColumnAsFoldersAndTheFieldByItsNa
     QAccessibleInterface* cell = tree->tableInterface()->cellAt(0, 0);
     ASSERT_NE(cell, nullptr);
     ASSERT_NE(cell->tableCellInterface(), nullptr);
+    // Qt makes the header cells for the caller without keeping them: the cache takes them over here.
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
-    for (QAccessibleInterface* header : headers)
+    for (QAccessibleInterface* header : headers) {
+        const QAccessible::Id id = QAccessible::registerAccessibleInterface(header);
         EXPECT_EQ(header->text(QAccessible::Name), QStringLiteral("Folders"));
+        QAccessible::deleteAccessibleInterface(id);
+    }
     EXPECT_EQ(test::AccessibleName(Tree()), QStringLiteral("Folders"));
 
     PressCtrlF();
