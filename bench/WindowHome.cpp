@@ -28,7 +28,7 @@ bool LivesBelow(const std::filesystem::path& home)
 
 QModelIndex TreeItemOf(const QAbstractItemModel& tree, const std::string& folderPath)
 {
-    QModelIndex item;
+    QModelIndex item = tree.index(0, 0); // the archive's own item, the folders below it
     for (std::size_t start = 0; start < folderPath.size();) {
         const std::size_t end = folderPath.find('\\', start);
         const QString name = QString::fromStdString(folderPath.substr(start, end - start));

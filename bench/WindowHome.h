@@ -19,7 +19,7 @@ bool LivesBelow(const std::filesystem::path& home);
 
 /// The folder tree's item of `folderPath` (set000\part000\; names of plain
 /// ASCII, as the benchmark archives have them), found as a person finds it:
-/// name by name, down from the top. Invalid when there is none.
+/// name by name, down from the archive's own item. Invalid when there is none.
 QModelIndex TreeItemOf(const QAbstractItemModel& tree, const std::string& folderPath);
 
 /// Runs this program again with the same arguments and the environment that

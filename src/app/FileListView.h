@@ -20,8 +20,14 @@ class FileListView {
 public:
     virtual ~FileListView() = default;
 
-    /// Lists every file of the folder at `folder` (nothing for an empty position).
-    virtual void ListFolder(FolderPos folder) = 0;
+    /// Lists every file of the folder at `folder` (nothing for an empty
+    /// position: a folder that holds only folders); `subfolders`, the folders
+    /// the tree shows below it, is what an empty list tells instead of showing nothing.
+    virtual void ListFolder(FolderPos folder, int subfolders) = 0;
+    /// Shows no rows and says nothing: no folder is chosen.
+    virtual void ListNothing() = 0;
+    /// Lists the files at the archive's top level (Catalog::IsTopLevel).
+    virtual void ListTopLevel(int subfolders) = 0;
 
     /// The number of selected rows.
     virtual int GetSelectedCount() const = 0;

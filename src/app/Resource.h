@@ -12,6 +12,9 @@ inline constexpr int ID_UNSNARV_FILES = 153;  ///< "Unsnarv files to...", the fi
 inline constexpr int ID_UNSNARV_FOLDER = 154; ///< "Unsnarv folder to...", the folder tree's context command
 inline constexpr int ID_OPEN_FILES = 155;     ///< a double-click or Enter on the file list: open the selected files
 inline constexpr int ID_UNSNARV_ALL = 156;    ///< File, "Unsnarv all to...": every record of the archive
+/// View, "Find...": the field above the list that finds files in the whole archive
+/// (the number of the standard Find command).
+inline constexpr int ID_VIEW_FIND = 57860;
 
 /// The version the about box shows: the project's major and minor numbers
 /// (--version shows the whole of kVersion).

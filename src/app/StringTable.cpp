@@ -19,6 +19,7 @@ QString LoadResourceString(int id)
             {ID_APP_ABOUT, QStringLiteral("Shows information about the application.\nInfo")},
             {ID_APP_EXIT, QStringLiteral("Exit the application.\nExit")},
             {ID_VIEW_STATUS_BAR, QStringLiteral("Hide or show the statusbar.\nStatusbar")},
+            {ID_VIEW_FIND, QStringLiteral("Find files by a part of their name in the whole archive.\nFind")},
         };
         for (int recent = ID_FILE_MRU_FIRST; recent <= ID_FILE_MRU_LAST; ++recent)
             strings.insert(recent, QStringLiteral("Open the archive."));

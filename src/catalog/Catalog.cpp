@@ -1,6 +1,14 @@
 #include "catalog/Catalog.h"
 
+#include <atomic>
+
 namespace vantrel {
+
+std::uint64_t Catalog::NextStamp()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 
 void Catalog::Clear()
 {
@@ -12,6 +20,7 @@ void Catalog::Clear()
     m_nDataStart = 0;
     m_archiveIdentity = {};
     m_codePage = CodePage::Auto();
+    m_nStamp = NextStamp();
 }
 
 void Catalog::Swap(Catalog& other) noexcept
@@ -25,6 +34,8 @@ void Catalog::Swap(Catalog& other) noexcept
     swap(m_codePage, other.m_codePage);
     swap(m_names, other.m_names);
     swap(m_folderIndex, other.m_folderIndex);
+    m_nStamp = NextStamp();
+    other.m_nStamp = NextStamp();
 }
 
 FolderPos Catalog::FindFolder(std::string_view path) const

@@ -64,6 +64,20 @@ struct Catalog {
     /// A record's strName: the stored name after its last backslash (bytes).
     std::string_view NameOf(const FileRecord& record) const { return m_names.View(record.strName); }
 
+    /// True for a record at the archive's top level: in the folder "" or in no
+    /// folder at all (\readme.txt), with a name (a stored name of a lone
+    /// backslash names no file).
+    bool IsTopLevel(const FileRecord& record) const
+    {
+        return (!record.posFolder || m_folderList[*record.posFolder].empty()) && !m_names.View(record.strName).empty();
+    }
+
+    /// Tells this catalog's contents apart from what it held before: a new
+    /// value at every Clear and Swap, never the same for two contents in one
+    /// run, so that what was made from an archive's records can see that they
+    /// are gone.
+    std::uint64_t Stamp() const { return m_nStamp; }
+
     /// The folder path of a record, or nullptr for a record without a folder.
     const std::string* FolderPathOf(const FileRecord& record) const
     {
@@ -73,6 +87,9 @@ struct Catalog {
 private:
     // Keys view the strings in m_folderList, whose elements a deque never moves.
     std::unordered_map<std::string_view, std::uint32_t> m_folderIndex;
+    std::uint64_t m_nStamp = NextStamp();
+
+    static std::uint64_t NextStamp();
 };
 
 } // namespace vantrel

@@ -31,7 +31,13 @@ std::vector<std::size_t> NameCollation::Order(const std::vector<QString>& shown,
     keys.reserve(shown.size());
     for (const QString& name : shown)
         keys.push_back(m_collator.sortKey(name));
-    std::vector<std::size_t> order(shown.size());
+    return OrderByKeys(keys, bytes);
+}
+
+std::vector<std::size_t> NameCollation::OrderByKeys(const std::vector<QCollatorSortKey>& keys,
+                                                    const std::vector<std::string_view>& bytes)
+{
+    std::vector<std::size_t> order(keys.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const int c = keys[a].compare(keys[b]);

@@ -24,6 +24,13 @@ public:
     std::vector<std::size_t> Order(const std::vector<QString>& shown,
                                    const std::vector<std::string_view>& bytes) const;
 
+    /// The key Order compares a name by, `shown` as the user reads it.
+    QCollatorSortKey SortKey(const QString& shown) const { return m_collator.sortKey(shown); }
+    /// Order from keys made by SortKey: a long list of names need not be held
+    /// as strings while it is ordered.
+    static std::vector<std::size_t> OrderByKeys(const std::vector<QCollatorSortKey>& keys,
+                                                const std::vector<std::string_view>& bytes);
+
 private:
     QCollator m_collator;
 };

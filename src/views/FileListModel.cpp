@@ -5,6 +5,7 @@
 #include "encodings/CodePage.h"
 #include "framework/NameCollation.h"
 #include "framework/ShownText.h"
+#include "views/NameFinder.h"
 
 namespace vantrel {
 
@@ -40,6 +41,8 @@ void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath
     const std::vector<std::size_t> order = NameCollation().Order(shown, bytes);
 
     beginResetModel();
+    m_finder.reset();
+    m_found.clear();
     m_rows.clear();
     m_rows.reserve(rows.size());
     for (std::size_t i : order) {
@@ -52,17 +55,63 @@ void FileListModel::SetRows(std::vector<Row> rows, const std::string& folderPath
     endResetModel();
 }
 
-void FileListModel::Clear()
+void FileListModel::SetFound(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found)
 {
     beginResetModel();
     m_rows.clear();
     m_folderText.clear();
+    m_finder = std::move(finder);
+    m_found = std::move(found);
+    if (m_finder)
+        m_codePage = m_finder->GetCatalog().m_codePage;
     endResetModel();
+}
+
+void FileListModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_finder.reset();
+    m_found.clear();
+    m_folderText.clear();
+    endResetModel();
+}
+
+bool FileListModel::FoundAt(int row, Entry& entry, std::string& folderPath) const
+{
+    const FileRecord* record = m_finder->RecordAt(m_found[static_cast<std::size_t>(row)]);
+    if (!record)
+        return false;
+    const Catalog& catalog = m_finder->GetCatalog();
+    entry.row = {std::string(catalog.NameOf(*record)), record->nSize, record->nPosition, record->nFileNumber};
+    entry.kind = GetFileKind(entry.row.name, m_codePage);
+    const std::string* folder = catalog.FolderPathOf(*record);
+    folderPath = folder ? *folder : std::string();
+    return true;
+}
+
+FileListModel::Row FileListModel::RowAt(int row) const
+{
+    if (!m_finder)
+        return m_rows[static_cast<std::size_t>(row)].row;
+    Entry entry;
+    std::string folderPath;
+    return FoundAt(row, entry, folderPath) ? entry.row : Row{};
+}
+
+QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const std::size_t rows = m_finder ? m_found.size() : m_rows.size();
+    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount || static_cast<std::size_t>(row) >= rows)
+        return {};
+    return createIndex(row, column);
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(m_finder ? m_found.size() : m_rows.size());
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
@@ -71,7 +120,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Entry& entry = m_rows[static_cast<std::size_t>(index.row())];
+    Entry found;
+    std::string foundFolder;
+    if (m_finder && !FoundAt(index.row(), found, foundFolder))
+        return {};
+    const Entry& entry = m_finder ? found : m_rows[static_cast<std::size_t>(index.row())];
     const Row& row = entry.row;
     switch (role) {
     case Qt::DisplayRole:
@@ -79,7 +132,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case kColumnName: return Shown(row.name, m_codePage);
         case kColumnSize: return QString::fromStdString(GetSizeText(row.size));
-        case kColumnPath: return m_folderText;
+        case kColumnPath: return m_finder ? Shown(foundFolder, m_codePage) : m_folderText;
         case kColumnPosition: return QString::number(row.position);
         case kColumnNumber: return QString::number(row.number);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,15 @@
 
 namespace vantrel {
 
+class NameFinder;
+
 /// The rows of the file list: one per file of the selected folder, ordered by
 /// name, in the columns of FileListColumn. Each row keeps its own copy of what
 /// it shows, as a list control keeps its items, so the list stays valid while
-/// the catalog is being reloaded.
+/// the catalog is being reloaded. Or the files a search found in the whole
+/// archive, each with its own folder in the "Path" column: those rows, up to a
+/// million, are positions of the finder and read the catalog through it, which
+/// gives them nothing to show once the catalog holds another archive.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -45,10 +51,20 @@ public:
     /// column shows on each row; the names and the path are read in `codePage`,
     /// the page of the catalog they come from, which the rows keep with them.
     void SetRows(std::vector<Row> rows, const std::string& folderPath, const CodePage& codePage);
+    /// Replaces every row in one reset by the files at `found`, positions of
+    /// `finder` in name order.
+    void SetFound(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found);
     void Clear();
 
-    const Row& RowAt(int row) const { return m_rows[static_cast<std::size_t>(row)].row; }
+    /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
+    Row RowAt(int row) const;
 
+    /// The found files' positions, while the rows are found files.
+    const std::vector<std::uint32_t>& Found() const { return m_found; }
+
+    /// Without the two virtual calls of QAbstractTableModel's: the tree view
+    /// asks for every row's index when it lays a million found rows out.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -60,7 +76,13 @@ private:
         Row row;
         FileKind kind = kKindPlain;
     };
+    /// A found row as it is read from the catalog, with its folder's path (bytes);
+    /// false when the catalog holds another archive now.
+    bool FoundAt(int row, Entry& entry, std::string& folderPath) const;
+
     std::vector<Entry> m_rows;
+    std::shared_ptr<const NameFinder> m_finder; ///< set while the rows are found files
+    std::vector<std::uint32_t> m_found;
     CodePage m_codePage = CodePage::Auto(); ///< the page m_rows' names are read in
     QString m_folderText;
     std::vector<QIcon> m_kindIcons;

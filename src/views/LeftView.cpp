@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
@@ -38,6 +39,12 @@ QIcon FolderIcon()
     return icon;
 }
 
+/// The picture of an archive: the desktop's for our type, else the program's own.
+QIcon ArchiveIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("application-x-snarv"), QApplication::windowIcon());
+}
+
 } // namespace
 
 CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView(parent), View(document)
@@ -46,6 +53,8 @@ CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView
     setAccessibleName(QStringLiteral("Folders"));
     setAccessibleDescription(QStringLiteral("The folders of the open archive"));
     setHeaderHidden(true);
+    // The hidden header still has an accessible column, which would be read by its number.
+    m_model.setHorizontalHeaderLabels({QStringLiteral("Folders")});
     setUniformRowHeights(true);
     setIconSize(theApp.m_imlSmall.ImageSize());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -60,6 +69,7 @@ CLeftView::CLeftView(CVantrelExplorerDoc& document, QWidget* parent) : QTreeView
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnTvnSelChanged(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CLeftView::KeepCurrentSelected);
+    connect(&document, &Document::viewsInitialised, this, &CLeftView::SelectArchiveItem);
 }
 
 CLeftView::~CLeftView() = default;
@@ -71,13 +81,44 @@ CVantrelExplorerDoc* CLeftView::GetDocument() const
 
 void CLeftView::OnInitialUpdate()
 {
-    m_model.clear();
+    m_model.removeRows(0, m_model.rowCount());
     UpdateLock lock(this);
     if (!m_bInitialized) {
         m_folderIcon = FolderIcon();
+        m_archiveIcon = ArchiveIcon();
         m_bInitialized = true;
     }
-    FillTree(theApp.m_strScratchRoot, nullptr);
+    // Without an archive there is nothing to name the top item after; whatever
+    // the scratch folder holds then stands at the top, as it is.
+    const CVantrelExplorerDoc* document = GetDocument();
+    if (document->GetPath().empty()) {
+        FillTree(theApp.m_strScratchRoot, nullptr);
+        return;
+    }
+    auto* archive = new QStandardItem(m_archiveIcon, ShownText(document->GetTitle()));
+    archive->setData(true, ArchiveItemRole);
+    archive->setEditable(false);
+    m_model.appendRow(archive);
+    FillTree(theApp.m_strScratchRoot, archive);
+    expand(archive->index());
+}
+
+QModelIndex CLeftView::ArchiveItem() const
+{
+    const QModelIndex top = m_model.index(0, 0);
+    return top.data(ArchiveItemRole).toBool() ? top : QModelIndex();
+}
+
+void CLeftView::SelectArchiveItem()
+{
+    const QModelIndex archive = ArchiveItem();
+    if (!archive.isValid())
+        return;
+    if (currentIndex() == archive)
+        OnTvnSelChanged(archive); // already current (kept through the rebuild): listed anew all the same
+    else
+        setCurrentIndex(archive);
+    scrollTo(archive);
 }
 
 void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
@@ -125,7 +166,7 @@ void CLeftView::FillTree(const std::string& path, QStandardItem* parent)
 
 std::string CLeftView::GetItemPath(const QModelIndex& item, std::string path) const
 {
-    for (QModelIndex at = item; at.isValid(); at = at.parent()) {
+    for (QModelIndex at = item; at.isValid() && !at.data(ArchiveItemRole).toBool(); at = at.parent()) {
         const QByteArray name = at.data(RawNameRole).toByteArray();
         path.insert(0, std::string(name.constData(), static_cast<std::size_t>(name.size())) + '\\');
     }
@@ -137,10 +178,15 @@ void CLeftView::OnTvnSelChanged(const QModelIndex& current)
     FileListView* list = GetDocument()->m_pListView;
     if (!list)
         return;
-    // No item (the tree is being emptied): the list shows what a folder without files shows.
-    const FolderPos folder = current.isValid() ? theApp.m_catalog.FindFolder(GetItemPath(current, ""))
-                                               : FolderPos{};
-    list->ListFolder(folder);
+    if (!current.isValid()) {
+        list->ListNothing(); // the tree is being emptied
+        return;
+    }
+    const int subfolders = m_model.itemFromIndex(current)->rowCount();
+    if (current.data(ArchiveItemRole).toBool())
+        list->ListTopLevel(subfolders);
+    else // a folder that holds only folders has no entry: no files, and the word on what is below
+        list->ListFolder(theApp.m_catalog.FindFolder(GetItemPath(current, "")), subfolders);
 }
 
 void CLeftView::KeepCurrentSelected()
@@ -217,8 +263,10 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
 void CLeftView::ShowContextMenu(const QModelIndex& item, const QPoint& globalPos)
 {
     theApp.m_strContextFolder = GetItemPath(item, "");
+    // The archive's own item stands for everything in it, the files without a folder too.
+    const bool archive = item.data(ArchiveItemRole).toBool();
     if (TrackContextMenu(ContextMenu::TreeView, this, globalPos))
-        theApp.ExecuteCommand(ID_UNSNARV_FOLDER, this);
+        theApp.ExecuteCommand(archive ? ID_UNSNARV_ALL : ID_UNSNARV_FOLDER, this);
 }
 
 } // namespace vantrel

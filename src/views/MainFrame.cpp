@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
@@ -25,6 +26,7 @@
 #include "encodings/CodePageDetector.h"
 #include "framework/ErrorGuard.h"
 #include "framework/ShownText.h"
+#include "views/FindField.h"
 #include "views/LeftView.h"
 #include "views/VantrelExplorerView.h"
 
@@ -54,34 +56,10 @@ CMainFrame::CMainFrame(CVantrelExplorerDoc& document)
     connect(&document, &Document::viewsInitialised, this, &CMainFrame::OnDocumentShown);
 }
 
-QString CMainFrame::TopLevelNotice(std::size_t files)
-{
-    if (files == 0)
-        return {};
-    if (files == 1)
-        return QStringLiteral("1 file at the top level is not shown in the tree; File > Unsnarv all to... unpacks it");
-    return QStringLiteral("%1 files at the top level are not shown in the tree; File > Unsnarv all to... unpacks them")
-        .arg(files);
-}
-
 void CMainFrame::OnDocumentShown()
 {
     const bool archive = !GetDocument().GetPathName().isEmpty();
     m_pUnsnarvAllAction->setEnabled(archive);
-    if (!archive)
-        return;
-    // The tree has no item for the top level, so neither a record there nor
-    // one without a folder (\readme.txt) is ever listed. A name that ends with
-    // a backslash stands for a folder, not for a file.
-    const Catalog& catalog = theApp.m_catalog;
-    std::size_t outside = 0;
-    for (const FileRecord& record : catalog.m_fileList) {
-        const std::string* folder = catalog.FolderPathOf(record);
-        if ((!folder || folder->empty()) && !catalog.NameOf(record).empty())
-            ++outside;
-    }
-    if (outside > 0)
-        ShowStatusMessage(TopLevelNotice(outside), kTopLevelNoticeMilliseconds);
 }
 
 CMainFrame::~CMainFrame()
@@ -114,6 +92,7 @@ void CMainFrame::RestoreFrameSettings()
     if (left <= 0 || left >= available)
         left = kLeftPaneWidth;
     m_wndSplitter->setSizes({left, qMax(1, available - left)});
+    m_pRightView->parentWidget()->layout()->activate(); // the list inside its pane, too
 }
 
 void CMainFrame::SaveFrameSettings() const
@@ -153,9 +132,23 @@ void CMainFrame::OnCreateClient(CVantrelExplorerDoc& document)
                                                            "shares the width between them"));
     m_wndSplitter->setChildrenCollapsible(false);
     m_pLeftView = new CLeftView(document, m_wndSplitter);
-    m_pRightView = new CVantrelExplorerView(document, m_wndSplitter);
+    // The right pane: the find field, shown only while it is used, above the list.
+    auto* rightPane = new QWidget(m_wndSplitter);
+    rightPane->setObjectName("filePane");
+    auto* rightLayout = new QVBoxLayout(rightPane);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    m_pFindField = new CFindField(rightPane);
+    m_pFindField->hide();
+    m_pRightView = new CVantrelExplorerView(document, rightPane);
+    rightLayout->addWidget(m_pFindField);
+    rightLayout->addWidget(m_pRightView, 1);
+    connect(m_pFindField, &QLineEdit::textChanged, m_pRightView, &CVantrelExplorerView::FindFiles);
+    connect(m_pFindField, &CFindField::escapePressed, this, &CMainFrame::CloseFind);
+    connect(m_pFindField, &CFindField::downPressed, this, [this] { m_pRightView->setFocus(Qt::OtherFocusReason); });
+    connect(m_pRightView, &CVantrelExplorerView::findEnded, this, &CMainFrame::HideFindField);
     m_wndSplitter->addWidget(m_pLeftView);
-    m_wndSplitter->addWidget(m_pRightView);
+    m_wndSplitter->addWidget(rightPane);
     // The tree keeps its width when the window is resized; the list takes the rest.
     m_wndSplitter->setStretchFactor(0, 0);
     m_wndSplitter->setStretchFactor(1, 1);
@@ -204,6 +197,9 @@ void CMainFrame::OnCreate()
     m_pStatusBarAction->setCheckable(true);
     m_pStatusBarAction->setChecked(true);
     AddNameEncodingMenu(viewMenu);
+    viewMenu->addSeparator();
+    QAction* find = AddCommand(viewMenu, ID_VIEW_FIND, QStringLiteral("&Find...\tCtrl+F"), QKeySequence::Find);
+    find->setObjectName("findAction");
 
     QMenu* helpMenu = AddPopup(QStringLiteral("&Help"), QStringLiteral("Help"));
     helpMenu->setObjectName("helpMenu");
@@ -360,6 +356,29 @@ QList<View*> CMainFrame::Panes() const
     return {m_pLeftView, m_pRightView};
 }
 
+void CMainFrame::OnFind()
+{
+    m_pFindField->show();
+    m_pFindField->setFocus(Qt::ShortcutFocusReason);
+    m_pFindField->selectAll();
+    if (!GetDocument().GetPath().empty())
+        m_pRightView->PrepareFind();
+}
+
+void CMainFrame::CloseFind()
+{
+    HideFindField();
+    m_pRightView->EndFind();
+    m_pRightView->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::HideFindField()
+{
+    const QSignalBlocker quiet(m_pFindField);
+    m_pFindField->clear();
+    m_pFindField->hide();
+}
+
 void CMainFrame::ActivateNextPane(int step)
 {
     const QList<View*> panes = Panes();
@@ -381,6 +400,9 @@ bool CMainFrame::OnCommand(int id)
         m_wndStatusBar->setVisible(show);
         m_pStatusBarAction->setChecked(show);
     }
+        return true;
+    case ID_VIEW_FIND:
+        OnFind();
         return true;
     case ID_NEXT_PANE:
         ActivateNextPane(1);

@@ -14,6 +14,7 @@ class QTimer;
 
 namespace vantrel {
 
+class CFindField;
 class CLeftView;
 class CVantrelExplorerDoc;
 class CVantrelExplorerView;
@@ -24,10 +25,6 @@ class Document;
 class CMainFrame : public FrameWindow {
     Q_OBJECT
 public:
-    /// How long the status bar says, after an open, that files at the archive's
-    /// top level are not in the tree.
-    static constexpr int kTopLevelNoticeMilliseconds = 10000;
-
     explicit CMainFrame(CVantrelExplorerDoc& document);
     ~CMainFrame() override;
 
@@ -41,10 +38,6 @@ public:
 
     /// Puts the recent files into the File menu, or the grayed placeholder.
     void UpdateRecentFileMenu();
-
-    /// The status bar's notice for the archive just read: how many of its files
-    /// no folder of the tree lists, and how to unpack them; empty when there are none.
-    static QString TopLevelNotice(std::size_t files);
 
 protected:
     QList<View*> Panes() const override;
@@ -71,15 +64,21 @@ private:
     /// View, Name Encoding: one entry per offered code page, the one in force checked.
     void AddNameEncodingMenu(QMenu* viewMenu);
     void UpdateNameEncodingMenu();
-    /// After every new or opened document: "Unsnarv all to..." only with an
-    /// archive, and the top-level notice.
+    /// After every new or opened document: "Unsnarv all to..." only with an archive.
     void OnDocumentShown();
+    /// View, "Find...": the find field shows above the list, with the focus.
+    void OnFind();
+    /// Escape in the find field: the field goes, the list shows the tree's folder again.
+    void CloseFind();
+    /// Empties and hides the find field without a word to the list.
+    void HideFindField();
 
     QSplitter* m_wndSplitter = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
     QLabel* m_pIdleText = nullptr;
     CLeftView* m_pLeftView = nullptr;
     CVantrelExplorerView* m_pRightView = nullptr;
+    CFindField* m_pFindField = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlace = nullptr;
     QList<QAction*> m_recentActions;

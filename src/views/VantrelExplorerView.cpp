@@ -3,6 +3,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -10,8 +12,12 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "framework/ErrorGuard.h"
+#include "framework/ShownText.h"
+#include "framework/WaitCursor.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
+#include "views/NameFinder.h"
 #include "views/UpdateLock.h"
 
 namespace vantrel {
@@ -43,6 +49,19 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
             SelectItems({index.row()});
         theApp.ExecuteCommand(ID_OPEN_FILES, this);
     });
+
+    // An empty list says why it is empty, in a label that a screen reader reads
+    // and the mouse goes through.
+    m_pPlaceholder = new QLabel(viewport());
+    m_pPlaceholder->setObjectName("listPlaceholder");
+    m_pPlaceholder->setTextFormat(Qt::PlainText);
+    m_pPlaceholder->setAlignment(Qt::AlignCenter);
+    m_pPlaceholder->setWordWrap(true);
+    m_pPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pPlaceholder->setForegroundRole(QPalette::PlaceholderText);
+    m_pPlaceholder->hide();
+    auto* placeholderLayout = new QVBoxLayout(viewport());
+    placeholderLayout->addWidget(m_pPlaceholder);
 }
 
 CVantrelExplorerView::~CVantrelExplorerView()
@@ -73,22 +92,129 @@ void CVantrelExplorerView::OnInitialUpdate()
         m_bInitialized = true;
     }
     GetDocument()->m_pListView = this;
+    StopFinding();
+    m_finder.reset(); // another archive, or the same read anew
+    m_listed = {};
     m_model.Clear();
+    ShowPlaceholder({});
 }
 
-void CVantrelExplorerView::ListFolder(FolderPos folder)
+void CVantrelExplorerView::ListFolder(FolderPos folder, int subfolders)
 {
+    StopFinding();
+    List({Listed::What::Folder, folder, subfolders});
+}
+
+void CVantrelExplorerView::ListNothing()
+{
+    StopFinding();
+    List({});
+}
+
+void CVantrelExplorerView::ListTopLevel(int subfolders)
+{
+    StopFinding();
+    List({Listed::What::TopLevel, {}, subfolders});
+}
+
+void CVantrelExplorerView::List(const Listed& listed)
+{
+    m_listed = listed;
     m_model.Clear();
+    ShowPlaceholder({});
     repaint(); // shows the emptied list before the (possibly long) walk
     UpdateLock lock(this);
-    if (!folder)
+    if (listed.what == Listed::What::Nothing)
         return;
     const Catalog& catalog = theApp.m_catalog;
+    const bool top = listed.what == Listed::What::TopLevel;
     std::vector<FileListModel::Row> rows;
     for (const FileRecord& record : catalog.m_fileList)
-        if (record.posFolder == folder)
+        if (top ? catalog.IsTopLevel(record) : listed.folder && record.posFolder == listed.folder)
             rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
-    m_model.SetRows(std::move(rows), catalog.m_folderList[*folder], catalog.m_codePage);
+    const bool empty = rows.empty();
+    m_model.SetRows(std::move(rows), listed.folder ? catalog.m_folderList[*listed.folder] : std::string(),
+                    catalog.m_codePage);
+    if (!empty)
+        return;
+    if (listed.subfolders == 0)
+        ShowPlaceholder(QStringLiteral("No files here"));
+    else if (listed.subfolders == 1)
+        ShowPlaceholder(QStringLiteral("No files here; 1 folder below"));
+    else
+        ShowPlaceholder(QStringLiteral("No files here; %1 folders below").arg(listed.subfolders));
+}
+
+void CVantrelExplorerView::FindFiles(const QString& text)
+{
+    const std::string folded = NameFinder::Folded(text);
+    if (folded.empty()) {
+        EndFind();
+        return;
+    }
+    RunGuarded(window(), GuardContext::Command, [&] {
+        const NameFinder& finder = *Finder();
+        // A text that holds the last one can only narrow what that found; but
+        // one call per name costs more than the one scan of all once the last
+        // text found more than an eighth of them (measured on a million names).
+        const bool narrows = m_bFinding && !m_lastFolded.empty() && folded.find(m_lastFolded) != std::string::npos &&
+                             m_model.Found().size() < finder.FileCount() / 8;
+        std::vector<std::uint32_t> found = narrows ? finder.Find(folded, m_model.Found()) : finder.Find(folded);
+        m_bFinding = true;
+        m_lastFolded = folded;
+        UpdateLock lock(this);
+        m_model.SetFound(m_finder, std::move(found));
+        if (m_model.rowCount() == 0)
+            ShowPlaceholder(QStringLiteral("No file names contain \"%1\"").arg(ShownText(text)));
+        else
+            ShowPlaceholder({});
+    });
+}
+
+const std::shared_ptr<const NameFinder>& CVantrelExplorerView::Finder()
+{
+    const Catalog& catalog = theApp.m_catalog;
+    if (!m_finder || !m_finder->IsFor(catalog)) {
+        WaitCursor wait; // once per archive: every name is read and ordered
+        m_lastFolded.clear();
+        m_bFinding = false; // nothing found before this catalog can be narrowed
+        m_finder = std::make_shared<const NameFinder>(catalog);
+    }
+    return m_finder;
+}
+
+void CVantrelExplorerView::PrepareFind()
+{
+    RunGuarded(window(), GuardContext::Command, [this] { Finder(); });
+}
+
+void CVantrelExplorerView::EndFind()
+{
+    if (!m_bFinding)
+        return;
+    m_bFinding = false;
+    m_lastFolded.clear();
+    List(m_listed);
+}
+
+void CVantrelExplorerView::StopFinding()
+{
+    if (!m_bFinding)
+        return;
+    m_bFinding = false;
+    m_lastFolded.clear();
+    emit findEnded();
+}
+
+QString CVantrelExplorerView::PlaceholderText() const
+{
+    return m_pPlaceholder->isHidden() ? QString() : m_pPlaceholder->text();
+}
+
+void CVantrelExplorerView::ShowPlaceholder(const QString& text)
+{
+    m_pPlaceholder->setText(text);
+    m_pPlaceholder->setVisible(!text.isEmpty());
 }
 
 int CVantrelExplorerView::GetSelectedCount() const
@@ -148,6 +274,12 @@ void CVantrelExplorerView::contextMenuEvent(QContextMenuEvent* event)
 
 void CVantrelExplorerView::keyPressEvent(QKeyEvent* event)
 {
+    if (m_bFinding && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        StopFinding();
+        List(m_listed);
+        event->accept();
+        return;
+    }
     if (!OpenContextMenuForKey(this, event))
         QTreeView::keyPressEvent(event);
 }

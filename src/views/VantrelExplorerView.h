@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <QTreeView>
@@ -9,9 +11,12 @@
 #include "framework/View.h"
 #include "views/FileListModel.h"
 
+class QLabel;
+
 namespace vantrel {
 
 class CVantrelExplorerDoc;
+class NameFinder;
 
 /// The right pane: the files of the folder selected in the tree, as a report
 /// list. Registers itself with the document as m_pListView at every initial
@@ -28,8 +33,25 @@ public:
     QWidget* Widget() override { return this; }
 
     /// Lists every file of the folder at `folder` (nothing for an empty
-    /// position), ordered by name.
-    void ListFolder(FolderPos folder) override;
+    /// position), ordered by name; ends a search.
+    void ListFolder(FolderPos folder, int subfolders) override;
+    void ListTopLevel(int subfolders) override;
+    void ListNothing() override;
+
+    /// Lists every stored file of the whole archive whose name holds `text`,
+    /// letter case aside, each with its own folder; an empty text lists the
+    /// folder that was listed before the search again.
+    void FindFiles(const QString& text);
+    /// Reads every name of the archive for searching, once per archive, so
+    /// that the keystrokes after it only search.
+    void PrepareFind();
+    /// Lists the folder that was listed before the search.
+    void EndFind();
+    bool IsFinding() const { return m_bFinding; }
+
+    /// What the empty list says in place of rows ("No files here; 3 folders
+    /// below"), or nothing.
+    QString PlaceholderText() const;
 
     int GetSelectedCount() const override;
     int GetNextSelectedItem(int item) const override;
@@ -38,16 +60,38 @@ public:
     std::int32_t GetItemData(int item) const override;
     void SelectItems(const std::vector<int>& items) override;
 
+signals:
+    /// The search ended from the list's side: Escape in the list, a folder
+    /// chosen in the tree, another archive.
+    void findEnded();
+
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// What the tree has chosen, listed again when a search ends.
+    struct Listed {
+        enum class What { Nothing, Folder, TopLevel } what = What::Nothing;
+        FolderPos folder;
+        int subfolders = 0;
+    };
     void ShowContextMenu(const QPoint& globalPos);
+    void List(const Listed& listed);
+    /// Ends a search without listing anything, and says so.
+    void StopFinding();
+    void ShowPlaceholder(const QString& text);
+    /// The finder of the catalog as it is now; made when there is none yet.
+    const std::shared_ptr<const NameFinder>& Finder();
 
     FileListModel m_model;
     bool m_bInitialized = false;
+    Listed m_listed;
+    bool m_bFinding = false;
+    std::shared_ptr<const NameFinder> m_finder; ///< made at the first search in an archive
+    std::string m_lastFolded; ///< the text last searched for, folded; what it found is the model's
+    QLabel* m_pPlaceholder = nullptr;
 };
 
 } // namespace vantrel

@@ -68,6 +68,50 @@ TEST(CatalogTest, IndexSurvivesManyFolders)
         EXPECT_EQ(catalog.FindFolder("folder" + std::to_string(i) + "\\"), FolderPos(i));
 }
 
+TEST(CatalogTest, TheTopLevelHoldsTheRecordsOfTheEmptyFolderAndOfNoneThatHaveANameAndNothingElse)
+{
+    Catalog catalog;
+    const std::uint32_t top = catalog.AddFolder("");
+    const std::uint32_t docs = catalog.AddFolder("docs\\");
+    struct Row {
+        const char* what;
+        FolderPos folder;
+        const char* name;
+        bool topLevel;
+    };
+    const Row rows[] = {
+        {"a file at the top", top, "readme.txt", true},
+        {"a file without a folder (\\readme.txt)", std::nullopt, "\\readme.txt", true},
+        {"a file in a folder", docs, "a.txt", false},
+        {"a folder entry (docs\\)", docs, "", false},
+        {"a lone backslash", std::nullopt, "", false},
+        {"an empty name at the top", top, "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FileRecord record;
+        record.posFolder = row.folder;
+        record.strName = catalog.m_names.Add(row.name);
+        EXPECT_EQ(catalog.IsTopLevel(record), row.topLevel);
+    }
+}
+
+TEST(CatalogTest, EveryClearAndSwapGivesANewStamp)
+{
+    Catalog a;
+    Catalog b;
+    EXPECT_NE(a.Stamp(), b.Stamp());
+    const std::uint64_t first = a.Stamp();
+    EXPECT_EQ(a.Stamp(), first); // reading changes nothing
+    a.Swap(b);
+    EXPECT_NE(a.Stamp(), first);
+    EXPECT_NE(b.Stamp(), first);
+    EXPECT_NE(a.Stamp(), b.Stamp());
+    const std::uint64_t swapped = a.Stamp();
+    a.Clear();
+    EXPECT_NE(a.Stamp(), swapped);
+}
+
 TEST(StoredNameTest, SplitsAtTheLastBackslash)
 {
     struct Case {

@@ -50,6 +50,12 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
           {"\\readme.txt", "no folder"},
           {"tools\\setup.exe", "exe"}});
     EXPECT_EQ(TreeLabels(), (std::vector<QString>{"a", "  b", "Docs", "docs", "  img", "tools"}));
+    // The archive's own item is selected at the open and lists the files that
+    // no folder holds: the top-level readme and the folderless \readme.txt.
+    EXPECT_EQ(Tree()->currentIndex(), Tree()->ArchiveItem());
+    EXPECT_EQ(Column(0), (std::vector<QString>{"\\readme.txt", "readme.txt"}));
+    EXPECT_EQ(Column(2), (std::vector<QString>{"", ""}));
+    EXPECT_EQ(Column(4), (std::vector<QString>{"8", "0"}));
     QAbstractItemModelTester treeTester(Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester listTester(List()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
@@ -78,7 +84,7 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
     Select("a\\b\\");
     EXPECT_EQ(Column(0), (std::vector<QString>{"x.txt"}));
 
-    // Neither the top-level readme nor the folderless \readme.txt ever shows.
+    // Neither the top-level readme nor the folderless \readme.txt shows in a folder.
     for (const std::string folder : {"docs\\", "docs\\img\\", "Docs\\", "a\\b\\", "tools\\"}) {
         Select(folder);
         for (const QString& name : Column(0))
@@ -93,7 +99,8 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
         std::vector<QString> listed;
     };
     const Step steps[] = {
-        {Qt::Key_Home, "a\\", {}},
+        {Qt::Key_Home, "", {"\\readme.txt", "readme.txt"}},
+        {Qt::Key_Down, "a\\", {}},
         {Qt::Key_Down, "a\\b\\", {"x.txt"}},
         {Qt::Key_Down, "Docs\\", {"other.nfo"}},
         {Qt::Key_Down, "docs\\", {"A.txt", "b.txt", "c.txt"}},
@@ -103,7 +110,7 @@ TEST_F(BrowseTest, TreeShowsTheSkeletonAndTheListTheSelectedFolderSortedByName)
         {Qt::Key_Up, "docs\\img\\", {"logo.png", "sound.mp3"}},
         {Qt::Key_Up, "docs\\", {"A.txt", "b.txt", "c.txt"}},
         {Qt::Key_End, "tools\\", {"setup.exe"}},
-        {Qt::Key_Home, "a\\", {}},
+        {Qt::Key_Home, "", {"\\readme.txt", "readme.txt"}},
     };
     for (std::size_t k = 0; k < std::size(steps); ++k) {
         const Step& step = steps[k];
@@ -133,8 +140,9 @@ TEST_F(BrowseTest, FolderSiblingsStandInNameOrderWithTheListsCollation)
                                                   "beta", "Gamma2", "gamma10", "names"}));
     Select("names\\");
     std::vector<QString> topLevel;
-    for (int row = 0; row + 1 < Tree()->model()->rowCount(); ++row)
-        topLevel.push_back(Tree()->model()->index(row, 0).data().toString());
+    const QModelIndex archive = Tree()->ArchiveItem();
+    for (int row = 0; row + 1 < Tree()->model()->rowCount(archive); ++row)
+        topLevel.push_back(Tree()->model()->index(row, 0, archive).data().toString());
     EXPECT_EQ(Column(0), topLevel);
 }
 
@@ -153,12 +161,12 @@ TEST_F(BrowseTest, WhatTheTreeHighlightsIsWhatTheListShows)
         // Selected is what draws the highlight and the item's open-folder picture.
         EXPECT_EQ(Tree()->selectionModel()->selectedIndexes(), QModelIndexList{current});
     };
-    // The frame gives the tree the focus at the start, with no current item yet.
+    // The frame gives the tree the focus at the start, the archive's item current.
     Open({{"b\\x.txt", "x"}, {"a\\y.txt", "y"}});
     ASSERT_EQ(QApplication::focusWidget(), Tree());
     ASSERT_TRUE(Tree()->currentIndex().isValid());
-    EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), "a\\");
-    expectAgreement({"y.txt"});
+    EXPECT_EQ(Tree()->currentIndex(), Tree()->ArchiveItem());
+    expectAgreement({});
 
     // The focus comes back into a tree just rebuilt for another archive.
     m_run->Frame()->activateWindow();
@@ -166,11 +174,13 @@ TEST_F(BrowseTest, WhatTheTreeHighlightsIsWhatTheListShows)
     QTest::keyClick(Tree(), Qt::Key_F6);
     ASSERT_EQ(QApplication::focusWidget(), List());
     Open({{"d\\z.txt", "z"}, {"c\\w.txt", "w"}});
-    EXPECT_FALSE(Tree()->currentIndex().isValid());
+    EXPECT_EQ(Tree()->currentIndex(), Tree()->ArchiveItem());
     expectAgreement({});
     QTest::keyClick(List(), Qt::Key_F6);
     ASSERT_EQ(QApplication::focusWidget(), Tree());
-    ASSERT_TRUE(Tree()->currentIndex().isValid());
+    EXPECT_EQ(Tree()->currentIndex(), Tree()->ArchiveItem());
+    expectAgreement({});
+    QTest::keyClick(Tree(), Qt::Key_Down);
     EXPECT_EQ(Tree()->GetItemPath(Tree()->currentIndex(), ""), "c\\");
     expectAgreement({"w.txt"});
 
@@ -336,10 +346,10 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
     test::WriteBytes(fs::path(theApp.m_strScratchRoot) / "e" / "planted", "x");
     Open({{"e\\two.txt", "2"}});
     EXPECT_FALSE(fs::exists(fs::path(theApp.m_strScratchRoot) / "e" / "planted"));
-    // Everything at the top level: no tree, nothing to list.
+    // Everything at the top level: no folder below the archive's item, which lists it.
     Open({{"top.txt", "t"}});
     EXPECT_TRUE(TreeLabels().empty());
-    EXPECT_TRUE(Column(0).empty());
+    EXPECT_EQ(Column(0), (std::vector<QString>{"top.txt"}));
 }
 
 } // namespace

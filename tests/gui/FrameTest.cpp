@@ -189,7 +189,9 @@ TEST_F(FrameTest, TheLeftPaneStartsTwoHundredPixelsWideAndKeepsItOnResize)
     EXPECT_EQ(splitter->sizes().value(0), 200);
     EXPECT_EQ(test::FolderTree(m_frame)->parentWidget(), splitter);
     EXPECT_EQ(splitter->widget(0), static_cast<QWidget*>(test::FolderTree(m_frame)));
-    EXPECT_EQ(splitter->widget(1), static_cast<QWidget*>(test::FileList(m_frame)));
+    // The right pane: the list, below the find field that shows only while it is used.
+    EXPECT_EQ(splitter->widget(1), test::FileList(m_frame)->parentWidget());
+    EXPECT_EQ(splitter->widget(1)->objectName(), QStringLiteral("filePane"));
     m_frame->resize(m_frame->width() - 100, m_frame->height());
     test::ProcessEvents();
     EXPECT_EQ(splitter->sizes().value(0), 200);

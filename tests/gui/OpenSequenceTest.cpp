@@ -106,7 +106,14 @@ protected:
         EXPECT_EQ(theApp.m_catalog.m_nFileCount, 0);
         EXPECT_TRUE(fs::is_directory(Scratch()));
         EXPECT_TRUE(test::ListTree(Scratch()).empty());
-        EXPECT_EQ(test::FolderTree(run.Frame())->model()->rowCount(), 0);
+        // An open archive, if empty, still has its own item, with nothing below it.
+        const CLeftView* tree = test::FolderTree(run.Frame());
+        const QModelIndex archive = tree->ArchiveItem();
+        EXPECT_EQ(archive.isValid(), !Doc().GetPath().empty());
+        EXPECT_EQ(tree->model()->rowCount(), archive.isValid() ? 1 : 0);
+        if (archive.isValid()) {
+            EXPECT_EQ(tree->model()->rowCount(archive), 0);
+        }
         EXPECT_EQ(test::FileList(run.Frame())->model()->rowCount(), 0);
     }
 
@@ -306,7 +313,9 @@ TEST_F(OpenSequenceTest, TheSameFileChangedSinceItWasReadIsReadAnew)
         EXPECT_EQ(test::ListTree(Scratch()), expected);
         const auto* tree = test::FolderTree(run.Frame())->model();
         ASSERT_EQ(tree->rowCount(), 1);
-        EXPECT_EQ(tree->index(0, 0).data().toString(), Q(row.folders[0]));
+        EXPECT_EQ(tree->index(0, 0).data().toString(), QStringLiteral("changing.snarv"));
+        ASSERT_EQ(tree->rowCount(tree->index(0, 0)), 1);
+        EXPECT_EQ(tree->index(0, 0, tree->index(0, 0)).data().toString(), Q(row.folders[0]));
         EXPECT_EQ(run.Frame()->windowTitle(), QStringLiteral("Vantrel Explorer - changing.snarv"));
     }
 }

@@ -1,6 +1,6 @@
 // A person at the real program, for tests that must run the program itself:
 // loaded into it with LD_PRELOAD, it waits until the window's folder tree shows
-// the top-level folder VANTREL_DRIVE_FOLDER, right-clicks it, chooses
+// the top-level folder VANTREL_DRIVE_FOLDER (below the archive's item), right-clicks it, chooses
 // "Unsnarv folder to..." and picks the directory VANTREL_DRIVE_TARGET in the
 // folder picker, opening its folders one by one from "File System" down.
 // Nothing of it is part of the program; it touches the window only through Qt.
@@ -81,9 +81,11 @@ void RightClickFolder()
     auto* tree = frame ? frame->findChild<QTreeView*>("folderTree") : nullptr;
     QModelIndex folder;
     if (tree) {
-        for (int row = 0; row < tree->model()->rowCount(); ++row)
-            if (tree->model()->index(row, 0).data().toString() == Env("VANTREL_DRIVE_FOLDER"))
-                folder = tree->model()->index(row, 0);
+        // Below the archive's own item, the tree's one top item.
+        const QModelIndex archive = tree->model()->index(0, 0);
+        for (int row = 0; row < tree->model()->rowCount(archive); ++row)
+            if (tree->model()->index(row, 0, archive).data().toString() == Env("VANTREL_DRIVE_FOLDER"))
+                folder = tree->model()->index(row, 0, archive);
     }
     if (!folder.isValid()) {
         QTimer::singleShot(kPollMs, RightClickFolder);

@@ -1,5 +1,6 @@
 // File > "Unsnarv all to...": every record of the archive, as `unsnarv ARCHIVE
-// -d DIR` writes it, and the status bar's word on the files the tree cannot show.
+// -d DIR` writes it, and the archive's own item in the tree, which lists the
+// files no folder holds.
 #include <map>
 #include <string>
 #include <vector>
@@ -149,39 +150,31 @@ TEST_F(UnsnarvAllTest, AnErrorEndsTheRunWithTheErrorBoxAndKeepsWhatWasWritten)
     EXPECT_FALSE(fs::exists(out + "/c.txt"));
 }
 
-TEST_F(UnsnarvAllTest, TheStatusBarSaysHowManyFilesTheTreeDoesNotShowForTenSeconds)
+TEST_F(UnsnarvAllTest, TheArchivesItemListsTheFilesNoFolderHoldsAndTheStatusBarStaysReady)
 {
+    // These files were once shown nowhere, only counted in the status bar.
     struct Case {
         const char* what;
         std::vector<test::StoredFile> files;
-        const char* notice; // nullptr: "Ready"
+        std::vector<QString> listed;
+        const char* placeholder;
     };
     const Case cases[] = {
         {"three at the top, one of them without a folder",
          {{"a.txt", "a"}, {"d\\x.txt", "x"}, {"\\b.txt", "b"}, {"c.txt", "c"}},
-         "3 files at the top level are not shown in the tree; File > Unsnarv all to... unpacks them"},
-        {"one", {{"d\\x.txt", "x"}, {"only.txt", "o"}},
-         "1 file at the top level is not shown in the tree; File > Unsnarv all to... unpacks it"},
+         {"\\b.txt", "a.txt", "c.txt"}, // as stored
+         ""},
+        {"one", {{"d\\x.txt", "x"}, {"only.txt", "o"}}, {"only.txt"}, ""},
         // A name that ends with a backslash makes a folder, no file.
-        {"none, a folder entry", {{"d\\x.txt", "x"}, {"d\\", ""}}, nullptr},
-        {"only top-level files: the tree is empty", {{"a", "1"}, {"b", "2"}},
-         "2 files at the top level are not shown in the tree; File > Unsnarv all to... unpacks them"},
+        {"none, a folder entry", {{"d\\x.txt", "x"}, {"d\\", ""}}, {}, "No files here; 1 folder below"},
+        {"only top-level files: no folder below", {{"a", "1"}, {"b", "2"}}, {"a", "b"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open(c.files);
-        const auto* timer = m_run->Frame()->findChild<QTimer*>("statusMessageTimer");
-        ASSERT_NE(timer, nullptr);
-        if (!c.notice) {
-            EXPECT_EQ(test::StatusText(m_run->Frame()), QStringLiteral("Ready"));
-            continue;
-        }
-        EXPECT_EQ(test::StatusText(m_run->Frame()), QString::fromUtf8(c.notice));
-        // For ten seconds, then "Ready" again.
-        EXPECT_TRUE(timer->isActive());
-        EXPECT_EQ(timer->interval(), CMainFrame::kTopLevelNoticeMilliseconds);
-        EXPECT_EQ(CMainFrame::kTopLevelNoticeMilliseconds, 10000);
-        QMetaObject::invokeMethod(const_cast<QTimer*>(timer), "timeout", Qt::DirectConnection);
+        EXPECT_EQ(Tree()->currentIndex(), Tree()->ArchiveItem());
+        EXPECT_EQ(Column(0), c.listed);
+        EXPECT_EQ(List()->PlaceholderText(), QString::fromUtf8(c.placeholder));
         EXPECT_EQ(test::StatusText(m_run->Frame()), QStringLiteral("Ready"));
     }
 }

@@ -61,7 +61,13 @@ protected:
         test::ProcessEvents();
         return opened;
     }
-    int TreeItems() const { return CountTreeItems(test::FolderTree(m_run->Frame())->model()); }
+    /// The folders the tree shows below the archive's own item.
+    int TreeItems() const
+    {
+        const CLeftView* tree = test::FolderTree(m_run->Frame());
+        EXPECT_TRUE(tree->ArchiveItem().isValid());
+        return CountTreeItems(tree->model(), tree->ArchiveItem());
+    }
 
     test::TestDir m_dir;
     std::unique_ptr<test::ExplorerRun> m_run = std::make_unique<test::ExplorerRun>();
@@ -175,7 +181,7 @@ TEST(WindowStart, AScratchRootThatCannotBeOursStillGivesATree)
         {
             test::ExplorerRun run({QString::fromStdString(archive)});
             ASSERT_TRUE(run.Started());
-            EXPECT_EQ(CountTreeItems(test::FolderTree(run.Frame())->model()), 2);
+            EXPECT_EQ(CountTreeItems(test::FolderTree(run.Frame())->model(), test::FolderTree(run.Frame())->ArchiveItem()), 2);
             const std::string folder = theApp.m_privateFolder.Path();
             if (c.usable) {
                 EXPECT_EQ(fs::path(folder).parent_path().parent_path(), root);

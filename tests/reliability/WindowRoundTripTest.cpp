@@ -76,7 +76,7 @@ void WindowRoundTrip::RoundTrip(Names names, const char* codePage, int tables)
         const std::vector<StoredFile> table = test::MakeRandomTable(static_cast<std::uint32_t>(random()), names);
         OpenBytes(test::BuildArchive(table));
         const std::set<std::string> skeleton = test::ExpectSkeleton(table);
-        ASSERT_EQ(TreePaths(), skeleton);
+        ASSERT_EQ(TreePaths(Tree()->ArchiveItem()), skeleton);
         const test::Tree scratchBefore = ReadTree(scratch);
 
         const std::vector<std::string> folders(skeleton.begin(), skeleton.end());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "TestFiles.h"
 #include "WindowParts.h"
 #include "app/VantrelExplorerApp.h"
+#include "framework/Document.h"
 #include "views/LeftView.h"
 #include "views/MainFrame.h"
 #include "views/VantrelExplorerView.h"
@@ -56,19 +58,34 @@ protected:
     CLeftView* Tree() const { return test::FolderTree(m_run->Frame()); }
     CVantrelExplorerView* List() const { return test::FileList(m_run->Frame()); }
 
-    /// The tree's labels as it shows them, depth first, children indented by two blanks.
+    /// The tree's labels below the archive's own item, as it shows them, depth
+    /// first, children indented by two blanks. The archive's item is checked on
+    /// the way: the tree's one top item, named after the open file, expanded.
+    /// Without an open archive, every item from the top.
     std::vector<QString> TreeLabels() const
     {
         std::vector<QString> labels;
+        const QAbstractItemModel* model = Tree()->model();
         std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
-            const QAbstractItemModel* model = Tree()->model();
             for (int row = 0; row < model->rowCount(parent); ++row) {
                 const QModelIndex index = model->index(row, 0, parent);
                 labels.push_back(QString(depth * 2, ' ') + index.data().toString());
                 walk(index, depth + 1);
             }
         };
-        walk({}, 0);
+        const std::string& path = theApp.GetDocument()->GetPath();
+        const QModelIndex archive = Tree()->ArchiveItem();
+        if (path.empty()) {
+            EXPECT_FALSE(archive.isValid());
+            walk({}, 0);
+            return labels;
+        }
+        EXPECT_EQ(model->rowCount(), 1);
+        EXPECT_TRUE(archive.isValid());
+        EXPECT_EQ(archive.data().toString(),
+                  QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
+        EXPECT_TRUE(Tree()->isExpanded(archive));
+        walk(archive, 0);
         return labels;
     }
     /// Scrolls the tree, down and sideways, until the item's label is in view.
