@@ -553,7 +553,11 @@ std::string CodePage::PieceFromFileName(std::string_view fileName) const
         }
         for (std::size_t j = 0; j < run.size();) {
             const std::size_t n = unitLength(run, j);
-            if (writtenInHex(std::string_view(run).substr(j, n))) {
+            // A lead byte escaped alone before more of the name: ToFileName
+            // would have cut it together with the byte after it.
+            const bool leadCutShort = IsDoubleByte() && n == 1 && j + 1 == run.size() && end < tokens.size() &&
+                                      IsLeadByte(static_cast<unsigned char>(run[j]));
+            if (!leadCutShort && writtenInHex(std::string_view(run).substr(j, n))) {
                 out.append(run, j, n);
                 j += n;
                 continue;
