@@ -68,9 +68,11 @@ check() {
   # Exactly these, so that no test or build helper, no generated cache and no
   # stray file slips in.
   local expected=(
+    /usr/bin/snarv
     /usr/bin/unsnarv
     /usr/bin/vantrel-explorer
     /usr/share/applications/vantrel-explorer.desktop
+    /usr/share/bash-completion/completions/snarv
     /usr/share/bash-completion/completions/unsnarv
     /usr/share/doc/vantrel-explorer/changelog.gz
     /usr/share/doc/vantrel-explorer/copyright
@@ -82,6 +84,7 @@ check() {
     /usr/share/icons/hicolor/48x48/mimetypes/application-x-snarv.png
     /usr/share/icons/hicolor/scalable/apps/vantrel-explorer.svg
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-snarv.svg
+    /usr/share/man/man1/snarv.1.gz
     /usr/share/man/man1/unsnarv.1.gz
     /usr/share/man/man1/vantrel-explorer.1.gz
     "/usr/share/metainfo/*.metainfo.xml"

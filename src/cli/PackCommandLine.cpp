@@ -152,9 +152,10 @@ as a folder entry (its name ends with a backslash).
                          entry's name field, byte for byte, and its place; each
                          folder entry of OLD whose folder is there stays at its
                          place; everything else follows in the order above.
-                         After unsnarv -O PAGE -d DIR OLD and snarv --like OLD
-                         -C DIR NEW ., NEW is OLD byte for byte up to the end of
-                         its last stored file, when every entry of OLD unpacked
+                         Once unsnarv has unpacked OLD into DIR (every entry,
+                         none skipped), snarv --like OLD -C DIR NEW . makes NEW
+                         OLD byte for byte up to the end of its last stored
+                         file; what follows that is dropped, with a word
   -q, --quiet            print no line per file packed
   -h, --help             show this help and exit
       --version          show the version and exit
