@@ -85,8 +85,11 @@ void CVantrelExplorerView::ListFolder(FolderPos folder)
         return;
     const Catalog& catalog = theApp.m_catalog;
     std::vector<FileListModel::Row> rows;
+    // A name that ends with a backslash (an empty name in a folder) is a folder
+    // entry: the tree shows its folder, and it is no file to list.
+    const bool folderEntriesHere = !catalog.m_folderList[*folder].empty();
     for (const FileRecord& record : catalog.m_fileList)
-        if (record.posFolder == folder)
+        if (record.posFolder == folder && !(folderEntriesHere && catalog.NameOf(record).empty()))
             rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
     m_model.SetRows(std::move(rows), catalog.m_folderList[*folder], catalog.m_codePage);
 }
