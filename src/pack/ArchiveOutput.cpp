@@ -33,8 +33,10 @@ ArchiveOutput::ArchiveOutput(std::string path) : m_path(std::move(path))
     if (::lstat(m_path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw FileError(FileError::Cause::BadPath, "write the archive to", m_path, EISDIR);
-        if (S_ISREG(st.st_mode))
+        if (S_ISREG(st.st_mode)) {
             m_notToPack.push_back(IdentityOf(st));
+            m_replacedMode = static_cast<unsigned>(st.st_mode & 07777);
+        }
     } else if (errno != ENOENT) {
         throw FileError(FileError::CauseFromErrno(errno), "write the archive to", m_path, errno);
     }
@@ -52,6 +54,8 @@ File& ArchiveOutput::Out()
         std::variant<PendingFile, LeftStanding> made =
             CreateDestinationFile(AT_FDCWD, m_path, m_path, FileIdentity{}, Overwrite::Replace);
         m_pending.emplace(std::move(std::get<PendingFile>(made)));
+        if (m_replacedMode && ::fchmod(m_pending->Out().Descriptor(), static_cast<mode_t>(*m_replacedMode)) != 0)
+            throw FileError(FileError::CauseFromErrno(errno), "set the permissions of", m_path, errno);
     }
     return m_pending->Out();
 }

@@ -17,6 +17,8 @@ namespace vantrel {
 /// is stopped leaves it as it was. Whatever stands at the name, a regular
 /// file, a symbolic link (whose target is left alone), a FIFO or a device, is
 /// replaced, never opened or written through; a directory there is refused.
+/// The new archive keeps the permission bits of a regular file it replaces
+/// (a private archive stays private); a new one gets 0666 less the umask.
 /// "-": standard output, written as it comes (a pipe will do: the archive
 /// writer never goes back).
 class ArchiveOutput {
@@ -43,6 +45,7 @@ public:
 private:
     std::string m_path;
     std::vector<FileIdentity> m_notToPack;
+    std::optional<unsigned> m_replacedMode; ///< the permission bits of the regular file at the name
     std::optional<PendingFile> m_pending;
     std::optional<File> m_stdout;
 };

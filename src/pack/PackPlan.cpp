@@ -1,6 +1,7 @@
 #include "pack/PackPlan.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "archive/FormatLimitError.h"
 #include "base/DigitGroups.h"
@@ -18,6 +19,12 @@ std::string Quoted(const PackTree& tree, const DiskItem& item)
 }
 
 std::string KeyOf(const DiskItem& item) { return item.folder ? item.path + "/" : item.path; }
+
+/// A folder whose name cannot be stored: every file below it is refused with it.
+struct FolderNotHeld {
+    std::string folder;
+    std::string why;
+};
 
 /// Reads back the pieces of one path; the folder part is read once for all the
 /// files of a folder, which follow each other.
@@ -57,7 +64,11 @@ private:
         std::size_t from = 0;
         while (from < folder.size()) {
             const std::size_t slash = std::min(folder.find('/', from), folder.size());
-            stored += Piece(folder.substr(from, slash - from), false);
+            try {
+                stored += Piece(folder.substr(from, slash - from), false);
+            } catch (const NameNotHeld& refused) {
+                throw FolderNotHeld{folder.substr(0, slash), refused.what()};
+            }
             stored.push_back('\\');
             from = slash + 1;
         }
@@ -70,11 +81,6 @@ private:
 };
 
 } // namespace
-
-std::string StoredNameOf(const DiskItem& item, const CodePage& codePage)
-{
-    return StoredNames(codePage).Of(item);
-}
 
 PackPlan PlanPack(const PackTree& tree, const CodePage& codePage, const LikeArchive* like, bool pageChosen)
 {
@@ -111,6 +117,7 @@ PackPlan PlanPack(const PackTree& tree, const CodePage& codePage, const LikeArch
 
     StoredNames names(codePage);
     std::unordered_map<std::string, std::size_t> storedBy; // stored name -> item, for two files that meet
+    std::unordered_set<std::string> refusedFolders;
     for (std::size_t k = 0; k < tree.items.size(); ++k) {
         if (placed[k])
             continue;
@@ -120,6 +127,12 @@ PackPlan PlanPack(const PackTree& tree, const CodePage& codePage, const LikeArch
             stored = names.Of(item);
         } catch (const NameNotHeld& refused) {
             plan.refusals.push_back(Quoted(tree, item) + " cannot be stored: " + refused.what());
+            continue;
+        } catch (const FolderNotHeld& refused) {
+            // Told once for the folder whose own name fails.
+            if (refusedFolders.insert(refused.folder).second)
+                plan.refusals.push_back("\"" + tree.shownPrefix + refused.folder + "/\" cannot be stored, nor "
+                                        "anything in it: " + refused.why);
             continue;
         }
         const auto [at, fresh] = storedBy.emplace(stored, k);

@@ -30,13 +30,9 @@ struct PackPlan {
     bool wroteBeyondAsciiByDefault = false;
 };
 
-/// The stored name that the file or empty folder `item` comes back to: its
-/// path's pieces read back by CodePage::PieceFromFileName, with backslashes
-/// between them (and after an empty folder's). Throws NameNotHeld naming the
-/// piece's trouble.
-std::string StoredNameOf(const DiskItem& item, const CodePage& codePage);
-
-/// The entries of the pack of `tree`, names in `codePage`. Without `like`, in
+/// The entries of the pack of `tree`, names in `codePage`: each file's or
+/// empty folder's path read back piece by piece by CodePage::PieceFromFileName,
+/// with backslashes between the pieces (and after an empty folder's). Without `like`, in
 /// the tree's order. With it, every file that lands where one of its entries
 /// would land when it is unpacked takes that entry's name field and place,
 /// and each of its folder entries whose folder stands on disk stays at its

@@ -296,7 +296,6 @@ TEST(PackTest, ANameThePageCannotHoldIsRefusedAndNothingIsWritten)
         {"an accented letter in CP932", "CP932", "caf\xC3\xA9.txt", "CP932 has no character"},
         {"kanji in CP1252", "CP1252", "\xE8\xA1\xA8.txt", "CP1252 has no character"},
         {"a backslash", "UTF-8", "a\\b.txt", "backslash"},
-        {"a folder's name", "CP1252", "\xE8\xA1\xA8/x.txt", "CP1252 has no character"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -317,6 +316,40 @@ TEST(PackTest, ANameThePageCannotHoldIsRefusedAndNothingIsWritten)
         std::sort(top.begin(), top.end());
         EXPECT_EQ(top, (std::vector<std::string>{"out.snarv", "t"})) << "nothing is left under a hidden name";
     }
+}
+
+TEST(PackTest, AFolderWhoseNameThePageCannotHoldIsToldOnce)
+{
+    TestDir dir;
+    for (const char* path : {"t/\xE8\xA1\xA8/a.txt", "t/\xE8\xA1\xA8/b.txt", "t/\xE8\xA1\xA8/sub/c.txt", "t/fine.txt"})
+        MakeFile(dir.Path() / path, "x");
+    const ToolResult packed = Snarv({"-O", "CP1252", "out.snarv", "t"}, dir.Path());
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_EQ(packed.err, "snarv: \"t/\xE8\xA1\xA8/\" cannot be stored, nor anything in it: CP1252 has no character "
+                          "\"\xE8\xA1\xA8\" (U+8868)\nsnarv: nothing was written to \"out.snarv\"\n");
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.snarv"));
+}
+
+TEST(PackTest, AnArchiveItReplacesKeepsItsPermissions)
+{
+    TestDir dir;
+    MakeFile(dir.Path() / "t/a.txt", "a");
+    WriteBytes(dir / "private.snarv", "old");
+    fs::permissions(dir.Path() / "private.snarv", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(Snarv({"-q", "-C", "t", "private.snarv", "."}, dir.Path()).status, 0);
+    EXPECT_EQ(ModeOf(dir.Path() / "private.snarv") & 07777, 0600u);
+    EXPECT_EQ(Directory(dir.Path() / "private.snarv"), (std::vector<Stored>{{"a.txt", 1}}));
+}
+
+TEST(PackTest, AnArchivePackedLikeItselfReplacesItself)
+{
+    TestDir dir;
+    WriteBytes(dir / "game.snarv", BuildArchive({{"z.txt", "z"}, {"a.txt", "a"}}));
+    ASSERT_EQ(RunUnsnarv({"-q", "-d", "tree", "game.snarv"}, dir.Path()).status, 0);
+    WriteBytes(dir / "tree/a.txt", "changed");
+    const ToolResult packed = Snarv({"-q", "--like", "game.snarv", "-C", "tree", "game.snarv", "."}, dir.Path());
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(ReadBytes(dir / "game.snarv"), BuildArchive({{"z.txt", "z"}, {"a.txt", "changed"}}));
 }
 
 TEST(PackTest, TwoFilesForOneStoredNameAreRefused)
