@@ -29,6 +29,9 @@ FileSink::FileSink(File& file) : m_file(&file), m_buffer(kFileBuffer) {}
 
 void FileSink::Write(std::string_view bytes)
 {
+    // An empty piece (a folder entry's data) may come without a buffer at all.
+    if (bytes.empty())
+        return;
     if (bytes.size() > m_buffer.size() - m_used) {
         Flush();
         // A piece as large as the buffer gains nothing from a copy into it.

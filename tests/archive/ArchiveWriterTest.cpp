@@ -424,3 +424,28 @@ TEST(ArchiveWriterTest, ATakenOverFieldMeetsTheSameLimits)
 
 } // namespace
 } // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// A folder entry's data is no bytes at all, which may come without a buffer:
+// the sink takes it as nothing (the sanitizer build saw a memcpy from null).
+TEST(ArchiveWriterTest, EmptyDataWithoutABufferIsNothing)
+{
+    const test::TestDir dir;
+    const std::string path = dir / "e.snarv";
+    {
+        FileSink sink(path);
+        ArchiveWriter writer(sink, 2);
+        writer.AddEntry("d\\", 0);
+        writer.AddEntry("a", 1);
+        writer.WriteData(std::string_view());
+        writer.WriteData("a");
+        writer.Finish();
+        sink.Close();
+    }
+    EXPECT_EQ(test::ReadBytes(path), EncodeArchive({{"d\\", ""}, {"a", "a"}}));
+}
+
+} // namespace
+} // namespace vantrel
