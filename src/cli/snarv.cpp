@@ -1,4 +1,5 @@
 // snarv: packs files and folders into a snarv archive, as unsnarv unpacks one.
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <stdexcept>

@@ -118,6 +118,10 @@ PackPlan PlanPack(const PackTree& tree, const CodePage& codePage, const LikeArch
     StoredNames names(codePage);
     std::unordered_map<std::string, std::size_t> storedBy; // stored name -> item, for two files that meet
     std::unordered_set<std::string> refusedFolders;
+    // A file the old archive did not hold must not meet one that took its name from there.
+    for (const PlannedEntry& entry : plan.entries)
+        if (entry.item)
+            storedBy.emplace(entry.nameField.substr(0, entry.nameField.find('\0')), *entry.item);
     for (std::size_t k = 0; k < tree.items.size(); ++k) {
         if (placed[k])
             continue;

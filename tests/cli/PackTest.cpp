@@ -363,6 +363,20 @@ TEST(PackTest, TwoFilesForOneStoredNameAreRefused)
     EXPECT_FALSE(fs::exists(dir.Path() / "out.snarv"));
 }
 
+TEST(PackTest, ANewFileThatMeetsANameTakenFromTheOldArchiveIsRefused)
+{
+    TestDir dir;
+    // "a%41" comes from the old archive's a%41; "a%2541", new, reads back to the same bytes.
+    WriteBytes(dir / "old.snarv", BuildArchive({{"a%41", "old"}}));
+    ASSERT_EQ(RunUnsnarv({"-q", "-d", "tree", "old.snarv"}, dir.Path()).status, 0);
+    ASSERT_TRUE(fs::exists(dir.Path() / "tree/a%2541"));
+    MakeFile(dir.Path() / "tree/a%41", "new");
+    const ToolResult packed = Snarv({"-q", "--like", "old.snarv", "-C", "tree", "new.snarv", "."}, dir.Path());
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_NE(packed.err.find("would both be stored as \"a%41\""), std::string::npos) << packed.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "new.snarv"));
+}
+
 TEST(PackTest, LinksAndSpecialFilesBelowAPathAreSkippedAndAPathThatIsALinkIsFollowed)
 {
     TestDir dir;
