@@ -20,6 +20,7 @@
 #include "catalog/DirectoryReader.h"
 #include "encodings/MultiByte.h"
 #include "framework/ErrorGuard.h"
+#include "framework/QuitOnSignal.h"
 #include "framework/ShownText.h"
 #include "unpack/FolderSelection.h"
 
@@ -172,6 +173,8 @@ int RunFileManagerAction(CommandLineInfo::FileAction action, const std::string& 
     QCoreApplication::setApplicationName(LoadResourceString(IDS_APP_NAME));
     QApplication::setWindowIcon(LoadRoleIcon(IconRole::Application));
 
+    // Ctrl+C, SIGTERM or a logout stop the unpack between two files, as in the window.
+    QuitOnSignal quitOnSignal;
     const bool done = RunGuarded(nullptr, GuardContext::Command, [&] {
         Catalog catalog;
         File file = File::OpenForReading(archive);
