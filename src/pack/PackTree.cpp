@@ -125,6 +125,8 @@ private:
                 ::close(listFd);
             Fail("read folder", Shown(path.empty() ? "." : path), cause);
         }
+        // Told in byte order, as the files are packed, whatever order the folder lists them in.
+        std::vector<SkippedItem> skipped;
         errno = 0;
         while (const dirent* entry = ::readdir(listing)) {
             const std::string_view name = entry->d_name;
@@ -136,7 +138,7 @@ private:
             if (entry->d_type == DT_DIR) {
                 folders.push_back(std::move(listed.name));
             } else if (entry->d_type == DT_LNK) {
-                m_tree.skipped.push_back({SkippedItem::Reason::Link, Shown(Join(path, listed.name))});
+                skipped.push_back({SkippedItem::Reason::Link, Shown(Join(path, listed.name))});
             } else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) {
                 if (::fstatat(fd, listed.name.c_str(), &listed.st, AT_SYMLINK_NOFOLLOW) != 0) {
                     // Gone since it was listed: nothing to pack.
@@ -150,18 +152,18 @@ private:
                 }
                 if (S_ISREG(listed.st.st_mode)) {
                     if (IsNotToPack(listed.st))
-                        m_tree.skipped.push_back({SkippedItem::Reason::TheArchive, Shown(Join(path, listed.name))});
+                        skipped.push_back({SkippedItem::Reason::TheArchive, Shown(Join(path, listed.name))});
                     else
                         files.push_back(std::move(listed));
                 } else if (S_ISDIR(listed.st.st_mode)) {
                     folders.push_back(std::move(listed.name));
                 } else {
-                    m_tree.skipped.push_back({S_ISLNK(listed.st.st_mode) ? SkippedItem::Reason::Link
+                    skipped.push_back({S_ISLNK(listed.st.st_mode) ? SkippedItem::Reason::Link
                                                                           : SkippedItem::Reason::Special,
                                               Shown(Join(path, listed.name))});
                 }
             } else {
-                m_tree.skipped.push_back({SkippedItem::Reason::Special, Shown(Join(path, listed.name))});
+                skipped.push_back({SkippedItem::Reason::Special, Shown(Join(path, listed.name))});
             }
             errno = 0;
         }
@@ -169,6 +171,9 @@ private:
         ::closedir(listing);
         if (cause != 0)
             Fail("read folder", Shown(path.empty() ? "." : path), cause);
+        std::sort(skipped.begin(), skipped.end(),
+                  [](const SkippedItem& a, const SkippedItem& b) { return a.shown < b.shown; });
+        m_tree.skipped.insert(m_tree.skipped.end(), skipped.begin(), skipped.end());
     }
 
     PackTree& m_tree;
