@@ -91,6 +91,9 @@ int Pack(const PackCommandLine& line, Console& console)
     }
     const CodePage page = ChosenPage(line, like);
 
+    // As gzip does: an archive is no text for a terminal.
+    if (line.archive == "-" && ::isatty(STDOUT_FILENO) == 1)
+        throw PackUsageError("standard output is a terminal; an archive is not written there (redirect it)");
     ArchiveOutput output(line.archive);
     std::string shownPrefix;
     OwnedFd root;

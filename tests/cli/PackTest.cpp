@@ -16,6 +16,7 @@
 
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 #include "base/File.h"
@@ -455,6 +456,37 @@ TEST(PackTest, APackThatFailsLeavesTheArchiveThatStoodThereAsItWas)
     EXPECT_EQ(ReadBytes(dir / "out.snarv"), "the old archive");
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"out.snarv", "t/", "t/big.bin"}))
         << "nothing is left under a hidden name";
+}
+
+// A file that gives more than its size said (as /proc's files all do, which
+// say 0) fails the pack: nothing is written, and the archive there stays.
+TEST(PackTest, AFileThatChangesItsSizeWhileItIsPackedFailsThePack)
+{
+    TestDir dir;
+    WriteBytes(dir / "out.snarv", "the old archive");
+    const ToolResult packed = Snarv({"-q", "-C", "/proc/self", fs::absolute(dir.Path() / "out.snarv").string(), "status"},
+                                    dir.Path());
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_NE(packed.err.find("\"/proc/self/status\" changed its size while it was being packed"), std::string::npos)
+        << packed.err;
+    EXPECT_EQ(ReadBytes(dir / "out.snarv"), "the old archive");
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"out.snarv"}));
+}
+
+TEST(PackTest, AnArchiveIsNotWrittenToATerminal)
+{
+    if (!WhyNoPseudoTerminal().empty())
+        GTEST_SKIP() << WhyNoPseudoTerminal();
+    TestDir dir;
+    MakeFile(dir.Path() / "t/a.txt", "a");
+    Launch launch;
+    launch.program = SNARV_PATH;
+    launch.args = {"-C", "t", "-", "."};
+    launch.workDir = dir.Path();
+    launch.out = TerminalOutput();
+    const ToolResult packed = test::Run(launch, std::chrono::seconds(60));
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_NE(packed.err.find("standard output is a terminal"), std::string::npos) << packed.err;
 }
 
 TEST(PackTest, LimitsOfTheFormatAreErrorsThatNameTheFile)

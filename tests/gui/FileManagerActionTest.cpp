@@ -18,6 +18,7 @@
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
 #include "ExplorerHarness.h"
+#include "SkipReasons.h"
 #include "TestFiles.h"
 #include "ToolRun.h"
 #include "app/FileManagerActions.h"
@@ -166,8 +167,6 @@ TEST(FileManagerActionTest, TheFolderNameIsTheArchivesWithoutItsExtension)
 
 TEST(FileManagerActionTest, WhereTheFolderCannotBeWrittenUnsnarvToIsOffered)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a folder without write permission";
     test::TestDir dir;
     const fs::path folder = dir.Path() / "read-only";
     fs::create_directory(folder);
@@ -176,6 +175,10 @@ TEST(FileManagerActionTest, WhereTheFolderCannotBeWrittenUnsnarvToIsOffered)
     const fs::path target = dir.Path() / "chosen";
     fs::create_directory(target);
 
+    // Root writes into a folder without write permission; not while this holds.
+    const test::ScopedFileModesBind modesBind;
+    if (!modesBind.Why().empty())
+        GTEST_SKIP() << modesBind.Why();
     for (const bool take : {false, true}) {
         SCOPED_TRACE(take ? "Unsnarv to..." : "Cancel");
         CFolderDialog::SetNextResultForTesting(target.string());
