@@ -122,7 +122,7 @@ the PATHs below the current folder, or below DIR, with backslashes between
 folders:
   snarv -C unpacked game.snarv .
 packs everything below unpacked/ under names such as art\maps\town.map. An
-ARCHIVE of - is written to standard output.
+ARCHIVE of - is written to standard output, unless that is a terminal.
 
 The names on disk come back to the stored bytes as unsnarv wrote them: a '%'
 and two upper-case hex digits become their byte where unsnarv would have
