@@ -68,9 +68,11 @@ check() {
   # Exactly these, so that no test or build helper, no generated cache and no
   # stray file slips in.
   local expected=(
+    /usr/bin/snarv
     /usr/bin/unsnarv
     /usr/bin/vantrel-explorer
     /usr/share/applications/vantrel-explorer.desktop
+    /usr/share/bash-completion/completions/snarv
     /usr/share/bash-completion/completions/unsnarv
     /usr/share/doc/vantrel-explorer/changelog.gz
     /usr/share/doc/vantrel-explorer/copyright
@@ -82,10 +84,15 @@ check() {
     /usr/share/icons/hicolor/48x48/mimetypes/application-x-snarv.png
     /usr/share/icons/hicolor/scalable/apps/vantrel-explorer.svg
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-snarv.svg
+    /usr/share/kio/servicemenus/vantrel-explorer-unsnarv.desktop
+    /usr/share/man/man1/snarv.1.gz
     /usr/share/man/man1/unsnarv.1.gz
     /usr/share/man/man1/vantrel-explorer.1.gz
     "/usr/share/metainfo/*.metainfo.xml"
     /usr/share/mime/packages/vantrel-explorer.xml
+    /usr/share/nautilus-python/extensions/vantrel-explorer-unsnarv.py
+    /usr/share/nemo/actions/vantrel-explorer-unsnarv-here.nemo_action
+    /usr/share/nemo/actions/vantrel-explorer-unsnarv-to.nemo_action
   )
   local files
   files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)

@@ -11,6 +11,7 @@
 #include "app/ListItemRange.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "app/WindowUnpack.h"
 #include "encodings/CodePage.h"
 #include "framework/ErrorGuard.h"
 #include "framework/FrameWindow.h"
@@ -168,6 +169,22 @@ void CVantrelExplorerDoc::OnUnsnarvAll()
     // The menu item is grayed while no archive is open; a key that comes anyway finds nothing to do.
     if (!GetPathName().isEmpty())
         UnsnarvFolderTo(*this, std::nullopt);
+}
+
+} // namespace vantrel
+
+namespace vantrel {
+
+std::optional<std::string> ChooseUnsnarvTarget() { return ChooseTarget(); }
+
+void UnsnarvRecordsTo(const std::string& archivePath, const Catalog& catalog, RecordChoice& choice,
+                      const std::string& target)
+{
+    WaitCursor wait;
+    WindowReport report;
+    report.Run(target, [&] {
+        UnpackRecords({archivePath, catalog.m_archiveIdentity}, catalog, choice, target, catalog.m_codePage, report);
+    });
 }
 
 } // namespace vantrel

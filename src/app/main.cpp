@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/FileManagerActions.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "encodings/CodePage.h"
@@ -66,6 +67,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments = Arguments(argc, argv);
     for (const QString& unknown : CommandLineInfo::ParseBytes(arguments).m_unknownSwitches)
         std::fprintf(stderr, "%s: ignoring unknown option '%s'\n", kProgram, unknown.toLocal8Bit().constData());
+
+    // The file managers' actions unpack without a main window.
+    if (early.m_fileAction != CommandLineInfo::FileAction::None) {
+        const vantrel::CodePage codePage = early.m_strCodePage && vantrel::CodePage::FromName(*early.m_strCodePage).IsOffered()
+                                               ? vantrel::CodePage::FromName(*early.m_strCodePage)
+                                               : vantrel::CodePage::Auto();
+        return vantrel::RunFileManagerAction(early.m_fileAction, early.m_strFileName, codePage);
+    }
 
     vantrel::theApp.SetFrameClass(&vantrel::CMainFrame::Create);
     return vantrel::theApp.Run(arguments);

@@ -44,7 +44,7 @@ ArchiveWriter::ArchiveWriter(ByteSink& sink, std::int64_t count) : m_sink(sink),
     PutLe32(m_sink, static_cast<std::int32_t>(count));
 }
 
-void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
+void ArchiveWriter::CheckEntry(std::size_t nameLength, std::int64_t size) const
 {
     const std::size_t k = m_sizes.size();
     if (static_cast<std::int64_t>(k) >= m_count)
@@ -55,10 +55,9 @@ void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
         throw FormatLimitError(FormatLimit::FileSize, Entry(k) + " holds " + Bytes(size) +
                                                           "; a stored file holds at most " + Bytes(kFormatFieldMax));
     // The checks of lengths come before a byte of the name is looked at.
-    if (storedName.size() > static_cast<std::uint64_t>(kFormatFieldMax))
+    if (nameLength > static_cast<std::uint64_t>(kFormatFieldMax))
         throw FormatLimitError(FormatLimit::NameLength,
-                               "the name of " + Entry(k) + " is " +
-                                   Bytes(static_cast<std::int64_t>(storedName.size())) +
+                               "the name of " + Entry(k) + " is " + Bytes(static_cast<std::int64_t>(nameLength)) +
                                    " long; a stored name is at most " + Bytes(kFormatFieldMax) + " long");
 
     // The directory's length is known only at the last entry; the entries
@@ -66,7 +65,7 @@ void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
     // position that cannot fit is found at the entry that breaks it. At the
     // last entry the bound is exact, and positions only grow, so the checks
     // together are exactly "every file begins at a position the format holds".
-    const std::int64_t directory = m_directoryBytes + kEntryFrame + static_cast<std::int64_t>(storedName.size());
+    const std::int64_t directory = m_directoryBytes + kEntryFrame + static_cast<std::int64_t>(nameLength);
     const std::int64_t least = directory + kEntryFrame * (m_count - static_cast<std::int64_t>(k) - 1);
     if (least > kFormatFieldMax)
         throw FormatLimitError(FormatLimit::DirectorySize,
@@ -77,15 +76,36 @@ void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
                                "the data of " + Entry(k) + " would begin at offset " +
                                    WithDigitGroups(least + m_position) +
                                    " at the least, past the last position an archive holds (" + Max() + ")");
-    if (storedName.find('\0') != std::string_view::npos)
-        throw FormatLimitError(FormatLimit::NameTerminator,
-                               "the name of " + Entry(k) + " holds a NUL byte, where a reader would end it");
+}
 
-    PutRawEntry(m_sink, static_cast<std::int32_t>(size), static_cast<std::int32_t>(storedName.size()), storedName);
-    m_sink.Write(std::string_view("\0", 1));
+void ArchiveWriter::PutEntry(std::string_view nameField, std::int64_t size)
+{
+    const auto nameLength = static_cast<std::int32_t>(nameField.size() - 1);
+    PutRawEntry(m_sink, static_cast<std::int32_t>(size), nameLength, nameField);
     m_sizes.push_back(static_cast<std::int32_t>(size));
-    m_directoryBytes = directory;
+    m_directoryBytes += kEntryFrame + nameLength;
     m_position += size;
+}
+
+void ArchiveWriter::AddEntry(std::string_view storedName, std::int64_t size)
+{
+    CheckEntry(storedName.size(), size);
+    if (storedName.find('\0') != std::string_view::npos)
+        throw FormatLimitError(FormatLimit::NameTerminator, "the name of " + Entry(m_sizes.size()) +
+                                                                " holds a NUL byte, where a reader would end it");
+    std::string field;
+    field.reserve(storedName.size() + 1);
+    field.append(storedName).push_back('\0');
+    PutEntry(field, size);
+}
+
+void ArchiveWriter::AddEntryField(std::string_view nameField, std::int64_t size)
+{
+    if (nameField.empty())
+        throw std::invalid_argument("the name field of " + Entry(m_sizes.size()) +
+                                    " is empty; it holds at least its terminator");
+    CheckEntry(nameField.size() - 1, size);
+    PutEntry(nameField, size);
 }
 
 void ArchiveWriter::ExpectData(const char* call) const

@@ -44,6 +44,13 @@ public:
     /// WriteData will give for it.
     void AddEntry(std::string_view storedName, std::int64_t size);
 
+    /// The same for a name field taken as it stands in another archive: its
+    /// length field says `nameField.size() - 1`, and the field is written byte
+    /// for byte, its last byte, a NUL inside it and what follows that included
+    /// (a reader takes the bytes up to the first NUL, or all of them). Checked
+    /// against the same limits; an empty field throws std::invalid_argument.
+    void AddEntryField(std::string_view nameField, std::int64_t size);
+
     /// The bytes of the next entry, once every entry is added: exactly its
     /// size, read from `source` until it ends; a source that gives fewer or
     /// more throws EntryDataError.
@@ -60,6 +67,8 @@ public:
 
 private:
     void ExpectData(const char* call) const;
+    void CheckEntry(std::size_t nameLength, std::int64_t size) const;
+    void PutEntry(std::string_view nameField, std::int64_t size);
 
     ByteSink& m_sink;
     std::int64_t m_count = 0;

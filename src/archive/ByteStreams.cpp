@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace vantrel {
 
@@ -19,15 +20,23 @@ std::size_t StringSource::Read(char* buffer, std::size_t size)
     return take;
 }
 
-FileSink::FileSink(const std::string& path) : m_file(File::CreateForWriting(path)), m_buffer(kFileBuffer) {}
+FileSink::FileSink(const std::string& path)
+    : m_owned(File::CreateForWriting(path)), m_file(&*m_owned), m_buffer(kFileBuffer)
+{
+}
+
+FileSink::FileSink(File& file) : m_file(&file), m_buffer(kFileBuffer) {}
 
 void FileSink::Write(std::string_view bytes)
 {
+    // An empty piece (a folder entry's data) may come without a buffer at all.
+    if (bytes.empty())
+        return;
     if (bytes.size() > m_buffer.size() - m_used) {
         Flush();
         // A piece as large as the buffer gains nothing from a copy into it.
         if (bytes.size() >= m_buffer.size()) {
-            m_file.Write(bytes.data(), bytes.size());
+            m_file->Write(bytes.data(), bytes.size());
             return;
         }
     }
@@ -38,14 +47,16 @@ void FileSink::Write(std::string_view bytes)
 void FileSink::Flush()
 {
     if (m_used > 0)
-        m_file.Write(m_buffer.data(), m_used);
+        m_file->Write(m_buffer.data(), m_used);
     m_used = 0;
 }
 
 void FileSink::Close()
 {
     Flush();
-    m_file.Close();
+    if (!m_owned)
+        throw std::logic_error("FileSink::Close on a file that is its owner's");
+    m_owned->Close();
 }
 
 } // namespace vantrel

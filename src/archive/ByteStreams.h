@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,17 +54,23 @@ private:
 /// It opens the path as File::CreateForWriting does, following a link that
 /// stands there and truncating what is there: for outputs of our own (the demo,
 /// the benchmarks, the tests' private folders), not for a name a user gives.
+///
+/// Given a File instead, it writes to that file, which stays its owner's
+/// (a file that is named only once it is whole, standard output): Flush()
+/// then writes what the buffer holds, and Close() is not for it.
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(const std::string& path);
+    explicit FileSink(File& file);
     void Write(std::string_view bytes) override;
+    /// Writes what the buffer holds.
+    void Flush();
     /// Writes the rest and closes, reporting a late write error as a FileError.
     void Close();
 
 private:
-    void Flush();
-
-    File m_file;
+    std::optional<File> m_owned;
+    File* m_file;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
 };

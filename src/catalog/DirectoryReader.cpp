@@ -235,6 +235,7 @@ void VisitDirectory(LoadStream& in, std::int32_t& fileCount, std::int32_t& dataS
         entry.nSize = size;
         entry.nPosition = Wrap(running);
         entry.storedName = std::string_view(field.data(), storedLength);
+        entry.nameField = field;
         running += static_cast<std::uint32_t>(size);
         visitor.Entry(entry);
     }

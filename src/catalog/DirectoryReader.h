@@ -16,6 +16,7 @@ struct DirectoryEntry {
     std::int32_t nSize = 0;        ///< length in bytes as the directory states it
     std::int32_t nPosition = 0;    ///< offset of the first byte, relative to the data start
     std::string_view storedName;   ///< the name field up to its first NUL; valid during the call
+    std::string_view nameField;    ///< the whole name field, its L + 1 bytes; valid during the call
 };
 
 /// Where the entries read by VisitDirectory go, one at a time.

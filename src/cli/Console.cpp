@@ -8,9 +8,9 @@
 
 namespace vantrel {
 
-Console::Console()
+Console::Console(std::string_view program)
     : m_out(STDOUT_FILENO, "standard output"), m_outIsTerminal(::isatty(STDOUT_FILENO) == 1),
-      m_errIsTerminal(::isatty(STDERR_FILENO) == 1)
+      m_errIsTerminal(::isatty(STDERR_FILENO) == 1), m_program(program)
 {
 }
 
@@ -69,7 +69,7 @@ void Console::Complain(std::string_view message, std::string_view hint)
     } catch (const Error&) {
         // The message below matters more than the output that was lost.
     }
-    std::string line = "unsnarv: " + ForTerminal(message) + "\n";
+    std::string line = m_program + ": " + ForTerminal(message) + "\n";
     if (!hint.empty())
         line.append(ForTerminal(hint)).append("\n");
     WriteErr(line);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "cli/OutputBuffer.h"
@@ -12,7 +13,8 @@ namespace vantrel {
 /// status line on standard error that other output clears first.
 class Console {
 public:
-    Console();
+    /// Messages begin with `program` and a colon.
+    explicit Console(std::string_view program = "unsnarv");
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -36,7 +38,7 @@ public:
     /// at once, so that the two never mix.
     void PutLine(std::string_view line);
 
-    /// Prints "unsnarv: <message>" as one line on standard error; control
+    /// Prints "unsnarv: <message>" (the program's name) as one line on standard error; control
     /// characters in the message (from stored names or paths) are shown as '?'.
     /// A second line, `hint`, is shown as it is but for such characters (the
     /// usage error's advice, the reader's detail below its verdict).
@@ -49,6 +51,7 @@ private:
     bool m_outIsTerminal;
     bool m_errIsTerminal;
     std::size_t m_statusLength = 0; ///< the status line's length; 0: none stands
+    std::string m_program;
 
 };
 

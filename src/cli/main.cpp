@@ -1,4 +1,3 @@
-#include <csignal>
 #include <functional>
 #include <new>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "cli/Extraction.h"
 #include "cli/Listing.h"
 #include "cli/Printing.h"
+#include "cli/StopOnSignals.h"
 #include "cli/TerminalEncoding.h"
 #include "encodings/CodePage.h"
 #include "unpack/CopyStop.h"
@@ -37,28 +37,6 @@ constexpr int kExitError = 2;
 
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
-
-extern "C" void StopCopy(int signalNumber) { RequestCopyStop(signalNumber); }
-
-/// From here on Ctrl+C, SIGTERM and SIGHUP stop the copy under way instead of
-/// ending the program in the middle of a file: the handler only sets a flag,
-/// the copy looks at it between its chunks (and a call it interrupts returns,
-/// since SA_RESTART is not set), and the unfinished file is discarded. A second
-/// signal ends the program at once, as it would have without this. A signal
-/// ignored from the start (nohup) stays ignored.
-void StopCopiesOnSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = StopCopy;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction before {};
-        // A signal ignored from the start (nohup) stays ignored.
-        if (sigaction(signalNumber, &action, &before) == 0 && before.sa_handler == SIG_IGN)
-            sigaction(signalNumber, &before, nullptr);
-    }
-}
 
 /// The exit status of a run that a signal stopped: 128 + its number, as a shell reports it.
 int StoppedBy(int signalNumber) { return 128 + signalNumber; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -417,6 +418,166 @@ std::string CodePage::ToFileName(std::string_view piece) const
         i += n;
     }
     return name.Finish();
+}
+
+} // namespace vantrel
+
+namespace vantrel {
+
+namespace {
+
+int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+/// "U+00E9" for the character at the start of `utf8`.
+std::string CodePointText(std::string_view utf8)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]) & 0x3Fu; };
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    unsigned value = lead;
+    if (utf8.size() == 2)
+        value = ((lead & 0x1Fu) << 6) | b(1);
+    else if (utf8.size() == 3)
+        value = ((lead & 0x0Fu) << 12) | (b(1) << 6) | b(2);
+    else if (utf8.size() == 4)
+        value = ((lead & 0x07u) << 18) | (b(1) << 12) | (b(2) << 6) | b(3);
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", value);
+    return text;
+}
+
+/// One piece of a name on disk: an escape ('%' and two upper-case hex digits)
+/// or one character as it stands.
+struct NameToken {
+    bool escape = false;
+    char byte = 0;             ///< an escape's byte
+    bool percentBeforeHex = false; ///< "%25" before two hex digits: a '%' as ToFileName writes it
+    std::string_view text;     ///< the character, or the escape's three characters
+};
+
+} // namespace
+
+std::string CodePage::PieceFromFileName(std::string_view fileName) const
+{
+    if (IsAuto())
+        throw std::logic_error("a piece is read back from a file name in one page, not under Automatic");
+    if (fileName.empty())
+        throw NameNotHeld("an empty name cannot be stored");
+    if (fileName == "%2E")
+        return ".";
+    if (!IsValidUtf8(fileName))
+        throw NameNotHeld("the name is not valid UTF-8, which names on disk are read as");
+    if (fileName.find('\\') != std::string_view::npos)
+        throw NameNotHeld("the name holds a backslash, which a stored name takes for a folder separator");
+    // Nearly every name: plain ASCII without a '%' is itself in every offered page.
+    const bool plain = IsPrintableAscii(fileName) && fileName.find('%') == std::string_view::npos;
+    if (plain && (IsUtf8() || m_converter->asciiIdentity))
+        return std::string(fileName);
+
+    std::vector<NameToken> tokens;
+    for (std::size_t i = 0; i < fileName.size();) {
+        NameToken token;
+        if (fileName[i] == '%' && i + 2 < fileName.size() && IsUpperHexDigit(fileName[i + 1]) &&
+            IsUpperHexDigit(fileName[i + 2])) {
+            token.escape = true;
+            token.byte = static_cast<char>(HexValue(fileName[i + 1]) * 16 + HexValue(fileName[i + 2]));
+            token.text = fileName.substr(i, 3);
+            token.percentBeforeHex = token.byte == '%' && i + 4 < fileName.size() &&
+                                     IsUpperHexDigit(fileName[i + 3]) && IsUpperHexDigit(fileName[i + 4]);
+            tokens.push_back(token);
+            i += 3;
+            if (token.percentBeforeHex) {
+                // The two digits are text: ToFileName never escapes a digit.
+                tokens.push_back({false, 0, false, fileName.substr(i, 1)});
+                tokens.push_back({false, 0, false, fileName.substr(i + 1, 1)});
+                i += 2;
+            }
+            continue;
+        }
+        token.text = fileName.substr(i, Utf8SequenceAt(fileName, i));
+        tokens.push_back(token);
+        i += token.text.size();
+    }
+
+    using Result = Converter::Result;
+    // What ToFileName writes in hex: a character (as the page cuts them) that does
+    // not decode, or does not read back to its bytes; never a separator or a NUL,
+    // which a piece never holds.
+    const auto writtenInHex = [&](std::string_view unit) {
+        if (unit.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos && unit.size() == 1)
+            return false;
+        if (IsUtf8())
+            return Utf8SequenceAt(unit, 0) != unit.size();
+        std::string utf8, back;
+        return !(m_converter->Decode(unit, utf8) == Result::Done && m_converter->Encode(utf8, back) == Result::Done &&
+                 back == unit && !HoldsSeparatorOrNul(utf8));
+    };
+    const auto unitLength = [&](std::string_view bytes, std::size_t j) -> std::size_t {
+        if (IsUtf8()) {
+            const std::size_t n = Utf8SequenceAt(bytes, j);
+            return n == 0 ? 1 : n;
+        }
+        return UnitLengthAt(bytes, j);
+    };
+
+    std::string out;
+    std::string text; // a character of the name, to be encoded
+    const auto encodeText = [&](std::string_view character) {
+        if (IsUtf8() || (m_converter->asciiIdentity && IsPrintableAscii(character))) {
+            out.append(character);
+            return;
+        }
+        std::string bytes, back;
+        if (m_converter->Encode(character, bytes) != Result::Done)
+            throw NameNotHeld(Name() + " has no character \"" + std::string(character) + "\" (" +
+                              CodePointText(character) + ")");
+        if (m_converter->Decode(bytes, back) != Result::Done || back != character || HoldsSeparatorOrNul(back))
+            throw NameNotHeld(Name() + " has no character \"" + std::string(character) + "\" (" +
+                              CodePointText(character) + ") of its own: it would be read back as another");
+        out.append(bytes);
+    };
+
+    for (std::size_t k = 0; k < tokens.size();) {
+        if (!tokens[k].escape) {
+            encodeText(tokens[k].text);
+            ++k;
+            continue;
+        }
+        // A run of escapes: their bytes, cut into characters as the page cuts them.
+        std::size_t end = k;
+        std::string run;
+        while (end < tokens.size() && tokens[end].escape) {
+            run.push_back(tokens[end].byte);
+            ++end;
+            if (tokens[end - 1].percentBeforeHex)
+                break;
+        }
+        for (std::size_t j = 0; j < run.size();) {
+            const std::size_t n = unitLength(run, j);
+            // A lead byte escaped alone before more of the name: ToFileName
+            // would have cut it together with the byte after it.
+            const bool leadCutShort = IsDoubleByte() && n == 1 && j + 1 == run.size() && end < tokens.size() &&
+                                      IsLeadByte(static_cast<unsigned char>(run[j]));
+            if (!leadCutShort && writtenInHex(std::string_view(run).substr(j, n))) {
+                out.append(run, j, n);
+                j += n;
+                continue;
+            }
+            // Not what an unpack writes in hex: the '%' is itself.
+            const NameToken& token = tokens[k + j];
+            if (token.percentBeforeHex)
+                out.push_back('%');
+            else
+                out.append(token.text);
+            ++j;
+        }
+        k = end;
+    }
+    if (out.find('\0') != std::string::npos)
+        throw NameNotHeld("the name would hold a NUL byte");
+    for (std::size_t i = 0; i < out.size(); i += CharLengthAt(out, i))
+        if (out[i] == '\\' || out[i] == '/')
+            throw NameNotHeld("the name would hold a folder separator in " + Name());
+    return out;
 }
 
 } // namespace vantrel

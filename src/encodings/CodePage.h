@@ -14,6 +14,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+/// A name of a file that a page cannot hold as a stored name's piece; the
+/// message says which character, or why.
+class NameNotHeld : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 /// The code page that stored names are written in. Names stay bytes everywhere;
 /// the code page only decides which bytes belong together (a double-byte
 /// character's trail byte can have the value of '\' or '.'), how the bytes are
@@ -86,6 +93,19 @@ public:
     /// Windows-1252, as it is shown; a UTF-8 piece and a Windows-1252 piece can
     /// therefore read alike ("caf\xC3\xA9" and "caf\xE9" both give "café").
     std::string ToFileName(std::string_view piece) const;
+
+    /// The inverse of ToFileName, for a page that is not Automatic: the bytes of
+    /// the stored piece that a file named `fileName` (UTF-8, as on disk) comes
+    /// from. A '%' and two upper-case hex digits become their byte only where
+    /// ToFileName would have written them: for a character that does not decode
+    /// or does not read back (cut as the page cuts characters), "%25" before two
+    /// such digits, and a whole name "%2E" for a lone dot. Any other '%' is
+    /// itself, and every other character is encoded in the page, which must read
+    /// it back as the same character. So PieceFromFileName(ToFileName(p)) == p
+    /// for every piece p that an unpack writes. Throws NameNotHeld for a name
+    /// that is not UTF-8, a character the page cannot hold, a name that would
+    /// hold a '\', a '/' or a NUL, and an empty name.
+    std::string PieceFromFileName(std::string_view fileName) const;
 
     friend bool operator==(const CodePage& a, const CodePage& b) { return a.m_name == b.m_name; }
 

@@ -33,6 +33,13 @@ CommandLineInfo CommandLineInfo::ParseBytes(const std::vector<std::string>& argu
             info.m_strCodePage = arg.substr(11);
         } else if (arg.starts_with("-O")) {
             info.m_strCodePage = arg.substr(2);
+        } else if (arg == "--unsnarv-here" || arg == "--unsnarv-to") {
+            const FileAction action = arg == "--unsnarv-here" ? FileAction::UnsnarvHere : FileAction::UnsnarvTo;
+            if (info.m_fileAction != FileAction::None && info.m_fileAction != action) {
+                info.m_strError = QStringLiteral("--unsnarv-here and --unsnarv-to exclude each other");
+                return info;
+            }
+            info.m_fileAction = action;
         } else if (arg == "/p") {
             info.m_nShellCommand = ShellCommand::FilePrint;
             printing = true;
@@ -51,6 +58,8 @@ CommandLineInfo CommandLineInfo::ParseBytes(const std::vector<std::string>& argu
             info.m_nShellCommand = ShellCommand::FileOpen;
     } else if (printing) {
         info.m_strError = QStringLiteral("the print options need a file name");
+    } else if (info.m_fileAction != FileAction::None) {
+        info.m_strError = QStringLiteral("--unsnarv-here and --unsnarv-to need an archive");
     }
     return info;
 }
@@ -70,7 +79,12 @@ QString CommandLineInfo::HelpText(const QString& program)
                           "\n")
                .arg(program) +
            QString::fromUtf8(CodePageOptionHelp().data(), static_cast<qsizetype>(CodePageOptionHelp().size())) +
-           QStringLiteral("  -h, --help             show this help and exit\n"
+           QStringLiteral("      --unsnarv-here     unsnarv ARCHIVE beside itself, into a new folder named\n"
+                          "                         after it (or after its one top folder), showing only\n"
+                          "                         the progress window and no main window\n"
+                          "      --unsnarv-to       unsnarv ARCHIVE into a folder asked for with the folder\n"
+                          "                         picker, showing no main window\n"
+                          "  -h, --help             show this help and exit\n"
                           "      --version          show the version and exit\n");
 }
 

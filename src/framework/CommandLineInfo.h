@@ -20,6 +20,9 @@ struct CommandLineInfo {
     bool m_bShowHelp = false;
     bool m_bShowVersion = false;
     std::optional<std::string> m_strCodePage; ///< -O NAME, --codepage=NAME
+    /// The file managers' actions on the file named: --unsnarv-here and --unsnarv-to.
+    enum class FileAction { None, UnsnarvHere, UnsnarvTo };
+    FileAction m_fileAction = FileAction::None;
     QStringList m_unknownSwitches;
     QString m_strError; ///< why the line cannot be used, empty when it can
 

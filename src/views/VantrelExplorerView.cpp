@@ -129,8 +129,12 @@ void CVantrelExplorerView::List(const Listed& listed)
     const Catalog& catalog = theApp.m_catalog;
     const bool top = listed.what == Listed::What::TopLevel;
     std::vector<FileListModel::Row> rows;
+    // A name that ends with a backslash (an empty name in a folder) is a folder
+    // entry: the tree shows its folder, and it is no file to list.
+    const bool folderEntriesHere = !top && listed.folder && !catalog.m_folderList[*listed.folder].empty();
     for (const FileRecord& record : catalog.m_fileList)
-        if (top ? catalog.IsTopLevel(record) : listed.folder && record.posFolder == listed.folder)
+        if ((top ? catalog.IsTopLevel(record) : listed.folder && record.posFolder == listed.folder) &&
+            !(folderEntriesHere && catalog.NameOf(record).empty()))
             rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
     const bool empty = rows.empty();
     m_model.SetRows(std::move(rows), listed.folder ? catalog.m_folderList[*listed.folder] : std::string(),

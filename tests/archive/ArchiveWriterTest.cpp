@@ -10,6 +10,7 @@
 
 #include "TestFiles.h"
 #include "archive/ArchiveWriter.h"
+#include "archive/RawArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -344,6 +345,106 @@ TEST(ArchiveWriterTest, AFileSinkThatCannotCreateItsFileSaysWhy)
         EXPECT_EQ(e.GetCause(), FileError::Cause::FileNotFound) << e.what();
         EXPECT_NE(std::string(e.what()).find("w.snarv"), std::string::npos) << e.what();
     }
+}
+
+} // namespace
+} // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+/// Each entry's whole name field as the reader hands it on.
+struct CollectFields final : DirectoryVisitor {
+    void Entry(const DirectoryEntry& entry) override
+    {
+        fields.emplace_back(entry.nameField);
+        names.emplace_back(entry.storedName);
+    }
+    std::vector<std::string> fields;
+    std::vector<std::string> names;
+};
+
+// A field taken from another archive stands as it stood: what follows its NUL,
+// a field without one, a field of the NUL alone; and it is written exactly
+// where the raw fields would put it.
+TEST(ArchiveWriterTest, ANameFieldTakenOverStandsByteForByte)
+{
+    struct Row {
+        const char* label;
+        std::string field;
+        std::string storedName; ///< what a reader takes from it
+    };
+    const Row rows[] = {
+        {"a field as AddEntry writes it", std::string("a.txt\0", 6), "a.txt"},
+        {"bytes after the NUL", std::string("a.txt\0junk", 10), "a.txt"},
+        {"no NUL: the whole field is the name", "a.txt", "a.txt"},
+        {"the NUL alone", std::string("\0", 1), ""},
+        {"a NUL first and more after it", std::string("\0\0x", 3), ""},
+        {"a name ending in a backslash", std::string("d\\\0", 3), "d\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        StringSink sink;
+        ArchiveWriter writer(sink, 2);
+        writer.AddEntryField(row.field, 2);
+        writer.AddEntry("b", 1);
+        writer.WriteData("xy");
+        writer.WriteData("z");
+        writer.Finish();
+        const std::string expected =
+            EncodeRawArchive(2, {{2, static_cast<std::int32_t>(row.field.size() - 1), row.field}, RawEntryFor("b", 1)},
+                             "xyz");
+        EXPECT_EQ(sink.Bytes(), expected);
+        EXPECT_EQ(writer.DataStart(), static_cast<std::int64_t>(expected.size()) - 3);
+
+        const test::TestDir dir;
+        test::WriteBytes(dir / "f.snarv", sink.Bytes());
+        File file = File::OpenForReading(dir / "f.snarv");
+        LoadStream in(file);
+        std::int32_t count = -1, dataStart = -1;
+        CollectFields collect;
+        VisitDirectory(in, count, dataStart, collect);
+        EXPECT_EQ(collect.fields, (std::vector<std::string>{row.field, std::string("b\0", 2)}));
+        EXPECT_EQ(collect.names, (std::vector<std::string>{row.storedName, "b"}));
+    }
+}
+
+TEST(ArchiveWriterTest, ATakenOverFieldMeetsTheSameLimits)
+{
+    StringSink sink;
+    ArchiveWriter writer(sink, 2);
+    EXPECT_THROW(writer.AddEntryField("", 0), std::invalid_argument);
+    EXPECT_THROW(writer.AddEntryField("a", kMax + 1), FormatLimitError);
+    EXPECT_THROW(writer.AddEntryField("a", -1), std::invalid_argument);
+    EXPECT_EQ(sink.Bytes(), Le32(2)) << "nothing of a refused entry is written";
+    writer.AddEntryField("a", 0);
+    writer.AddEntryField("b", 0);
+    EXPECT_THROW(writer.AddEntryField("c", 0), std::logic_error);
+}
+
+} // namespace
+} // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// A folder entry's data is no bytes at all, which may come without a buffer:
+// the sink takes it as nothing (the sanitizer build saw a memcpy from null).
+TEST(ArchiveWriterTest, EmptyDataWithoutABufferIsNothing)
+{
+    const test::TestDir dir;
+    const std::string path = dir / "e.snarv";
+    {
+        FileSink sink(path);
+        ArchiveWriter writer(sink, 2);
+        writer.AddEntry("d\\", 0);
+        writer.AddEntry("a", 1);
+        writer.WriteData(std::string_view());
+        writer.WriteData("a");
+        writer.Finish();
+        sink.Close();
+    }
+    EXPECT_EQ(test::ReadBytes(path), EncodeArchive({{"d\\", ""}, {"a", "a"}}));
 }
 
 } // namespace

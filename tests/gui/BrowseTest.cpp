@@ -354,3 +354,24 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
 
 } // namespace
 } // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// An entry whose name ends with a backslash stands for its folder, which the
+// tree shows: it is no file, and no folder's list shows a row for it.
+TEST_F(BrowseTest, AFolderEntryShowsAsItsFolderAndAsNoRow)
+{
+    Open({{"d\\", ""}, {"d\\a.txt", "a"}, {"e\\", ""}, {"e\\f\\", ""}, {"d\\b.txt", "b"}});
+    EXPECT_EQ(TreeLabels(), (std::vector<QString>{"d", "e", "  f"}));
+    Select("d\\");
+    EXPECT_EQ(Column(0), (std::vector<QString>{"a.txt", "b.txt"}));
+    EXPECT_EQ(Column(4), (std::vector<QString>{"1", "4"}));
+    Select("e\\");
+    EXPECT_TRUE(Column(0).empty());
+    Select("e\\f\\");
+    EXPECT_TRUE(Column(0).empty());
+}
+
+} // namespace
+} // namespace vantrel

@@ -54,6 +54,33 @@ TEST(CommandLineInfoTest, SwitchesAndTheFileAreToldApart)
     EXPECT_FALSE(CommandLineInfo::Parse({"/p"}).m_strError.isEmpty());
 }
 
+TEST(CommandLineInfoTest, TheFileManagersActionsNameTheirArchive)
+{
+    using Action = CommandLineInfo::FileAction;
+    struct Row {
+        QStringList args;
+        Action action;
+        const char* file;
+        bool error;
+    };
+    const Row rows[] = {
+        {{"a.snarv"}, Action::None, "a.snarv", false},
+        {{"--unsnarv-here", "My Game.snarv"}, Action::UnsnarvHere, "My Game.snarv", false},
+        {{"--unsnarv-to", "--", "-a.snarv"}, Action::UnsnarvTo, "-a.snarv", false},
+        {{"--unsnarv-here", "--unsnarv-here", "a.snarv"}, Action::UnsnarvHere, "a.snarv", false},
+        {{"--unsnarv-here", "--unsnarv-to", "a.snarv"}, Action::UnsnarvHere, "", true},
+        {{"--unsnarv-to"}, Action::UnsnarvTo, "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const CommandLineInfo info = CommandLineInfo::Parse(row.args);
+        EXPECT_EQ(info.m_strError.isEmpty(), !row.error) << info.m_strError.toStdString();
+        EXPECT_EQ(info.m_fileAction, row.action);
+        EXPECT_EQ(info.m_strFileName, row.file);
+        EXPECT_TRUE(info.m_unknownSwitches.isEmpty());
+    }
+}
+
 TEST(RecentFileListTest, MenuTextsAreShortenedInTheMiddle)
 {
     struct Row {

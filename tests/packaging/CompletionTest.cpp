@@ -107,3 +107,67 @@ TEST(CompletionTest, OffersArchivesAndFoldersForOperandsAndOnlyFoldersForTheDire
 
 } // namespace
 } // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+/// snarv's completion, as Complete runs unsnarv's.
+std::multiset<std::string> CompleteSnarv(const std::vector<std::string>& words, const fs::path& cwd)
+{
+    std::vector<std::string> args = {"-c",
+                                     "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _snarv; "
+                                     "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                     SNARV_COMPLETION};
+    args.insert(args.end(), words.begin(), words.end());
+    const test::ToolResult run = test::RunTool("/bin/bash", args, cwd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::multiset<std::string> offered;
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        const std::size_t end = run.out.find('\n', start);
+        if (end > start)
+            offered.insert(run.out.substr(start, end - start));
+        start = end + 1;
+    }
+    return offered;
+}
+
+TEST(CompletionTest, OffersWhatSnarvTakes)
+{
+    const test::TestDir dir;
+    const std::set<std::string> help = test::OptionsIn(test::RunTool(SNARV_PATH, {"--help"}, dir.Path()).out);
+    ASSERT_TRUE(help.contains("--like"));
+    EXPECT_EQ(CompleteSnarv({"snarv", "-"}, dir.Path()), std::multiset<std::string>(help.begin(), help.end()));
+
+    // Every page offered is one snarv writes names in.
+    test::WriteBytes(dir / "f.txt", "f");
+    for (const std::string& page : CompleteSnarv({"snarv", "-O", ""}, dir.Path())) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(test::RunTool(SNARV_PATH, {"-q", "-O", page, "out.snarv", "f.txt"}, dir.Path()).status, 0);
+    }
+    fs::remove(dir.Path() / "out.snarv");
+    test::WriteBytes(dir / "old.snarv", "");
+    fs::create_directory(dir / "sub");
+    struct Row {
+        std::vector<std::string> words;
+        std::multiset<std::string> offered;
+    };
+    const Row rows[] = {
+        {{"snarv", "-C", ""}, {"sub"}},
+        {{"snarv", "-qC", ""}, {"sub"}},
+        {{"snarv", "--like", ""}, {"old.snarv", "sub"}},
+        {{"snarv", "out.snarv", ""}, {"f.txt", "old.snarv", "sub"}},
+        {{"snarv", "-O", "CP9"}, {"CP932", "CP936", "CP949", "CP950"}},
+    };
+    for (const Row& row : rows) {
+        std::string line;
+        for (const std::string& word : row.words)
+            line += "[" + word + "]";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(CompleteSnarv(row.words, dir.Path()), row.offered);
+    }
+}
+
+} // namespace
+} // namespace vantrel

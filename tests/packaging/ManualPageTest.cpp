@@ -17,6 +17,7 @@ struct Program {
 
 const Program kPrograms[] = {
     {UNSNARV_PATH, UNSNARV_PAGE},
+    {SNARV_PATH, SNARV_PAGE},
 #ifdef VANTREL_EXPLORER_PATH
     {VANTREL_EXPLORER_PATH, VANTREL_EXPLORER_PAGE},
 #endif
