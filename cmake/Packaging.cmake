@@ -10,10 +10,17 @@ set(VANTREL_PACKAGE_NAME vantrel-explorer)
 set(VANTREL_HOMEPAGE "https://vantrel.example.org")
 set(VANTREL_MAINTAINER "VantrelExplorer maintainers <maintainers@vantrel.example.org>")
 set(VANTREL_SUMMARY "viewer and unpacker for snarv archives")
-# No licence has been chosen for the program yet; the copyright file and the
-# AppStream metadata say so in their own terms.
-set(VANTREL_LICENSE_DEP5 "all-rights-reserved")
-set(VANTREL_LICENSE_SPDX "LicenseRef-proprietary")
+# The licence, GNU GPL version 3 or later (its text in COPYING), in the two
+# spellings the files beside the programs need: SPDX for the AppStream metadata
+# and the sources' SPDX-License-Identifier lines (tools/spdx.sh reads it here),
+# the Debian copyright format's short name with the text's file on Debian.
+set(VANTREL_LICENSE_SPDX "GPL-3.0-or-later")
+set(VANTREL_LICENSE_DEP5 "GPL-3+")
+set(VANTREL_LICENSE_TEXT "/usr/share/common-licenses/GPL-3")
+
+# base/Homepage.h, for the programs' --help. The sources compile after the
+# whole tree is configured, so it need not exist before this point.
+configure_file(${PROJECT_SOURCE_DIR}/src/base/Homepage.h.in ${PROJECT_BINARY_DIR}/src/base/Homepage.h @ONLY)
 
 # The AppStream id: the homepage's domain reversed, then the program.
 string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" vantrel_host "${VANTREL_HOMEPAGE}")
