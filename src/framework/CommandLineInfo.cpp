@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "base/Homepage.h"
 #include "encodings/CodePageOption.h"
 
 namespace vantrel {
@@ -71,7 +72,10 @@ QString CommandLineInfo::HelpText(const QString& program)
                .arg(program) +
            QString::fromUtf8(CodePageOptionHelp().data(), static_cast<qsizetype>(CodePageOptionHelp().size())) +
            QStringLiteral("  -h, --help             show this help and exit\n"
-                          "      --version          show the version and exit\n");
+                          "      --version          show the version and exit\n"
+                          "\n"
+                          "Home page: <%1>\n")
+               .arg(QLatin1String(kHomepage));
 }
 
 } // namespace vantrel
