@@ -29,28 +29,89 @@ fail() {
 
 # --- build ------------------------------------------------------------------
 tools/install-deps.sh package
-# Debian's flags with all its hardening, as a Debian build would use them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-# Stripped as Debian strips programs, without the compiler's notes.
-mkdir -p "$dir"
-printf '#!/bin/sh\nexec strip --remove-section=.comment --remove-section=.note --strip-unneeded "$@"\n' \
-  >"$dir/debian-strip"
-chmod +x "$dir/debian-strip"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DCMAKE_STRIP="$top/$dir/debian-strip" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-rm -f "$dir"/package/*.deb
-cmake --build "$dir" -j "$jobs"
-cmake --build "$dir" --target package >"$dir/cpack.log" 2>&1 || {
-  cat "$dir/cpack.log" >&2
-  fail "cpack failed"
+
+# Builds the package from the sources in $1 into its build-package/ and prints
+# the path of the program's package. Every time in it is the newest changelog
+# entry's and no path of the build is in it, so two builds of one commit in two
+# clones give the same bytes.
+build_package() { # source-folder
+  (
+    cd "$1"
+    export SOURCE_DATE_EPOCH
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+    # Debian's flags with all its hardening, as a Debian build would use them;
+    # their -ffile-prefix-map turns this folder into "." in the debug symbols
+    # and every __FILE__ (dpkg-buildflags maps the folder it runs in).
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    local cxxflags ldflags
+    cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+    ldflags=$(dpkg-buildflags --get LDFLAGS)
+    [[ $cxxflags == *"-ffile-prefix-map=$PWD=."* ]] || fail "dpkg-buildflags does not map $PWD away: $cxxflags"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+      -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DCMAKE_STRIP="$PWD/tools/debian-strip.sh" \
+      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+    rm -rf "$dir"/package/*.deb "$dir/dbgsym"
+    cmake --build "$dir" -j "$jobs" >&2
+    # The stripping keeps the debug symbols below $dir/dbgsym/root.
+    DEBUG_SYMBOLS_ROOT=$PWD/$dir/dbgsym/root cmake --build "$dir" --target package >"$dir/cpack.log" 2>&1 || {
+      cat "$dir/cpack.log" >&2
+      fail "cpack failed"
+    }
+    local debs=("$dir"/package/*.deb)
+    ((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package in $1/$dir/package"
+    # dpkg-deb packs the control archive in name order too, where CPack puts
+    # md5sums before control.
+    rm -rf "$dir/repack"
+    dpkg-deb -R "${debs[0]}" "$dir/repack"
+    pack "$dir/repack" "${debs[0]}"
+    dbgsym_package "${debs[0]}" "$dir/dbgsym/root"
+    echo "$1/${debs[0]}"
+  )
 }
-debs=("$dir"/package/*.deb)
-((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package in $dir/package"
-deb=${debs[0]}
-echo "Built $deb"
+
+# NAME-dbgsym beside the package $1, from the debug symbols below $2, with the
+# fields that Debian's debhelper gives it.
+dbgsym_package() { # package root
+  local deb=$1 root=$2
+  local name version arch maintainer ids
+  name=$(dpkg-deb -f "$deb" Package)
+  version=$(dpkg-deb -f "$deb" Version)
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  ids=$(cd "$root/usr/lib/debug/.build-id" && find . -name '*.debug' | sed 's|^\./\(..\)/\(.*\)\.debug$|\1\2|' | LC_ALL=C sort)
+  [ -n "$ids" ] || fail "no debug symbols were kept below $root"
+  mkdir -p "$root/DEBIAN" "$root/usr/share/doc"
+  # Its documents are the program's (lintian and Debian policy take the link).
+  ln -sfn "$name" "$root/usr/share/doc/$name-dbgsym"
+  (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
+  cat >"$root/DEBIAN/control" <<CONTROL
+Package: $name-dbgsym
+Version: $version
+Auto-Built-Package: debug-symbols
+Architecture: $arch
+Maintainer: $maintainer
+Installed-Size: $(du -sk --apparent-size "$root/usr" | cut -f1)
+Depends: $name (= $version)
+Section: debug
+Priority: optional
+Description: debug symbols for $name
+Build-Ids: $(echo $ids)
+CONTROL
+  chmod -R u=rwX,go=rX "$root"
+  pack "$root" "${deb%/*}/${name}-dbgsym_${version}_${arch}.deb"
+}
+
+# The package $2 of the tree $1 (with its DEBIAN/), as dpkg-deb packs it: every
+# member in name order, owned by root, at the release's time.
+pack() { # root package
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  dpkg-deb --root-owner-group -Zxz --build "$1" "$2" >/dev/null
+}
+
+deb=$(build_package "$top")
+deb=${deb#"$top/"}
+dbgsym=${deb/_/-dbgsym_}
+echo "Built $deb and $dbgsym"
 [ "$mode" = build ] && exit 0
 
 # --- check ------------------------------------------------------------------
