@@ -185,7 +185,48 @@ foreach(plugin QXcbIntegrationPlugin QSvgIconPlugin QSvgPlugin)
   elseif(owner AND NOT owner IN_LIST vantrel_linked_packages AND NOT owner IN_LIST VANTREL_RUNTIME_PACKAGES)
     list(APPEND VANTREL_RUNTIME_PACKAGES ${owner})
   endif()
+  if(plugin STREQUAL "QXcbIntegrationPlugin" AND file)
+    get_filename_component(vantrel_platform_plugins "${file}" DIRECTORY)
+  endif()
 endforeach()
+
+# What the programs run, and where a Wayland desktop gets its native window:
+# each as PROGRAM-OR-FILE:FIELD. Depends: xdg-open opens a file with the
+# desktop's application and xdg-mime names it (Open With); Recommends: the
+# databases that a per-user registration refreshes where their tools are
+# installed, and Qt's Wayland platform plugin (without it the window runs
+# through XWayland). tools/package.sh --check holds the programs' sources to
+# this list.
+set(VANTREL_CALLED_PROGRAMS
+    xdg-open:Depends xdg-mime:Depends
+    update-mime-database:Recommends update-desktop-database:Recommends
+    "${vantrel_platform_plugins}/libqwayland-generic.so:Recommends")
+set(VANTREL_RECOMMENDED_PACKAGES "")
+set(vantrel_called_list "# Written by cmake/Packaging.cmake: PROGRAM-OR-FILE FIELD PACKAGE\n")
+foreach(called IN LISTS VANTREL_CALLED_PROGRAMS)
+  string(REGEX MATCH "^(.*):(Depends|Recommends)$" called "${called}")
+  set(name "${CMAKE_MATCH_1}")
+  set(field "${CMAKE_MATCH_2}")
+  if(IS_ABSOLUTE "${name}")
+    set(file "${name}")
+  else()
+    find_program(VANTREL_PROGRAM_${name} ${name})
+    set(file "${VANTREL_PROGRAM_${name}}")
+  endif()
+  vantrel_owner_of("${file}" owner)
+  if(NOT owner)
+    message(WARNING "Packaging: no installed package holds ${name}; the package's ${field} will not name it")
+    continue()
+  endif()
+  get_filename_component(shown "${name}" NAME)
+  string(APPEND vantrel_called_list "${shown} ${field} ${owner}\n")
+  if(field STREQUAL "Depends" AND NOT owner IN_LIST VANTREL_RUNTIME_PACKAGES)
+    list(APPEND VANTREL_RUNTIME_PACKAGES ${owner})
+  elseif(field STREQUAL "Recommends" AND NOT owner IN_LIST VANTREL_RECOMMENDED_PACKAGES)
+    list(APPEND VANTREL_RECOMMENDED_PACKAGES ${owner})
+  endif()
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/called-programs "${vantrel_called_list}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VANTREL_PACKAGE_NAME})
@@ -207,6 +248,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTREL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VANTREL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 list(JOIN VANTREL_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(JOIN VANTREL_RECOMMENDED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 # Stripped with CMAKE_STRIP; tools/package.sh's keeps what it strips for the
 # vantrel-explorer-dbgsym package (CPack's own debug package lists its build
 # folder in its md5sums).

@@ -28,6 +28,7 @@ declare -A lists=(
   [llvm]="llvm-14"
   [peers]="tar libarchive-tools time"
   [deb]="dpkg-dev file"
+  [helpers]="xdg-utils shared-mime-info desktop-file-utils qt6-wayland"
   [debcheck]="lintian desktop-file-utils appstream man-db groff"
   [debtry]="debootstrap xvfb xauth x11-utils xdotool imagemagick"
 )
@@ -37,9 +38,9 @@ declare -A purposes=(
   [fuzz]="toolchain clang"
   [coverage]="toolchain qt desktop gtest clang x11 llvm"
   [bench]="toolchain qt desktop gtest benchmark peers"
-  [package]="toolchain qt deb"
-  [package-check]="toolchain qt deb debcheck"
-  [package-try]="toolchain qt deb debtry"
+  [package]="toolchain qt deb helpers"
+  [package-check]="toolchain qt deb helpers debcheck"
+  [package-try]="toolchain qt deb helpers debtry"
 )
 
 (($#)) || { echo "usage: tools/install-deps.sh build|test|fuzz|coverage|bench|package|package-check|package-try..." >&2; exit 2; }
