@@ -83,7 +83,11 @@ files() {
   fi | LC_ALL=C sort
 }
 
-missing=0 unknown=0 foreign=0 added=0
+# In a function that bash has read whole before it runs, since --add rewrites
+# this script too.
+main() {
+local file kind want skip have other tmp
+local missing=0 unknown=0 foreign=0 added=0
 while IFS= read -r file; do
   kind=$(kind_of "$file")
   if [ "$mode" = --list ]; then
@@ -124,14 +128,16 @@ while IFS= read -r file; do
   fi
 done < <(files)
 
-[ "$mode" = --list ] && exit 0
+[ "$mode" = --list ] && return 0
 if [ "$mode" = --add ]; then
   echo "spdx.sh: added the line to $added files"
-  ((unknown + foreign == 0)) || exit 1
-  exit 0
+  ((unknown + foreign == 0)) || return 1
+  return 0
 fi
 if ((missing + unknown + foreign)); then
   echo "spdx.sh: $missing source files without '$tag', $foreign with another identifier, $unknown not known as source or data (tools/spdx.sh --add adds the missing lines)"
-  exit 1
+  return 1
 fi
 echo "spdx.sh: every source file begins with '$tag'"
+}
+main; exit $? # on one line: once --add has rewritten this file, bash must read no further
