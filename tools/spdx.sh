@@ -123,8 +123,9 @@ while IFS= read -r file; do
     rm -f "$tmp"
     added=$((added + 1))
   else
-    echo "no '$want' at line $((skip + 1)) of $file"
     missing=$((missing + 1))
+    # A tree without the lines would bury the rest of a check's output.
+    ((missing > 20)) || echo "no '$want' at line $((skip + 1)) of $file"
   fi
 done < <(files)
 
