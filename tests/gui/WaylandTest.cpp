@@ -154,6 +154,12 @@ public:
         dup2(log, STDERR_FILENO);
         close(log);
         setenv("WAYLAND_DEBUG", "client", 1);
+        // The widgets draw into shared memory as everywhere; what this skips is
+        // Mesa's EGL, which a compositor drawing with pixman cannot use and whose
+        // driver, unloaded at exit, leaves the sanitizer build a leak of its own.
+        // Qt reads it when the first window shows. The real program in the other
+        // test keeps Qt's default.
+        setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 1);
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
         unsetenv("WAYLAND_DEBUG"); // the programs the tests start choose for themselves
@@ -202,7 +208,8 @@ TEST_F(WaylandTest, TheProgramOpensTheDemoInANativeWindowWithItsTitle)
     launch.args = {VANTREL_DEMO_ARCHIVE};
     launch.err = test::ToFile(log);
     launch.environment = {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", HeadlessWeston::s_socket},
-                          {"WAYLAND_DEBUG", "client"}, {"DISPLAY", std::nullopt}};
+                          {"WAYLAND_DEBUG", "client"}, {"DISPLAY", std::nullopt},
+                          {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", std::nullopt}};
     test::Child program(launch);
     const bool titled = WaitForText(log, SetTitleRequest("Vantrel Explorer - demo.snarv"));
     const bool running = program.Running();
