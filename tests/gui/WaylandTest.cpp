@@ -222,6 +222,45 @@ TEST_F(WaylandTest, TheProgramOpensTheDemoInANativeWindowWithItsTitle)
     EXPECT_NE(requests.find("xdg_wm_base@"), std::string::npos);
 }
 
+TEST_F(WaylandTest, TheProgramUnpacksAFolderThroughTheTreesMenu)
+{
+    // A person at the real program, a native client: a right-click on the
+    // folder, "Unsnarv folder to...", and a folder picked (tests/gui/UnpackDriver.cpp).
+    const fs::path out = m_dir.Path() / "out";
+    fs::create_directory(out);
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    test::Launch launch;
+    launch.program = VANTREL_EXPLORER_PATH;
+    launch.args = {VANTREL_DEMO_ARCHIVE};
+    launch.environment = {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", HeadlessWeston::s_socket},
+                          {"DISPLAY", std::nullopt}, {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", std::nullopt},
+                          {"LD_PRELOAD", UNPACK_DRIVER_PATH},
+                          // Under AddressSanitizer the preloaded driver comes before its runtime.
+                          {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"},
+                          {"VANTREL_DRIVE_FOLDER", "art"},
+                          {"VANTREL_DRIVE_TARGET", out.string()}};
+    test::Child program(launch);
+    const fs::path last = out / "art" / "maps" / "townhall" / "z.txt";
+    QDeadlineTimer deadline(60000);
+    while (!fs::exists(last) && program.Running() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(program.Pid(), SIGKILL);
+    const test::ToolResult run = program.Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(fs::exists(last)) << "the folder was not unpacked: " << run.err;
+
+    // What unsnarv writes of the same folder.
+    const std::string tool = m_dir / "tool";
+    const test::ToolResult result = test::RunUnsnarv({"-q", "-d", tool, VANTREL_DEMO_ARCHIVE, "art\\"}, m_dir.Path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> written = test::ListTree(out);
+    EXPECT_EQ(written, test::ListTree(tool));
+    for (const std::string& entry : written) {
+        if (!entry.ends_with('/')) {
+            EXPECT_EQ(test::ReadBytes(out / entry), test::ReadBytes(fs::path(tool) / entry)) << entry;
+        }
+    }
+}
+
 TEST_F(WaylandTest, TheWindowUnpacksTheDemoThroughItsCommand)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
