@@ -192,7 +192,7 @@ endforeach()
 
 # What the programs run, and where a Wayland desktop gets its native window:
 # each as PROGRAM-OR-FILE:FIELD. Depends: xdg-open opens a file with the
-# desktop's application and xdg-mime names it (Open With); Recommends: the
+# desktop's application, which xdg-mime names; Recommends: the
 # databases that a per-user registration refreshes where their tools are
 # installed, and Qt's Wayland platform plugin (without it the window runs
 # through XWayland). tools/package.sh --check holds the programs' sources to

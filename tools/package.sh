@@ -97,7 +97,7 @@ Version: $version
 Auto-Built-Package: debug-symbols
 Architecture: $arch
 Maintainer: $maintainer
-Installed-Size: $(du -sk --apparent-size "$root/usr" | cut -f1)
+Installed-Size: $(installed_size "$root/usr")
 Depends: $name (= $version)
 Section: debug
 Priority: optional
@@ -106,6 +106,12 @@ Build-Ids: $(echo $ids)
 CONTROL
   chmod -R u=rwX,go=rX "$root"
   pack "$root" "${deb%/*}/${name}-dbgsym_${version}_${arch}.deb"
+}
+
+# KiB below $1 as dpkg-gencontrol counts them: each file rounded up to a whole
+# KiB, each directory and link one, whatever the file system says of them.
+installed_size() { # folder
+  find "$1" -printf '%y %s\n' | awk '$1 == "f" { kib += int(($2 + 1023) / 1024); next } { kib += 1 } END { print kib }'
 }
 
 # The package $2 of the tree $1 (with its DEBIAN/), as dpkg-deb packs it: every
