@@ -74,7 +74,9 @@ lines_before() { # path
 }
 
 files() {
-  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  # git's files when this tree is a checkout of its own, not a copy that
+  # happens to lie inside another one.
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
     git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
       [ -f "$f" ] && [ ! -L "$f" ] && printf '%s\n' "$f"
     done
