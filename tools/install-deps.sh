@@ -4,7 +4,8 @@
 #   tools/install-deps.sh PURPOSE...
 #     build     the default build: the program, its tests and the benchmarks
 #     test      everything tools/setup.sh test builds and runs (the clang
-#               builds, the fuzzers, the window under Xvfb, xdg-open)
+#               builds, the fuzzers, the window under Xvfb and a headless
+#               Weston, xdg-open)
 #     fuzz      the libFuzzer build alone
 #     coverage  tools/coverage.sh
 #     bench     bench/run: the default build and the peers it is measured against
@@ -23,21 +24,23 @@ declare -A lists=(
   [benchmark]="libbenchmark-dev"
   [clang]="clang libclang-rt-14-dev"
   [x11]="xvfb xauth x11-utils xdg-utils file"
+  [wayland]="weston qt6-wayland"
   [llvm]="llvm-14"
   [peers]="tar libarchive-tools time"
   [deb]="dpkg-dev file"
+  [helpers]="xdg-utils shared-mime-info desktop-file-utils qt6-wayland"
   [debcheck]="lintian desktop-file-utils appstream man-db groff"
   [debtry]="debootstrap xvfb xauth x11-utils xdotool imagemagick"
 )
 declare -A purposes=(
   [build]="toolchain qt desktop gtest benchmark"
-  [test]="toolchain qt desktop gtest benchmark clang x11 deb debcheck"
+  [test]="toolchain qt desktop gtest benchmark clang x11 wayland deb debcheck"
   [fuzz]="toolchain clang"
   [coverage]="toolchain qt desktop gtest clang x11 llvm"
   [bench]="toolchain qt desktop gtest benchmark peers"
-  [package]="toolchain qt deb"
-  [package-check]="toolchain qt deb debcheck"
-  [package-try]="toolchain qt deb debtry"
+  [package]="toolchain qt deb helpers"
+  [package-check]="toolchain qt deb helpers debcheck"
+  [package-try]="toolchain qt deb helpers debtry"
 )
 
 (($#)) || { echo "usage: tools/install-deps.sh build|test|fuzz|coverage|bench|package|package-check|package-try..." >&2; exit 2; }

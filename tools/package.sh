@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# The Debian package vantrel-explorer_<version>_<arch>.deb, built in build-package/:
-#   tools/package.sh           build it (build-package/package/*.deb)
-#   tools/package.sh --check   build it and check it: its contents, lintian,
-#                              desktop-file-validate, appstreamcli and both manual pages
+# The Debian package vantrel-explorer_<version>_<arch>.deb and its debug symbols,
+# vantrel-explorer-dbgsym_<version>_<arch>.deb, built in build-package/:
+#   tools/package.sh           build them (build-package/package/*.deb)
+#   tools/package.sh --check   build them and check them: the contents, lintian,
+#                              desktop-file-validate, appstreamcli, both manual pages,
+#                              that the licence fields, COPYING and the sources' SPDX
+#                              lines (tools/spdx.sh) agree, one homepage, the programs
+#                              the programs run declared, the debug symbols by build id,
+#                              and a second build of the same sources at another path
+#                              giving the same bytes (a second build of the package:
+#                              about a minute on 15 cores)
 #   tools/package.sh --try     build it, install it into a clean Debian 12 root (made once
 #                              with debootstrap below build-package/try/), run both programs
 #                              there, remove it and show that nothing of ours is left (as root)
@@ -29,28 +36,95 @@ fail() {
 
 # --- build ------------------------------------------------------------------
 tools/install-deps.sh package
-# Debian's flags with all its hardening, as a Debian build would use them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-# Stripped as Debian strips programs, without the compiler's notes.
-mkdir -p "$dir"
-printf '#!/bin/sh\nexec strip --remove-section=.comment --remove-section=.note --strip-unneeded "$@"\n' \
-  >"$dir/debian-strip"
-chmod +x "$dir/debian-strip"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DCMAKE_STRIP="$top/$dir/debian-strip" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-rm -f "$dir"/package/*.deb
-cmake --build "$dir" -j "$jobs"
-cmake --build "$dir" --target package >"$dir/cpack.log" 2>&1 || {
-  cat "$dir/cpack.log" >&2
-  fail "cpack failed"
+
+# Builds the package from the sources in $1 into its build-package/ and prints
+# the path of the program's package. Every time in it is the newest changelog
+# entry's and no path of the build is in it, so two builds of one commit in two
+# clones give the same bytes.
+build_package() { # source-folder
+  (
+    cd "$1"
+    export SOURCE_DATE_EPOCH
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+    # Debian's flags with all its hardening, as a Debian build would use them;
+    # their -ffile-prefix-map turns this folder into "." in the debug symbols
+    # and every __FILE__ (dpkg-buildflags maps the folder it runs in).
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    local cxxflags ldflags
+    cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+    ldflags=$(dpkg-buildflags --get LDFLAGS)
+    [[ $cxxflags == *"-ffile-prefix-map=$PWD=."* ]] || fail "dpkg-buildflags does not map $PWD away: $cxxflags"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+      -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DCMAKE_STRIP="$PWD/tools/debian-strip.sh" \
+      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+    rm -rf "$dir"/package/*.deb "$dir/dbgsym"
+    cmake --build "$dir" -j "$jobs" >&2
+    # The stripping keeps the debug symbols below $dir/dbgsym/root.
+    DEBUG_SYMBOLS_ROOT=$PWD/$dir/dbgsym/root cmake --build "$dir" --target package >"$dir/cpack.log" 2>&1 || {
+      cat "$dir/cpack.log" >&2
+      fail "cpack failed"
+    }
+    local debs=("$dir"/package/*.deb)
+    ((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package in $1/$dir/package"
+    # dpkg-deb packs the control archive in name order too, where CPack puts
+    # md5sums before control.
+    rm -rf "$dir/repack"
+    dpkg-deb -R "${debs[0]}" "$dir/repack"
+    pack "$dir/repack" "${debs[0]}"
+    dbgsym_package "${debs[0]}" "$dir/dbgsym/root"
+    echo "$1/${debs[0]}"
+  )
 }
-debs=("$dir"/package/*.deb)
-((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package in $dir/package"
-deb=${debs[0]}
-echo "Built $deb"
+
+# NAME-dbgsym beside the package $1, from the debug symbols below $2, with the
+# fields that Debian's debhelper gives it.
+dbgsym_package() { # package root
+  local deb=$1 root=$2
+  local name version arch maintainer ids
+  name=$(dpkg-deb -f "$deb" Package)
+  version=$(dpkg-deb -f "$deb" Version)
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  ids=$(cd "$root/usr/lib/debug/.build-id" && find . -name '*.debug' | sed 's|^\./\(..\)/\(.*\)\.debug$|\1\2|' | LC_ALL=C sort)
+  [ -n "$ids" ] || fail "no debug symbols were kept below $root"
+  mkdir -p "$root/DEBIAN" "$root/usr/share/doc"
+  # Its documents are the program's (lintian and Debian policy take the link).
+  ln -sfn "$name" "$root/usr/share/doc/$name-dbgsym"
+  (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
+  cat >"$root/DEBIAN/control" <<CONTROL
+Package: $name-dbgsym
+Version: $version
+Auto-Built-Package: debug-symbols
+Architecture: $arch
+Maintainer: $maintainer
+Installed-Size: $(installed_size "$root/usr")
+Depends: $name (= $version)
+Section: debug
+Priority: optional
+Description: debug symbols for $name
+Build-Ids: $(echo $ids)
+CONTROL
+  chmod -R u=rwX,go=rX "$root"
+  pack "$root" "${deb%/*}/${name}-dbgsym_${version}_${arch}.deb"
+}
+
+# KiB below $1 as dpkg-gencontrol counts them: each file rounded up to a whole
+# KiB, each directory and link one, whatever the file system says of them.
+installed_size() { # folder
+  find "$1" -printf '%y %s\n' | awk '$1 == "f" { kib += int(($2 + 1023) / 1024); next } { kib += 1 } END { print kib }'
+}
+
+# The package $2 of the tree $1 (with its DEBIAN/), as dpkg-deb packs it: every
+# member in name order, owned by root, at the release's time.
+pack() { # root package
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  dpkg-deb --root-owner-group -Zxz --build "$1" "$2" >/dev/null
+}
+
+deb=$(build_package "$top")
+deb=${deb#"$top/"}
+dbgsym=${deb/_/-dbgsym_}
+echo "Built $deb and $dbgsym"
 [ "$mode" = build ] && exit 0
 
 # --- check ------------------------------------------------------------------
@@ -131,7 +205,7 @@ check() {
   ((failed)) || echo "$(wc -w <<<"$files") files, as expected"
 
   echo "== lintian"
-  if ! lintian --fail-on error,warning --display-info "$deb"; then
+  if ! lintian --fail-on error,warning --display-info "$deb" "$dbgsym"; then
     echo "lintian found errors or warnings"
     failed=1
   fi
@@ -163,8 +237,226 @@ check() {
     fi
   done
 
+  check_licence || failed=1
+  check_homepage || failed=1
+  check_called_programs || failed=1
+  check_debug_symbols || failed=1
+  check_reproducible || failed=1
+
   ((failed == 0)) || fail "the package's checks failed"
   echo "== the package passed every check"
+}
+
+# The licence as the copyright file, the metainfo, COPYING and the sources'
+# SPDX lines say it: one licence, the same in all of them.
+check_licence() {
+  echo "== licence"
+  local bad=0 copyright=$work/root/usr/share/doc/vantrel-explorer/copyright
+  # The Debian copyright format's short names, their SPDX identifiers and the
+  # texts in /usr/share/common-licenses.
+  local -A spdx_of=([GPL-2+]=GPL-2.0-or-later [GPL-2]=GPL-2.0-only [GPL-3+]=GPL-3.0-or-later [GPL-3]=GPL-3.0-only
+    [LGPL-2.1+]=LGPL-2.1-or-later [LGPL-3+]=LGPL-3.0-or-later [Apache-2.0]=Apache-2.0 [MPL-2.0]=MPL-2.0)
+  local -A text_of=([GPL-2+]=GPL-2 [GPL-2]=GPL-2 [GPL-3+]=GPL-3 [GPL-3]=GPL-3 [LGPL-2.1+]=LGPL-2.1
+    [LGPL-3+]=LGPL-3 [Apache-2.0]=Apache-2.0 [MPL-2.0]=MPL-2.0)
+  local names name spdx metainfo_spdx cmake_spdx text
+  names=$(sed -n 's/^License: *\([^ ]*\) *$/\1/p' "$copyright" | LC_ALL=C sort -u)
+  if [ "$(wc -w <<<"$names")" -ne 1 ]; then
+    echo "the copyright file names not one licence but: $(echo $names)"
+    return 1
+  fi
+  name=$names
+  spdx=${spdx_of[$name]:-}
+  text=${text_of[$name]:-}
+  if [ -z "$spdx" ]; then
+    echo "the copyright file's licence $name is no free licence this check knows"
+    return 1
+  fi
+  metainfo_spdx=$(sed -n 's|.*<project_license>\(.*\)</project_license>.*|\1|p' "$work"/root/usr/share/metainfo/*.metainfo.xml)
+  cmake_spdx=$(sed -n 's/^set(VANTREL_LICENSE_SPDX "\([^"]*\)")$/\1/p' cmake/Packaging.cmake)
+  echo "copyright file: $name; metainfo: $metainfo_spdx; cmake/Packaging.cmake: $cmake_spdx"
+  [ "$metainfo_spdx" = "$spdx" ] || { echo "the metainfo's project_license is not $spdx, which $name is"; bad=1; }
+  [ "$cmake_spdx" = "$spdx" ] || { echo "cmake/Packaging.cmake's SPDX identifier is not $spdx, which $name is"; bad=1; }
+  grep -q -F "/usr/share/common-licenses/$text" "$copyright" ||
+    { echo "the copyright file does not point at /usr/share/common-licenses/$text"; bad=1; }
+  if cmp -s COPYING "/usr/share/common-licenses/$text"; then
+    echo "COPYING is /usr/share/common-licenses/$text byte for byte"
+  else
+    echo "COPYING is not the text of $name (/usr/share/common-licenses/$text)"
+    bad=1
+  fi
+  tools/spdx.sh --check || bad=1
+  return $bad
+}
+
+# One homepage: the package's Homepage field, the metainfo, the copyright
+# file's Source, both manual pages' SEE ALSO and both programs' --help.
+check_homepage() {
+  echo "== homepage"
+  local bad=0 homepage where url page program
+  homepage=$(dpkg-deb -f "$deb" Homepage)
+  echo "Homepage: $homepage"
+  [[ $homepage == https://* ]] || { echo "the homepage is no https address"; bad=1; }
+  same() { # where url
+    if [ "$2" != "$homepage" ]; then
+      echo "$1 names '$2'"
+      bad=1
+    fi
+  }
+  same "the metainfo" "$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$work"/root/usr/share/metainfo/*.metainfo.xml)"
+  same "the copyright file's Source" "$(sed -n 's/^Source: //p' "$work/root/usr/share/doc/vantrel-explorer/copyright")"
+  for page in "$work"/root/usr/share/man/man1/*.1.gz; do
+    url=$(zcat "$page" | awk '/^\.SH / { see = ($0 == ".SH SEE ALSO") } see && /^https?:\/\// { print }')
+    same "${page##*/}'s SEE ALSO" "$url"
+  done
+  for program in "$work"/root/usr/bin/*; do
+    same "${program##*/} --help" "$("$program" --help | sed -n 's/^Home page: <\(.*\)>$/\1/p')"
+  done
+  ((bad)) || echo "the metainfo, the copyright file, the manual pages and every program's --help name it"
+  return $bad
+}
+
+# Every program that the programs run, and Qt's Wayland plugin, is declared:
+# as cmake/Packaging.cmake lists them (build-package/packaging/called-programs),
+# and no program is run that the list leaves out.
+check_called_programs() {
+  echo "== declared helpers"
+  local bad=0 list=$dir/packaging/called-programs name field package declared item
+  while read -r name field package; do
+    [[ $name == '#'* ]] && continue
+    # The field's packages without their versions.
+    declared=$(dpkg-deb -f "$deb" "$field" | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+    if [ "$package" = - ]; then
+      echo "$name: no installed package holds it, so $field cannot name it (tools/install-deps.sh package installs it)"
+      bad=1
+    elif ! grep -q -x -F -- "$package" <<<"$declared"; then
+      echo "$name: $field does not name $package"
+      bad=1
+    else
+      echo "$name: $field names $package"
+    fi
+  done <"$list"
+  # The program names that the sources hand to QProcess, QStandardPaths or exec.
+  local called
+  called=$(grep -rhoE '(\.start|startDetached|findExecutable|RefreshWith)\(QStringLiteral\("[^"]+"\)|(execl?p|posix_spawnp)\([^"]*"[^"]+"' src |
+    grep -oE '"[^"]+"' | tr -d '"' | LC_ALL=C sort -u)
+  for item in $called; do
+    if ! awk -v n="$item" '$1 == n { found = 1 } END { exit !found }' "$list"; then
+      echo "the programs run $item, which cmake/Packaging.cmake's VANTREL_CALLED_PROGRAMS does not declare"
+      bad=1
+    fi
+  done
+  ((bad)) || echo "every program the sources run is declared: $(echo $called)"
+  return $bad
+}
+
+# The -dbgsym package holds the debug symbols of every program of the package,
+# by build id, and the programs name them.
+check_debug_symbols() {
+  echo "== debug symbols: ${dbgsym##*/}"
+  local bad=0 program id debug ids="" field
+  rm -rf "$work/dbgsym"
+  dpkg-deb -x "$dbgsym" "$work/dbgsym"
+  for field in Package Depends Section Auto-Built-Package; do
+    echo "$field: $(dpkg-deb -f "$dbgsym" "$field")"
+  done
+  [ "$(dpkg-deb -f "$dbgsym" Depends)" = "vantrel-explorer (= $(dpkg-deb -f "$deb" Version))" ] ||
+    { echo "it does not depend on exactly this version of vantrel-explorer"; bad=1; }
+  for program in "$work"/root/usr/bin/*; do
+    id=$(LC_ALL=C readelf -n "$program" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p')
+    debug=usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    ids="$ids $id"
+    if [ -z "$id" ] || [ ! -f "$work/dbgsym/$debug" ]; then
+      echo "${program##*/}: no /$debug for its build id '$id'"
+      bad=1
+      continue
+    fi
+    LC_ALL=C readelf -S -W "$program" | grep -q ' \.debug_info ' && { echo "${program##*/} is not stripped"; bad=1; }
+    LC_ALL=C readelf -S -W "$work/dbgsym/$debug" 2>/dev/null | grep -q ' \.debug_info ' ||
+      { echo "/$debug holds no debug information"; bad=1; }
+    LC_ALL=C readelf -p .gnu_debuglink "$program" 2>/dev/null | grep -q -F "${id:2}.debug" ||
+      { echo "${program##*/} does not name ${id:2}.debug"; bad=1; }
+    echo "${program##*/}: /$debug"
+  done
+  ids=$(tr ' ' '\n' <<<"$ids" | sed '/^$/d' | LC_ALL=C sort | paste -sd' ')
+  [ "$(dpkg-deb -f "$dbgsym" Build-Ids)" = "$ids" ] || { echo "its Build-Ids are not the programs' ($ids)"; bad=1; }
+  local extra
+  extra=$(cd "$work/dbgsym" && find . ! -type d | sed 's|^\./||' | grep -v -x -F -f <(for id in $ids; do
+    echo "usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"; done; echo usr/share/doc/vantrel-explorer-dbgsym) || true)
+  [ -z "$extra" ] || { echo "it holds more than the debug symbols: $extra"; bad=1; }
+  return $bad
+}
+
+# The same sources, copied to another path at another time, built again: the
+# packages must be the same bytes. This is a second configure and build of the
+# package alone.
+check_reproducible() {
+  echo "== a second build of the same sources at another path"
+  local bad=0 other=$dir/rebuild/elsewhere/vantrel-explorer start copy file
+  rm -rf "$dir/rebuild"
+  mkdir -p "$other"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # What the working tree holds of git's files, changes not yet committed included.
+    git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+      [ -e "$file" ] || [ -L "$file" ] && printf '%s\0' "$file"
+    done | tar --null -T - -cf - | tar -C "$other" --touch -xf -
+  else
+    tar --exclude='./build*' --exclude=./.git -cf - . | tar -C "$other" --touch -xf -
+  fi
+  start=$SECONDS
+  copy=$(build_package "$top/$other" 2>"$dir/rebuild/build.log") || {
+    tail -30 "$dir/rebuild/build.log"
+    echo "the second build failed"
+    return 1
+  }
+  echo "built again in $top/$other in $((SECONDS - start)) s"
+  local mine theirs
+  for mine in "$deb" "$dbgsym"; do
+    theirs="${copy%/*}/${mine##*/}"
+    if cmp -s "$mine" "$theirs"; then
+      echo "${mine##*/}: the same bytes ($(stat -c %s "$mine") bytes)"
+    else
+      echo "${mine##*/}: the two builds differ"
+      differences "$mine" "$theirs"
+      bad=1
+    fi
+  done
+  # Every member at the release's time, in name order.
+  local epoch listing
+  epoch=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+  for mine in "$deb" "$dbgsym"; do
+    listing=$(dpkg-deb --fsys-tarfile "$mine" | tar -tv --full-time --utc)
+    if grep -v -F " $(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S') " <<<"$listing" | grep -q .; then
+      echo "${mine##*/}: members whose time is not the newest changelog entry's:"
+      grep -v -F " $(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S') " <<<"$listing" | head
+      bad=1
+    fi
+    listing=$(dpkg-deb --fsys-tarfile "$mine" | tar -t)
+    [ "$(LC_ALL=C sort <<<"$listing")" = "$listing" ] || { echo "${mine##*/}: members not in name order"; bad=1; }
+    if grep -a -q -F -e "$top" -e "$top/$other" < <(dpkg-deb --fsys-tarfile "$mine"); then
+      echo "${mine##*/}: a build path is in the package"
+      bad=1
+    fi
+  done
+  ((bad)) || echo "every member's time is $(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S') UTC, in name order, no build path"
+  return $bad
+}
+
+# Where two packages differ, as far as this machine's tools can tell.
+differences() { # one other
+  if command -v diffoscope >/dev/null; then
+    diffoscope --text - "$1" "$2" | head -80
+    return
+  fi
+  local a=$work/differ/a b=$work/differ/b
+  rm -rf "$work/differ"
+  mkdir -p "$a" "$b"
+  ar p "$1" control.tar.xz control.tar.gz 2>/dev/null | tar -C "$a" -xJf - 2>/dev/null || true
+  ar p "$2" control.tar.xz control.tar.gz 2>/dev/null | tar -C "$b" -xJf - 2>/dev/null || true
+  dpkg-deb -x "$1" "$a"
+  dpkg-deb -x "$2" "$b"
+  diff -r -q "$a" "$b" | head -20
+  diff <(dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time) <(dpkg-deb --fsys-tarfile "$2" | tar -tv --full-time) | head -20
+  echo "(diffoscope, where installed, shows where inside each file)"
 }
 
 # --- try --------------------------------------------------------------------

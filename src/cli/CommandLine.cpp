@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/Homepage.h"
 #include "encodings/CodePageOption.h"
 
 namespace vantrel {
@@ -281,6 +282,7 @@ Exit status:
      (-t names the first damaged file), files could not be written, the code
      page is refused, or the command line is wrong
 )";
+    text += std::string("\nHome page: <") + kHomepage + ">\n";
     return text;
 }
 

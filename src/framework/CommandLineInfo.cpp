@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "base/Homepage.h"
 #include "encodings/CodePageOption.h"
 
 namespace vantrel {
@@ -85,7 +86,10 @@ QString CommandLineInfo::HelpText(const QString& program)
                           "      --unsnarv-to       unsnarv ARCHIVE into a folder asked for with the folder\n"
                           "                         picker, showing no main window\n"
                           "  -h, --help             show this help and exit\n"
-                          "      --version          show the version and exit\n");
+                          "      --version          show the version and exit\n"
+                          "\n"
+                          "Home page: <%1>\n")
+               .arg(QLatin1String(kHomepage));
 }
 
 } // namespace vantrel

@@ -1,6 +1,9 @@
 // Each program's manual page against its --help: an option that --help lists
 // and the page lacks, or one the page still describes after the program dropped
 // it, fails here.
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "HelpOptions.h"
@@ -63,6 +66,34 @@ TEST(ManualPageTest, BothProgramsTakeTheCodePageOptionInTheSameWords)
     EXPECT_EQ(HelpParagraph(Help(UNSNARV_PATH), "  -O, --codepage CODEPAGE"), window);
 }
 #endif
+
+// The last line of the page's SEE ALSO, where the homepage stands.
+std::string PageHomepage(const std::string& page)
+{
+    const std::size_t seeAlso = page.find("\n.SH SEE ALSO\n");
+    if (seeAlso == std::string::npos)
+        return {};
+    const std::size_t next = page.find("\n.SH ", seeAlso + 1);
+    std::string section = page.substr(seeAlso, next == std::string::npos ? std::string::npos : next - seeAlso);
+    while (!section.empty() && section.back() == '\n')
+        section.pop_back();
+    return section.substr(section.rfind('\n') + 1);
+}
+
+TEST(ManualPageTest, TheHelpEndsWithTheHomepageThatThePageNames)
+{
+    std::string homepage;
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.page);
+        const std::string onPage = PageHomepage(test::ReadBytes(program.page));
+        EXPECT_TRUE(onPage.starts_with("https://")) << onPage;
+        const std::string help = Help(program.path);
+        EXPECT_TRUE(help.ends_with("\n\nHome page: <" + onPage + ">\n")) << help.substr(help.size() - std::min<std::size_t>(help.size(), 200));
+        if (homepage.empty())
+            homepage = onPage;
+        EXPECT_EQ(onPage, homepage) << "the programs name two homepages";
+    }
+}
 
 TEST(ManualPageTest, TheReadingsFindOptionsWhereTheyStand)
 {
