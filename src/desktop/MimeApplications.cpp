@@ -163,14 +163,14 @@ MimeApplications::MimeApplications(const XdgDirectories& dirs) : m_dirs(dirs)
     for (std::size_t k = 0; k < applicationDirs.size(); ++k) {
         readLists(applicationDirs[k]);
         AssociationSource cache;
-        if (const std::optional<std::string> text = ReadSmallFile(fs::path(applicationDirs[k]) / "mimeinfo.cache")) {
+        if (const std::optional<std::string> text = ReadSmallFile(fs::path(applicationDirs[k]) / "mimeinfo.cache"))
             ReadGroup(KeyFile::Parse(*text), "MIME Cache", cache.added);
-        } else {
-            // A folder that nobody ran update-desktop-database in, as a user's own often is.
-            for (const std::string& id : idsByFolder[k])
-                for (const std::string& type : m_entries.at(id).mimeTypes)
-                    cache.added[type].push_back(id);
-        }
+        // The cache is only as new as the last update-desktop-database: an entry
+        // put in the folder since (or in a folder nobody ran it in, as a user's
+        // own often is) still counts by its MimeType key, after the cache's.
+        for (const std::string& id : idsByFolder[k])
+            for (const std::string& type : m_entries.at(id).mimeTypes)
+                cache.added[type].push_back(id);
         m_sources.push_back(std::move(cache));
     }
 }

@@ -31,8 +31,9 @@ struct XdgDirectories {
 /// general one, in $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications
 /// and $XDG_DATA_DIRS/applications in that order, each with [Default Applications],
 /// [Added Associations] and [Removed Associations]; mimeinfo.cache in each
-/// applications folder after the lists of that folder (where a folder has none,
-/// the MimeType keys of its entries stand in for it).
+/// applications folder after the lists of that folder, and after the cache the
+/// MimeType keys of the folder's entries, which a cache made before they came
+/// would not name.
 class MimeApplications {
 public:
     explicit MimeApplications(const XdgDirectories& dirs);

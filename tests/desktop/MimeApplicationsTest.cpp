@@ -151,23 +151,25 @@ TEST_F(MimeApplicationsTest, AssociationsAreAddedAndRemovedInTheOrderOfTheirFile
     App("data", "own.desktop", "own", "text/csv;"); // a folder without a cache: its entries' types count
     Write("usr-share/applications/mimeinfo.cache",
           "[MIME Cache]\ntext/csv=c.desktop;d.desktop;\ntext/plain=text.desktop;\n");
-    // A cache names only what is there: e.desktop's own MimeType is not read.
+    // An entry the cache does not know yet counts by its MimeType, after the cache's.
     App("usr-share", "e2.desktop", "e2", "text/csv;");
     Write("config/mimeapps.list", "[Added Associations]\ntext/csv=b.desktop;a.desktop;\n"
                                   "[Removed Associations]\ntext/csv=d.desktop;\n");
     // A less important list cannot remove what a more important one added.
     Write("etc-xdg/mimeapps.list", "[Added Associations]\ntext/csv=e.desktop;\n"
                                    "[Removed Associations]\ntext/csv=b.desktop;own.desktop\n");
-    EXPECT_EQ(ForTypes({"text/csv"}), (std::vector<std::string>{"b.desktop", "a.desktop", "e.desktop", "c.desktop"}));
+    EXPECT_EQ(ForTypes({"text/csv"}),
+              (std::vector<std::string>{"b.desktop", "a.desktop", "e.desktop", "c.desktop", "e2.desktop"}));
     // The derived-from type's applications come after the type's own.
     EXPECT_EQ(ForTypes({"text/csv", "text/plain"}),
-              (std::vector<std::string>{"b.desktop", "a.desktop", "e.desktop", "c.desktop", "text.desktop"}));
+              (std::vector<std::string>{"b.desktop", "a.desktop", "e.desktop", "c.desktop", "e2.desktop", "text.desktop"}));
     // A default for the type's parent comes first; each application once.
     Write("config/mimeapps.list", "[Default Applications]\ntext/plain=c.desktop\n");
     EXPECT_EQ(ForTypes({"text/csv", "text/plain"}),
-              (std::vector<std::string>{"c.desktop", "e.desktop", "d.desktop", "text.desktop"}));
+              (std::vector<std::string>{"c.desktop", "e.desktop", "d.desktop", "e2.desktop", "text.desktop"}));
     Write("config/mimeapps.list", "[Default Applications]\ntext/csv=text.desktop\n");
-    EXPECT_EQ(ForTypes({"text/csv"}), (std::vector<std::string>{"text.desktop", "e.desktop", "c.desktop", "d.desktop"}));
+    EXPECT_EQ(ForTypes({"text/csv"}),
+              (std::vector<std::string>{"text.desktop", "e.desktop", "c.desktop", "d.desktop", "e2.desktop"}));
     EXPECT_EQ(ForTypes({"image/png"}), std::vector<std::string>{});
 }
 
