@@ -131,7 +131,8 @@ TEST_F(MimeApplicationsTest, TheDefaultComesFromTheMostImportantListThatNamesAnI
         SCOPED_TRACE(row.what);
         for (const auto& [file, ids] : row.lists)
             Write(file, "[Added Associations]\nimage/png=x.desktop\n[Default Applications]\ntext/plain=" + ids + "\n");
-        const DesktopEntry* chosen = MimeApplications(m_dirs).DefaultFor({"text/plain"});
+        const MimeApplications apps(m_dirs);
+        const DesktopEntry* chosen = apps.DefaultFor({"text/plain"});
         if (row.chosen) {
             ASSERT_NE(chosen, nullptr);
             EXPECT_EQ(chosen->id, *row.chosen);
