@@ -474,7 +474,8 @@ protected:
                                  "for last; do :; done\n"
                                  "cat -- \"$last\" > '" + m_record + ".content' 2>/dev/null\n"
                                  "printf '%s\\n' \"$@\" > '" + m_record + ".tmp'\n"
-                                 "mv '" + m_record + ".tmp' '" + m_record + ".args'\n");
+                                 "mv '" + m_record + ".tmp' '" + m_record + ".args'\n"
+                                 "echo started >> '" + m_record + ".log'\n");
         fs::permissions(script, fs::perms::owner_all);
         fs::create_directories(m_applications);
         // IDs vantrel-test-recorder.desktop and vantrel-test-other.desktop.
@@ -503,6 +504,19 @@ protected:
         while (!fs::exists(m_record + ".args") && !deadline.hasExpired())
             QTest::qWait(20);
         return fs::exists(m_record + ".args") ? ReadBytes(m_record + ".args") : std::string("(not started)");
+    }
+
+    /// Waits until the recorder has been started `count` times in all.
+    void WaitForStarts(std::size_t count) const
+    {
+        const auto starts = [&] {
+            const std::string log = fs::exists(m_record + ".log") ? ReadBytes(m_record + ".log") : std::string();
+            return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+        };
+        QDeadlineTimer deadline(30000);
+        while (starts() < count && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_EQ(starts(), count);
     }
 
     /// Answers the Open With dialog: its rows as they read, then `application` chosen (none: Cancel).
@@ -617,6 +631,26 @@ TEST_F(OpenWithTest, TheListsMenuOpensAndOpensWithTheChosenApplication)
         }
     }
 
+    // Several files: one process for them all where the line has %F, one each for %u.
+    List()->SelectItems({RowOf("-e x"), RowOf("data.json")});
+    for (const char* application : {"Vantrel recorder", "Vantrel other viewer"}) {
+        SCOPED_TRACE(application);
+        fs::remove(m_record + ".args");
+        rows.clear();
+        test::WithModalDialogs([&] { theApp.ExecuteCommand(ID_OPEN_WITH, List()); },
+                               [&](QWidget* modal) { Choose(modal, QString::fromLatin1(application), rows); });
+        const std::string received = RecordedArguments();
+        if (std::string(application) == "Vantrel recorder") {
+            EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 4) << received;
+            EXPECT_NE(received.find("/-e x\n"), std::string::npos) << received;
+            EXPECT_NE(received.find("/data.json\n"), std::string::npos) << received;
+        } else {
+            // Two processes, each with one URL.
+            EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 2) << received;
+        }
+        WaitForStarts(std::string(application) == "Vantrel recorder" ? 6 : 8);
+    }
+
     // Cancel starts nothing.
     fs::remove(m_record + ".args");
     rows.clear();
@@ -633,19 +667,24 @@ TEST_F(OpenWithTest, ARefusedScriptAndAFileOfNoKnownTypeOfferOpenWith)
     Open({{"d\\run.sh", "#!/bin/sh\necho hello\n"},
           {"d\\program", elf},
           {"d\\blob", std::string("\x01\x02\x03\xff\xfe\x00\x10", 7)},
-          {"d\\other.sh", "#!/bin/sh\n"}});
+          {"d\\other.sh", "#!/bin/sh\n"},
+          {"d\\notes.txt", "text\n"}});
     Select("d\\");
     struct Row {
         const char* name;
-        const char* box;    // the refusal's or the not-opened box
-        const char* button; // its Open With
+        const char* box;     // the refusal's or the not-opened box
+        const char* button;  // its Open With
         const char* heading; // the Open With list's first row
+        std::vector<std::string> asked; // of the desktop, for its default
     };
     const Row rows[] = {
-        {"run.sh", "programsBox", "openWithProgramsButton", "Applications for shell script"},
-        {"program", "programsBox", "openWithProgramsButton", "All applications"},
-        {"blob", "notOpenedBox", "openWithNotOpenedButton", "All applications"},
+        {"run.sh", "programsBox", "openWithProgramsButton", "Applications for shell script", {}},
+        {"program", "programsBox", "openWithProgramsButton", "All applications", {}},
+        {"blob", "notOpenedBox", "openWithNotOpenedButton", "All applications", {}},
+        // The desktop has no default for the type.
+        {"notes.txt", "notOpenedBox", "openWithNotOpenedButton", "Applications for plain text document", {"text/plain"}},
     };
+    m_desktop.defaults["text/plain"] = QString();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove(m_record + ".args");
@@ -666,8 +705,8 @@ TEST_F(OpenWithTest, ARefusedScriptAndAFileOfNoKnownTypeOfferOpenWith)
         EXPECT_EQ(met, (std::vector<QString>{QString::fromLatin1(row.box), QStringLiteral("openWithDialog")}));
         ASSERT_FALSE(listed.empty());
         EXPECT_EQ(listed[0], QString::fromLatin1(row.heading));
-        // Nothing the desktop would open by default is asked for an unknown type.
-        EXPECT_TRUE(m_desktop.asked.empty());
+        // Nothing is asked of the desktop for a program or a type it cannot know.
+        EXPECT_EQ(m_desktop.asked, row.asked);
         EXPECT_TRUE(m_desktop.opened.empty());
         const std::string received = RecordedArguments();
         EXPECT_TRUE(received.ends_with(std::string("/") + row.name + "\n")) << received;
