@@ -11,10 +11,10 @@
 #include <QPushButton>
 
 #include "app/DesktopOpener.h"
-#include "app/OpenedFiles.h"
 #include "app/FileListView.h"
 #include "app/ListItemRange.h"
 #include "app/OpenWithDialog.h"
+#include "app/OpenedFiles.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
