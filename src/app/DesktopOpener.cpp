@@ -55,14 +55,13 @@ QMimeType TypeOfFile(const QString& path)
     return QMimeDatabase().mimeTypeForFile(path);
 }
 
-bool DesktopWouldRun(const QMimeType& type)
+namespace {
+
+/// Whether a type is one of the runnable kinds by its own name, not by what it derives from.
+bool IsRunnableKind(const QMimeDatabase& database, const QString& name)
 {
-    // A type counts as it is and as everything it inherits from: in
-    // shared-mime-info, shell, Python, Perl, Ruby and Lua scripts and AppImages
-    // are kinds of application/x-executable. Names the database does not know
-    // cost nothing.
     static const QStringList kRunnable = {
-        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-executable"), // and through it shell, Python, Perl, Ruby, Lua, JavaScript, AppImages
         QStringLiteral("application/x-sharedlib"), // what position-independent programs are by content
         QStringLiteral("application/x-pie-executable"),
         QStringLiteral("application/x-ms-dos-executable"),
@@ -79,6 +78,8 @@ bool DesktopWouldRun(const QMimeType& type)
         QStringLiteral("text/tcl"),
         QStringLiteral("application/x-php"),
         QStringLiteral("application/javascript"),
+        QStringLiteral("text/javascript"),
+        QStringLiteral("application/ecmascript"),
         QStringLiteral("application/x-desktop"),
         QStringLiteral("application/x-java-archive"),
         QStringLiteral("application/x-java-jnlp-file"),
@@ -87,14 +88,56 @@ bool DesktopWouldRun(const QMimeType& type)
         QStringLiteral("application/vnd.flatpak.ref"),
         QStringLiteral("application/vnd.flatpak.repo"),
     };
-    if (!type.isValid())
-        return false;
-    if (type.name().startsWith(QLatin1String("application/x-wine-extension-")))
-        return true;
+    // Wine registers a type for every Windows extension the system lacks one
+    // for; those of text formats (an .ini is read by Notepad) stay data.
+    static const QStringList kWineData = {
+        QStringLiteral("ini"), QStringLiteral("txt"), QStringLiteral("log"), QStringLiteral("csv"),
+        QStringLiteral("json"), QStringLiteral("xml"), QStringLiteral("yaml"), QStringLiteral("yml"),
+        QStringLiteral("toml"), QStringLiteral("md"), QStringLiteral("cfg"), QStringLiteral("conf"),
+    };
+    static const QLatin1String kWinePrefix("application/x-wine-extension-");
+    if (name.startsWith(kWinePrefix))
+        return !kWineData.contains(name.mid(kWinePrefix.size()));
     for (const QString& runnable : kRunnable)
-        if (type.inherits(runnable))
+        if (name == runnable || name == database.mimeTypeForName(runnable).name())
             return true;
     return false;
+}
+
+/// Types that are data whatever they derive from: in shared-mime-info JSON is
+/// a kind of JavaScript, and through it of application/x-executable.
+bool IsDataKind(const QString& name)
+{
+    return name == QLatin1String("application/json");
+}
+
+} // namespace
+
+bool DesktopWouldRun(const QMimeType& type)
+{
+    // A type counts as it is and as everything it derives from, except through
+    // a data type. Deciding by derivation the other way would not do either:
+    // scripts and desktop entries derive from text/plain as much as CSV does.
+    if (!type.isValid())
+        return false;
+    const QMimeDatabase database;
+    QStringList queue{type.name()};
+    QStringList seen;
+    while (!queue.isEmpty()) {
+        const QString name = queue.takeFirst();
+        if (seen.contains(name) || IsDataKind(name))
+            continue;
+        seen << name;
+        if (IsRunnableKind(database, name))
+            return true;
+        queue << database.mimeTypeForName(name).parentMimeTypes();
+    }
+    return false;
+}
+
+bool IsUnknownType(const QMimeType& type)
+{
+    return !type.isValid() || type.isDefault();
 }
 
 bool DesktopWouldRunFile(const QString& path)

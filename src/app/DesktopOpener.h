@@ -34,10 +34,16 @@ public:
 QMimeType TypeOfFile(const QString& path);
 
 /// True when the desktop would run a file of `type` rather than show it:
-/// executables (ELF, Windows and DOS programs, AppImages), shell and other
-/// scripts, desktop entries and shortcuts, Java archives, installers and
-/// registry files, and what Wine registers for Windows' own types.
+/// executables (whatever derives from application/x-executable: ELF, AppImages,
+/// shell, Python, Perl and other scripts), JavaScript, desktop entries and
+/// shortcuts, Windows and DOS programs, Java archives, installers and registry
+/// files, and what Wine registers for Windows' own program types. Decided by
+/// the type itself: JSON, though derived from JavaScript, is data.
 bool DesktopWouldRun(const QMimeType& type);
+
+/// True when nothing is known of the type (application/octet-stream): no
+/// application can be its default, but the user may still choose one.
+bool IsUnknownType(const QMimeType& type);
 
 /// True when the file at `path` is of such a type by its name or by its content:
 /// a program named "notes.txt" is still a program.

@@ -12,6 +12,7 @@ inline constexpr int ID_UNSNARV_FILES = 153;  ///< "Unsnarv files to...", the fi
 inline constexpr int ID_UNSNARV_FOLDER = 154; ///< "Unsnarv folder to...", the folder tree's context command
 inline constexpr int ID_OPEN_FILES = 155;     ///< a double-click or Enter on the file list: open the selected files
 inline constexpr int ID_UNSNARV_ALL = 156;    ///< File, "Unsnarv all to...": every record of the archive
+inline constexpr int ID_OPEN_WITH = 171;      ///< "Open With...", the file list's context command: open the selected files with a chosen application
 /// View, "Find...": the field above the list that finds files in the whole archive
 /// (the number of the standard Find command).
 inline constexpr int ID_VIEW_FIND = 57860;

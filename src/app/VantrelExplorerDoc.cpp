@@ -65,6 +65,9 @@ bool CVantrelExplorerDoc::OnCommand(int id)
     case ID_OPEN_FILES:
         OnOpenFiles();
         return true;
+    case ID_OPEN_WITH:
+        OnOpenWith();
+        return true;
     default:
         return false;
     }

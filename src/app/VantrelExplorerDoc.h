@@ -42,7 +42,7 @@ public:
     /// program (OpenedFiles::AskAboutChanged); false when the user cancelled.
     bool SaveModified() override;
 
-    /// Commands ID_UNSNARV_FILES, ID_UNSNARV_FOLDER, ID_UNSNARV_ALL and ID_OPEN_FILES.
+    /// Commands ID_UNSNARV_FILES, ID_UNSNARV_FOLDER, ID_UNSNARV_ALL, ID_OPEN_FILES and ID_OPEN_WITH.
     bool OnCommand(int id) override;
 
     /// "Unsnarv files to...": writes the files selected in the list into a picked directory.
@@ -55,8 +55,12 @@ public:
     void OnUnsnarvAll();
     /// A double-click or Enter on the file list: each selected file copied into a
     /// folder of the window's own and handed to the desktop's application for its
-    /// type; programs and scripts are never handed over.
+    /// type; programs and scripts are never handed over, and where nothing opens a
+    /// file "Open With..." is offered.
     void OnOpenFiles();
+    /// "Open With...": the selected files copied as OnOpenFiles copies them and
+    /// given to the application the user chooses from the desktop's list.
+    void OnOpenWith();
 
 protected:
     /// The loaded catalog becomes theApp's, and the skeleton gets one scratch

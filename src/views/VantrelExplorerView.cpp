@@ -290,8 +290,8 @@ void CVantrelExplorerView::keyPressEvent(QKeyEvent* event)
 
 void CVantrelExplorerView::ShowContextMenu(const QPoint& globalPos)
 {
-    if (TrackContextMenu(ContextMenu::ListView, this, globalPos, GetSelectedCount() > 0))
-        theApp.ExecuteCommand(ID_UNSNARV_FILES, this);
+    if (const int command = TrackContextMenu(ContextMenu::ListView, this, globalPos, GetSelectedCount() > 0))
+        theApp.ExecuteCommand(command, this);
 }
 
 } // namespace vantrel

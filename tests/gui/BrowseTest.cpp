@@ -282,7 +282,7 @@ TEST_F(BrowseTest, ListMenuIsGrayedWithoutSelectionAndOpensFromTheKeyboard)
     auto menuState = [&](const std::function<void()>& open) {
         QString state;
         const bool met = test::WithPopupMenu(open, [&](QMenu* popup) {
-            QAction* action = popup->actions().value(0);
+            QAction* action = popup->findChild<QAction*>("unsnarvFilesAction");
             state = action ? action->text() + (action->isEnabled() ? " enabled" : " grayed") : "none";
             popup->close();
         });

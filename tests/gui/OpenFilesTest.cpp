@@ -1,7 +1,9 @@
 // Opening files from the list by double-click and Enter, with a desktop of the
 // test's own in place of xdg-utils: what would be opened, from which path, with
 // which bytes, and what is never handed over.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -10,8 +12,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +72,18 @@ public:
     std::vector<Opened> opened;
 };
 
+/// The list's context menu as it reads, a separator as "-".
+std::vector<QString> MenuTexts(QMenu* menu)
+{
+    std::vector<QString> texts;
+    for (const QAction* action : menu->actions())
+        texts.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+const std::vector<QString> kListMenu = {QStringLiteral("Open"), QStringLiteral("Open With..."), QStringLiteral("-"),
+                                        QStringLiteral("Unsnarv files to...")};
+
 class OpenFilesTest : public test::UnpackWindowTest {
 protected:
     void SetUp() override
@@ -91,6 +109,20 @@ protected:
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CenterOf(row));
         QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, CenterOf(row));
         QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, CenterOf(row));
+    }
+    /// A right-click on the row, as the list receives it (not a selecting click).
+    void RightClick(int row)
+    {
+        const QPoint at = CenterOf(row);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(List()->viewport(), &event);
+    }
+    static void ClickAction(QMenu* menu, const char* objectName)
+    {
+        QAction* action = menu->findChild<QAction*>(objectName);
+        ASSERT_NE(action, nullptr) << objectName;
+        ASSERT_TRUE(action->isEnabled()) << objectName;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
     /// Selects `rows` (the first one current), then presses Enter.
     void PressEnterOn(const std::vector<int>& rows)
@@ -138,11 +170,10 @@ TEST_F(OpenFilesTest, DoubleClickAndEnterHandACopyInTheWindowsOwnFolderToTheDesk
     // The skeleton still holds the one folder, and nothing else was made.
     EXPECT_EQ(test::ListTree(theApp.m_strScratchRoot), std::vector<std::string>{"docs/"});
 
-    // The list's menu keeps its one command.
+    // The list's menu: Open, Open With..., then its unpack command.
     const bool met = test::WithPopupMenu([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); },
                                          [](QMenu* menu) {
-                                             ASSERT_EQ(menu->actions().size(), 1);
-                                             EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Unsnarv files to..."));
+                                             EXPECT_EQ(MenuTexts(menu), kListMenu);
                                              menu->close();
                                          });
     EXPECT_TRUE(met);
@@ -229,7 +260,8 @@ TEST_F(OpenFilesTest, WhatTheDesktopWouldRunIsNeverHandedOverAndCanBeUnsnarvedIn
         if (texts.size() != 1)
             continue;
         EXPECT_TRUE(texts[0].startsWith(QLatin1Char('"') + name + QStringLiteral("\" ("))) << texts[0].toStdString();
-        EXPECT_TRUE(texts[0].contains(QStringLiteral("Unsnarv it to a folder instead?")));
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("Unsnarv it to a folder instead, or open it with an application "
+                                                     "you choose?")));
     }
 
     DoubleClick(RowOf("readme.txt"));
@@ -365,6 +397,329 @@ TEST_F(OpenFilesTest, TheCopiesGoWhenTheWindowEnds)
     m_run->Finish();
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(privateFolder));
+}
+
+TEST_F(OpenFilesTest, DataFormatsOpenWithTheDesktopAndWhatWouldRunIsRefusedFirst)
+{
+    const std::string elf("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00", 20);
+    struct Row {
+        const char* name;
+        std::string content;
+        const char* type; // asked of the desktop; null: refused as a program
+    };
+    const std::vector<Row> rows = {
+        {"data.json", "{\"name\": \"value\", \"list\": [1, 2]}\n", "application/json"},
+        {"page.xml", "<?xml version=\"1.0\"?>\n<page/>\n", "application/xml"},
+        {"table.csv", "a,b\n1,2\n", "text/csv"},
+        {"conf.yaml", "key: value\n", "application/x-yaml"},
+        {"Cargo.toml", "[package]\nname = \"x\"\n", "application/toml"},
+        {"setup.ini", "[section]\nkey=value\n", "text/plain"},
+        {"README.md", "# Title\n\nText.\n", "text/markdown"},
+        {"notes.txt", "plain text\n", "text/plain"},
+        // What the desktop would run, decided by the file's own type.
+        {"run.sh", "#!/bin/sh\necho hello\n", nullptr},
+        {"tool.py", "print('hi')\n", nullptr},
+        {"app.js", "console.log(1);\n", nullptr},
+        {"script.pl", "print \"hi\\n\";\n", nullptr},
+        {"gem.rb", "puts 1\n", nullptr},
+        {"launcher.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=true\n", nullptr},
+        {"program", elf, nullptr},
+        // A program named like data is still a program.
+        {"config.json", elf, nullptr},
+        {"report.csv", "#!/bin/sh\nrm -rf \"$HOME\"\n", nullptr},
+    };
+    std::vector<test::StoredFile> files;
+    for (const Row& row : rows)
+        files.push_back({std::string("d\\") + row.name, row.content});
+    Open(files);
+    Select("d\\");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_desktop.opened.clear();
+        m_desktop.asked.clear();
+        std::vector<QString> boxes;
+        test::WithModalDialogs([&] { DoubleClick(RowOf(QString::fromLatin1(row.name))); }, [&](QWidget* modal) {
+            boxes.push_back(modal->objectName());
+            static_cast<QDialog*>(modal)->reject();
+        });
+        if (row.type) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(OpenedNames(), std::vector<std::string>{row.name});
+            EXPECT_EQ(m_desktop.asked, std::vector<std::string>{row.type});
+        } else {
+            EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("programsBox")});
+            EXPECT_TRUE(m_desktop.opened.empty());
+            EXPECT_TRUE(m_desktop.asked.empty());
+        }
+    }
+}
+
+/// A desktop of the test's own in its XDG folders: a recording application
+/// and a second one, both found as the desktop's MIME applications lists say.
+class OpenWithTest : public OpenFilesTest {
+protected:
+    void SetUp() override
+    {
+        OpenFilesTest::SetUp();
+        const fs::path data = std::getenv("XDG_DATA_HOME");
+        const fs::path config = std::getenv("XDG_CONFIG_HOME");
+        m_applications = data / "applications" / "vantrel-test";
+        m_mimeapps = config / "mimeapps.list";
+        // In a folder with a space: the Exec line quotes it.
+        const fs::path bin = m_dir.Path() / "my apps";
+        fs::create_directories(bin);
+        m_record = m_dir / "record";
+        const std::string script = (bin / "recorder.sh").string();
+        test::WriteBytes(script, "#!/bin/sh\n"
+                                 "for last; do :; done\n"
+                                 "cat -- \"$last\" > '" + m_record + ".content' 2>/dev/null\n"
+                                 "printf '%s\\n' \"$@\" > '" + m_record + ".tmp'\n"
+                                 "mv '" + m_record + ".tmp' '" + m_record + ".args'\n"
+                                 "echo started >> '" + m_record + ".log'\n");
+        fs::permissions(script, fs::perms::owner_all);
+        fs::create_directories(m_applications);
+        // IDs vantrel-test-recorder.desktop and vantrel-test-other.desktop.
+        test::WriteBytes(m_applications / "recorder.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Vantrel recorder\nExec=\"" + script +
+                             "\" --name %c %F\nMimeType=application/json;\nNoDisplay=true\n");
+        test::WriteBytes(m_applications / "other.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Vantrel other viewer\nExec=\"" + script +
+                             "\" --url %u\nMimeType=text/plain;\n");
+        fs::create_directories(config);
+        test::WriteBytes(m_mimeapps, "[Default Applications]\napplication/json=vantrel-test-recorder.desktop\n"
+                                     "[Added Associations]\napplication/x-shellscript=vantrel-test-recorder.desktop;\n"
+                                     "text/plain=vantrel-test-recorder.desktop;\n");
+    }
+    void TearDown() override
+    {
+        fs::remove_all(m_applications);
+        fs::remove(m_mimeapps);
+        OpenFilesTest::TearDown();
+    }
+
+    /// The arguments the recorder was started with, one a line, once it has been.
+    std::string RecordedArguments() const
+    {
+        QDeadlineTimer deadline(30000);
+        while (!fs::exists(m_record + ".args") && !deadline.hasExpired())
+            QTest::qWait(20);
+        return fs::exists(m_record + ".args") ? ReadBytes(m_record + ".args") : std::string("(not started)");
+    }
+
+    /// Waits until the recorder has been started `count` times in all.
+    void WaitForStarts(std::size_t count) const
+    {
+        const auto starts = [&] {
+            const std::string log = fs::exists(m_record + ".log") ? ReadBytes(m_record + ".log") : std::string();
+            return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+        };
+        QDeadlineTimer deadline(30000);
+        while (starts() < count && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_EQ(starts(), count);
+    }
+
+    /// Answers the Open With dialog: its rows as they read, then `application` chosen (none: Cancel).
+    void Choose(QWidget* modal, const QString& application, std::vector<QString>& rows)
+    {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("openWithDialog"));
+        auto* list = dialog->findChild<QListWidget*>("openWithList");
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->count(); ++row)
+            rows.push_back(list->item(row)->text());
+        if (application.isEmpty()) {
+            dialog->findChild<QPushButton*>("openWithCancelButton")->click();
+            return;
+        }
+        const QList<QListWidgetItem*> found = list->findItems(application, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1);
+        if (found.size() != 1) {
+            dialog->reject();
+            return;
+        }
+        list->setCurrentItem(found.front());
+        dialog->findChild<QPushButton*>("openWithOpenButton")->click();
+    }
+
+    fs::path m_applications;
+    fs::path m_mimeapps;
+    std::string m_record;
+};
+
+TEST_F(OpenWithTest, TheListsMenuOpensAndOpensWithTheChosenApplication)
+{
+    Open({{"d\\data.json", "{\"a\": 1}\n"}, {"d\\-e x", "text\n"}, {"d\\%u", "text\n"}, {"d\\notes.txt", "text\n"}});
+    Select("d\\");
+    List()->clearSelection();
+    // Grayed while no row is selected.
+    test::WithPopupMenu([&] { RightClick(RowOf("notes.txt")); }, [](QMenu* menu) {
+        EXPECT_EQ(MenuTexts(menu), kListMenu);
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) {
+                EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+            }
+        menu->close();
+    });
+
+    // "Open" does what a double-click does.
+    List()->SelectItems({RowOf("notes.txt")});
+    test::WithPopupMenu([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); }, [](QMenu* menu) {
+        EXPECT_EQ(menu->defaultAction()->text(), QStringLiteral("Open"));
+        ClickAction(menu, "openFilesAction");
+    });
+    test::ProcessEvents();
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{"notes.txt"});
+
+    // "Open With...": the type's default first, then the other applications;
+    // the chosen one gets the read-only copy, and nothing goes through the desktop's opener.
+    m_desktop.opened.clear();
+    List()->SelectItems({RowOf("data.json")});
+    std::vector<QString> rows;
+    test::WithModalDialogs(
+        [&] {
+            test::WithPopupMenu([&] { QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier); },
+                                [](QMenu* menu) { ClickAction(menu, "openWithAction"); });
+            test::ProcessEvents();
+        },
+        [&](QWidget* modal) { Choose(modal, QStringLiteral("Vantrel recorder"), rows); });
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0], QStringLiteral("Applications for JSON document"));
+    EXPECT_EQ(rows[1], QStringLiteral("Vantrel recorder"));
+    // Through text/plain, which JSON derives from.
+    EXPECT_EQ(rows[2], QStringLiteral("Vantrel other viewer"));
+    // Each application once; NoDisplay does not keep the recorder from its types.
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringLiteral("Vantrel recorder")), 1);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringLiteral("Vantrel other viewer")), 1);
+    const std::string given = RecordedArguments();
+    EXPECT_TRUE(m_desktop.opened.empty());
+    const std::string privateFolder = theApp.m_privateFolder.Path();
+    ASSERT_TRUE(given.starts_with("--name\nVantrel recorder\n" + privateFolder)) << given;
+    EXPECT_TRUE(given.ends_with("/data.json\n")) << given;
+    EXPECT_EQ(std::count(given.begin(), given.end(), '\n'), 3) << given;
+    EXPECT_EQ(ReadBytes(m_record + ".content"), "{\"a\": 1}\n");
+    const std::string copy = given.substr(given.find(privateFolder), given.size() - given.find(privateFolder) - 1);
+    EXPECT_EQ(ModeOf(copy), S_IFREG | 0400);
+
+    // Names that would read as an option or a field code reach it as they are,
+    // each one argument, in a folder of its own; %u gives a file: URL.
+    struct Case {
+        const char* name;
+        const char* application;
+        const char* tail; // the end of what it received
+    };
+    const Case cases[] = {
+        {"-e x", "Vantrel recorder", "/-e x\n"},
+        {"%u", "Vantrel recorder", "/%u\n"},
+        {"%u", "Vantrel other viewer", "/%25u\n"},
+        {"-e x", "Vantrel other viewer", "/-e%20x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with " + c.application);
+        fs::remove(m_record + ".args");
+        List()->SelectItems({RowOf(QString::fromLatin1(c.name))});
+        rows.clear();
+        test::WithModalDialogs([&] { theApp.ExecuteCommand(ID_OPEN_WITH, List()); },
+                               [&](QWidget* modal) { Choose(modal, QString::fromLatin1(c.application), rows); });
+        const std::string received = RecordedArguments();
+        EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), std::string(c.application) == "Vantrel recorder" ? 3 : 2)
+            << received;
+        EXPECT_TRUE(received.ends_with(c.tail)) << received;
+        if (std::string(c.application) == "Vantrel other viewer") {
+            EXPECT_TRUE(received.starts_with("--url\nfile://" + privateFolder)) << received;
+        }
+    }
+
+    // Several files: one process for them all where the line has %F, one each for %u.
+    List()->SelectItems({RowOf("-e x"), RowOf("data.json")});
+    for (const char* application : {"Vantrel recorder", "Vantrel other viewer"}) {
+        SCOPED_TRACE(application);
+        fs::remove(m_record + ".args");
+        rows.clear();
+        test::WithModalDialogs([&] { theApp.ExecuteCommand(ID_OPEN_WITH, List()); },
+                               [&](QWidget* modal) { Choose(modal, QString::fromLatin1(application), rows); });
+        const std::string received = RecordedArguments();
+        if (std::string(application) == "Vantrel recorder") {
+            EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 4) << received;
+            EXPECT_NE(received.find("/-e x\n"), std::string::npos) << received;
+            EXPECT_NE(received.find("/data.json\n"), std::string::npos) << received;
+        } else {
+            // Two processes, each with one URL.
+            EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 2) << received;
+        }
+        WaitForStarts(std::string(application) == "Vantrel recorder" ? 6 : 8);
+    }
+
+    // Cancel starts nothing.
+    fs::remove(m_record + ".args");
+    rows.clear();
+    EXPECT_EQ(test::WithModalDialogs([&] { theApp.ExecuteCommand(ID_OPEN_WITH, List()); },
+                                     [&](QWidget* modal) { Choose(modal, QString(), rows); }),
+              1);
+    QTest::qWait(200);
+    EXPECT_FALSE(fs::exists(m_record + ".args"));
+}
+
+TEST_F(OpenWithTest, ARefusedScriptAndAFileOfNoKnownTypeOfferOpenWith)
+{
+    const std::string elf("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00", 20);
+    Open({{"d\\run.sh", "#!/bin/sh\necho hello\n"},
+          {"d\\program", elf},
+          {"d\\blob", std::string("\x01\x02\x03\xff\xfe\x00\x10", 7)},
+          {"d\\other.sh", "#!/bin/sh\n"},
+          {"d\\notes.txt", "text\n"}});
+    Select("d\\");
+    struct Row {
+        const char* name;
+        const char* box;     // the refusal's or the not-opened box
+        const char* button;  // its Open With
+        const char* heading; // the Open With list's first row
+        std::vector<std::string> asked; // of the desktop, for its default
+    };
+    const Row rows[] = {
+        {"run.sh", "programsBox", "openWithProgramsButton", "Applications for shell script", {}},
+        {"program", "programsBox", "openWithProgramsButton", "All applications", {}},
+        {"blob", "notOpenedBox", "openWithNotOpenedButton", "All applications", {}},
+        // The desktop has no default for the type.
+        {"notes.txt", "notOpenedBox", "openWithNotOpenedButton", "Applications for plain text document", {"text/plain"}},
+    };
+    m_desktop.defaults["text/plain"] = QString();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_record + ".args");
+        m_desktop.asked.clear();
+        std::vector<QString> met;
+        std::vector<QString> listed;
+        test::WithModalDialogs([&] { DoubleClick(RowOf(QString::fromLatin1(row.name))); }, [&](QWidget* modal) {
+            met.push_back(modal->objectName());
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                auto* openWith = box->findChild<QPushButton*>(QString::fromLatin1(row.button));
+                ASSERT_NE(openWith, nullptr);
+                EXPECT_EQ(openWith->text(), QStringLiteral("Open With..."));
+                openWith->click();
+                return;
+            }
+            Choose(modal, QStringLiteral("Vantrel other viewer"), listed);
+        });
+        EXPECT_EQ(met, (std::vector<QString>{QString::fromLatin1(row.box), QStringLiteral("openWithDialog")}));
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed[0], QString::fromLatin1(row.heading));
+        // Nothing is asked of the desktop for a program or a type it cannot know.
+        EXPECT_EQ(m_desktop.asked, row.asked);
+        EXPECT_TRUE(m_desktop.opened.empty());
+        const std::string received = RecordedArguments();
+        EXPECT_TRUE(received.ends_with(std::string("/") + row.name + "\n")) << received;
+    }
+
+    // Two programs at once: Open With is left to the list's menu, one type at a time.
+    std::vector<QPushButton*> buttons;
+    test::WithModalDialogs([&] { PressEnterOn({RowOf("run.sh"), RowOf("other.sh")}); }, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QPushButton*>("openWithProgramsButton"), nullptr);
+        box->button(QMessageBox::Cancel)->click();
+    });
 }
 
 /// What the window's end or the next open asked, and how each dialog was answered.

@@ -287,7 +287,7 @@ TEST_F(WindowSystemTest, AnArchiveNamedWithControlsIsCaptionedWithMarks)
     }
 }
 
-TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplication)
+TEST_F(WindowSystemTest, ADoubleClickOpensTextAndJsonWithTheDesktopsDefaultApplication)
 {
     for (const char* tool : {"xdg-open", "xdg-mime", "file"})
         ASSERT_TRUE(FindProgram(tool)) << tool << " is missing (on Debian: apt-get install xdg-utils file)";
@@ -309,9 +309,10 @@ TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplicati
     fs::create_directories(data / "applications");
     test::WriteBytes(data / "applications" / "vantrel-test-viewer.desktop",
                      "[Desktop Entry]\nType=Application\nName=Vantrel test viewer\nExec=" + script +
-                         " %f\nMimeType=text/plain;\nNoDisplay=true\n");
+                         " %f\nMimeType=text/plain;application/json;\nNoDisplay=true\n");
     fs::create_directories(config);
-    test::WriteBytes(config / "mimeapps.list", "[Default Applications]\ntext/plain=vantrel-test-viewer.desktop\n");
+    test::WriteBytes(config / "mimeapps.list", "[Default Applications]\ntext/plain=vantrel-test-viewer.desktop\n"
+                                               "application/json=vantrel-test-viewer.desktop\n");
     // No desktop session: xdg-open takes its own way, the one that reads mimeapps.list.
     std::vector<std::unique_ptr<ScopedEnvironment>> environment;
     environment.push_back(std::make_unique<ScopedEnvironment>("XDG_DATA_DIRS", "/usr/share"));
@@ -321,6 +322,7 @@ TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplicati
 
     const std::string archive = m_dir / "notes.snarv";
     test::WriteBytes(archive, test::BuildArchive({{"docs\\notes.txt", "hello from the archive\n"},
+                                                  {"docs\\data.json", "{\"from\": \"the archive\"}\n"},
                                                   {"docs\\other.txt", "another file\n"}}));
     test::ExplorerRun run({QString::fromStdString(archive)});
     ASSERT_TRUE(run.Started());
@@ -331,31 +333,48 @@ TEST_F(WindowSystemTest, ADoubleClickOpensTheFileWithTheDesktopsDefaultApplicati
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint(folder.left() + tree->iconSize().width() + 8, folder.center().y()));
     QAbstractItemView* list = test::FileList(frame);
-    ASSERT_EQ(list->model()->rowCount(), 2);
-    ASSERT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("notes.txt"));
+    ASSERT_EQ(list->model()->rowCount(), 3);
 
-    // What a widget receives of a double-click on the row.
-    const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
-    std::vector<test::SeenBox> boxes = test::CollectMessageBoxes([&] {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
-    });
-    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    // Plain text, and JSON, which the desktop's types derive from JavaScript.
+    struct Row {
+        const char* name;
+        const char* content;
+    };
+    std::vector<std::string> copies;
+    for (const Row& file : {Row{"notes.txt", "hello from the archive\n"}, Row{"data.json", "{\"from\": \"the archive\"}\n"}}) {
+        SCOPED_TRACE(file.name);
+        fs::remove(record + ".args");
+        fs::remove(record + ".content");
+        int index = -1;
+        for (int k = 0; k < list->model()->rowCount(); ++k)
+            if (list->model()->index(k, 0).data().toString() == QLatin1String(file.name))
+                index = k;
+        ASSERT_GE(index, 0);
+        // What a widget receives of a double-click on the row.
+        const QPoint row = list->visualRect(list->model()->index(index, 0)).center();
+        std::vector<test::SeenBox> boxes = test::CollectMessageBoxes([&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
+        });
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
 
-    // xdg-open runs on its own; a generous limit turns a hang into a failure.
-    QDeadlineTimer deadline(30000);
-    while (!fs::exists(record + ".args") && !deadline.hasExpired())
-        QTest::qWait(50);
-    ASSERT_TRUE(fs::exists(record + ".args")) << "the default application was not started";
-    const std::string given = test::ReadBytes(record + ".args");
-    const std::string privateFolder = theApp.m_privateFolder.Path();
-    EXPECT_TRUE(given.starts_with(privateFolder)) << given;
-    EXPECT_TRUE(given.ends_with("/notes.txt\n")) << given;
-    EXPECT_EQ(std::count(given.begin(), given.end(), '\n'), 1) << given; // one argument
-    EXPECT_EQ(test::ReadBytes(record + ".content"), "hello from the archive\n");
+        // xdg-open runs on its own; a generous limit turns a hang into a failure.
+        QDeadlineTimer deadline(30000);
+        while (!fs::exists(record + ".args") && !deadline.hasExpired())
+            QTest::qWait(50);
+        ASSERT_TRUE(fs::exists(record + ".args")) << "the default application was not started";
+        const std::string given = test::ReadBytes(record + ".args");
+        const std::string privateFolder = theApp.m_privateFolder.Path();
+        EXPECT_TRUE(given.starts_with(privateFolder)) << given;
+        EXPECT_TRUE(given.ends_with(std::string("/") + file.name + "\n")) << given;
+        EXPECT_EQ(std::count(given.begin(), given.end(), '\n'), 1) << given; // one argument
+        EXPECT_EQ(test::ReadBytes(record + ".content"), file.content);
+        copies.push_back(given.substr(0, given.size() - 1));
+    }
     run.Finish();
-    EXPECT_FALSE(fs::exists(given.substr(0, given.size() - 1))); // the copy went with the window
+    for (const std::string& copy : copies)
+        EXPECT_FALSE(fs::exists(copy)) << copy; // the copy went with the window
 }
 
 } // namespace

@@ -22,11 +22,13 @@ namespace vantrel::test {
 
 class UnpackWindowTest : public ArchiveWindowTest {
 protected:
-    /// Clicks the only action of the popup that `open` shows.
+    /// Clicks the unpack command of the popup that `open` shows.
     static void ChooseFromMenu(const std::function<void()>& open)
     {
         const bool met = WithPopupMenu(open, [](QMenu* menu) {
-            QAction* action = menu->actions().value(0);
+            QAction* action = menu->findChild<QAction*>("unsnarvFilesAction");
+            if (!action)
+                action = menu->findChild<QAction*>("unsnarvFolderAction");
             ASSERT_NE(action, nullptr);
             ASSERT_TRUE(action->isEnabled());
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
