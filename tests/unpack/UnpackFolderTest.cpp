@@ -28,7 +28,7 @@ using test::TestDir;
 class Transcript : public UnpackObserver {
 public:
     std::size_t stopBefore = static_cast<std::size_t>(-1); ///< Continue says no at this entry (0-based)
-    bool goOn = false;                                     ///< GoOnAfter's answer
+    bool goOn = false;                                     ///< CouldNotWrite's answer: GoOn, or else Fail
     std::vector<std::string> lines;
 
     void Begin(std::size_t entries) override { lines.push_back("begin " + std::to_string(entries)); }
@@ -37,14 +37,14 @@ public:
     void FolderMade(const std::string& directory) override { lines.push_back("folder " + Below(directory)); }
     void Skipped(const SkippedEntry& skipped) override { lines.push_back("skip " + DescribeSkip(skipped)); }
     void EntryDone() override { lines.push_back("done"); }
-    bool GoOnAfter(const FileError& error, const std::string& entry) override
+    AfterFailure CouldNotWrite(const FileError& error, const std::string& entry) override
     {
         // The reason as the message ends with it: 'Could not create "...": Is a directory.'
         const std::string message = error.what();
         const std::size_t reason = message.rfind("\": ");
         lines.push_back("failed " + entry + ": " + Below(error.Path()) + ": " +
                         (reason == std::string::npos ? message : message.substr(reason + 3, message.size() - reason - 4)));
-        return goOn;
+        return goOn ? AfterFailure::GoOn : AfterFailure::Fail;
     }
     void End(const UnpackCounts& counts) override
     {
