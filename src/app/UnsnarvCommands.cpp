@@ -1,6 +1,7 @@
 // The unpack commands of the document: "Unsnarv files to..." from the file
 // list, "Unsnarv folder to..." from the folder tree and "Unsnarv all to..."
 // from the File menu.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,7 +87,11 @@ public:
         if (m_progress)
             m_progress->Step();
     }
-    void Skipped(const SkippedEntry& skipped) override { Note(DescribeSkip(skipped)); }
+    void Skipped(const SkippedEntry& skipped) override
+    {
+        Note(DescribeSkip(skipped));
+        ++m_skipped;
+    }
     ReplaceAnswer AskReplace(const ReplaceQuestion& question) override
     {
         if (m_replaceAll)
@@ -115,6 +120,7 @@ public:
     AfterFailure CouldNotWrite(const FileError& error, const std::string& entry) override
     {
         Note("\"" + entry + "\": " + error.what());
+        ++m_failuresTold;
         if (m_skipFailures)
             return AfterFailure::GoOn;
         switch (Ask([&] { return AskAfterFailure(MainWindow(), entry, error.what()); })) {
@@ -176,26 +182,29 @@ private:
     {
         if (m_named.size() < kSkipsNamed)
             m_named.push_back(line);
-        ++m_notWritten;
     }
     void ShowSkipped()
     {
         m_progress.reset();
+        // The files below a folder that could not be made are counted with
+        // it, though only the folder was told.
+        const std::size_t notWritten = m_skipped + std::max(m_failuresTold, m_counts.failed);
         // A program that is ending shows nothing more.
-        if (m_notWritten == 0 || QuitOnSignal::Requested())
+        if (notWritten == 0 || QuitOnSignal::Requested())
             return;
-        QString text = m_notWritten == 1 ? QStringLiteral("1 file was not unsnarved:")
-                                         : QStringLiteral("%1 files were not unsnarved:").arg(m_notWritten);
+        QString text = notWritten == 1 ? QStringLiteral("1 file was not unsnarved:")
+                                       : QStringLiteral("%1 files were not unsnarved:").arg(notWritten);
         for (const std::string& line : m_named)
             text += QLatin1Char('\n') + ShownText(line);
-        if (m_notWritten > m_named.size())
-            text += QStringLiteral("\nand %1 more.").arg(m_notWritten - m_named.size());
+        if (notWritten > m_named.size())
+            text += QStringLiteral("\nand %1 more.").arg(notWritten - m_named.size());
         ShowMessageBox(MainWindow(), QMessageBox::Warning, text);
     }
 
     std::optional<UnpackProgress> m_progress;
     std::vector<std::string> m_named;
-    std::size_t m_notWritten = 0; ///< entries left out and files that could not be written
+    std::size_t m_skipped = 0;      ///< entries left out
+    std::size_t m_failuresTold = 0; ///< files that could not be written, each told
     UnpackCounts m_counts;
     bool m_cancelled = false;
     bool m_stopped = false;

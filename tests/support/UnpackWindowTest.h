@@ -66,6 +66,8 @@ protected:
                 }
                 auto* button = box->findChild<QAbstractButton*>(QString::fromStdString(asked.clicked));
                 m_asked.push_back(asked);
+                if (m_onQuestion)
+                    m_onQuestion(asked);
                 if (!button) {
                     ADD_FAILURE() << "no button " << asked.clicked;
                     box->reject();
@@ -130,6 +132,7 @@ protected:
     std::vector<std::string> m_answers; ///< the buttons that answer the unpack's questions, in turn
     std::size_t m_answered = 0;
     std::vector<Asked> m_asked;
+    std::function<void(const Asked&)> m_onQuestion; ///< while each question shows, before it is answered
 };
 
 } // namespace vantrel::test
