@@ -7,6 +7,14 @@
 
 namespace vantrel {
 
+namespace {
+
+// An answer may be given without a question (Replace All); a name at which
+// something else keeps turning up must not keep the unpack there for ever.
+constexpr int kTurnedUpTries = 100;
+
+} // namespace
+
 UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
                      UnpackObserver& observer, Overwrite overwrite)
     : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer),
@@ -162,8 +170,14 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     // replaced as always; anything else at the name is asked about.
     const bool ask = m_overwrite == Overwrite::Ask && !earlier;
     Decision decision{m_overwrite == Overwrite::Ask && earlier ? Overwrite::Replace : m_overwrite, std::nullopt};
+    int tries = 0;
     CopyOutcome outcome;
-    for (bool again = true;;) {
+    for (bool again = true; ; ++tries) {
+        if (tries == kTurnedUpTries) {
+            // Something keeps turning up at the name, faster than the file is written.
+            DestinationFailed(FileError(FileError::CauseFromErrno(EEXIST), "create", destination, EEXIST), shownEntry);
+            return;
+        }
         if (ask) {
             std::optional<Decision> decided = Decide(entry, landing, range);
             if (!decided)

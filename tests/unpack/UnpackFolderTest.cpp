@@ -482,6 +482,29 @@ TEST_F(UnpackFolderTest, AskingAFileThatTurnsUpAtAFreeNameWhileBeingWrittenIsAsk
     EXPECT_EQ(test::ReadBytes(m_out + "/d/a (2).txt"), "new a");
 }
 
+// An answer given without a question (Replace All) meets a new file at the
+// name every time: the unpack gives up on that file, and goes on.
+TEST_F(UnpackFolderTest, AskingGivesUpOnANameWhereSomethingElseKeepsTurningUp)
+{
+    Load({{"d\\a.txt", "new a"}, {"d\\b.txt", "new b"}});
+    fs::create_directories(m_out + "/d");
+    test::WriteBytes(m_out + "/d/a.txt", "the user's");
+    Transcript transcript;
+    transcript.afterFailure = AfterFailure::GoOn;
+    transcript.answers.assign(1000, ReplaceAnswer::Replace);
+    int planted = 0;
+    transcript.onAsk = [&](const ReplaceQuestion& q) {
+        test::WriteBytes(q.destination + ".other", "another " + std::to_string(++planted));
+        fs::rename(q.destination + ".other", q.destination);
+    };
+    const UnpackCounts counts = Unpack("d\\", transcript, Overwrite::Ask);
+    EXPECT_EQ(transcript.questions.size(), 100u);
+    EXPECT_EQ(counts.failed, 1u);
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), "another 100");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/b.txt"), "new b");
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a.txt", "d/b.txt"}));
+}
+
 TEST_F(UnpackFolderTest, AFileThatCannotBeWrittenCanStopTheUnpackWithoutAnError)
 {
     Load({{"d\\1", "1"}, {"d\\2", "2"}, {"d\\3", "3"}});
