@@ -17,9 +17,10 @@ using Clock = std::chrono::steady_clock;
 // alive and to answer Cancel at once, seldom enough to cost nothing.
 constexpr std::chrono::milliseconds kShowEvery{200};
 
-// The time left is guessed from the rate so far, which the first second tells
-// too little about.
-constexpr std::chrono::seconds kGuessAfter{1};
+// The time left is guessed from the rate so far, which the first moments tell
+// too little about. The window may show as soon as its own guess of the whole
+// passes a second, at the first showing of the count, so the guess is there by then.
+constexpr std::chrono::milliseconds kGuessAfter = kShowEvery;
 
 /// A width at which a window manager's title bar shows all of `window`'s title:
 /// the caption in a bold face, a little wider than ours, beside a few buttons.

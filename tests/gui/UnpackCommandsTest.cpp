@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -452,6 +453,16 @@ TEST_F(UnpackCommandsTest, CancelInTheProgressWindowStopsAfterTheFileBeingWritte
             },
             [&](QWidget* modal) {
                 if (modal->objectName() == QLatin1String("unpackProgress")) {
+                    // The file being written, the files and bytes done of all, the time left.
+                    const QString said = modal->findChild<QLabel*>("unpackProgressText")->text();
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Unsnarving files...\n"
+                                                                  "d\\\\f\\d{6}\\.bin\n"
+                                                                  "\\d+ of %1 files, [0-9.]+ ([kKM]B|bytes?) of [0-9.]+ [kKM]B\n"
+                                                                  "About \\d+ (second|minute)s? left$")
+                                                       .arg(files))
+                                    .match(said)
+                                    .hasMatch())
+                        << said.toStdString();
                     auto* cancel = modal->findChild<QPushButton*>();
                     ASSERT_NE(cancel, nullptr);
                     EXPECT_EQ(cancel->text(), "Cancel");
