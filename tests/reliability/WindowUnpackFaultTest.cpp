@@ -172,10 +172,23 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
             fs::remove_all(out, ignored);
             removedWhileRunning = !done;
         });
+        // A file below the target that can no longer be written is asked
+        // about; Stop ends the command there, as the error did before.
+        m_answers = {"stopButton"};
+        m_answered = 0;
+        m_asked.clear();
         const std::vector<SeenBox> boxes = UnsnarvFolder("top\\", out);
         done = true;
         remover.join();
         ASSERT_LE(boxes.size(), 1u);
+        ASSERT_LE(m_asked.size(), 1u);
+        if (!m_asked.empty()) {
+            EXPECT_EQ(m_asked[0].box, "writeFailedPrompt");
+            EXPECT_TRUE(m_asked[0].details.contains(QString::fromStdString(out + "/top/")))
+                << m_asked[0].details.toStdString();
+            // The box at the end gives the reason again.
+            ASSERT_EQ(boxes.size(), 1u);
+        }
         if (boxes.empty()) {
             // Unless the removal went on past the unpack's end and took its last files.
             const std::string last = "top/sub9/f2999";
@@ -183,7 +196,7 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
                 EXPECT_EQ(test::ReadBytes(out + "/" + last), all.at(last));
             }
         } else {
-            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(boxes[0].icon, m_asked.empty() ? QMessageBox::Critical : QMessageBox::Warning);
             EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(out + "/top/"))) << boxes[0].text.toStdString();
         }
         for (const auto& [path, content] : ReadTree(out)) {
