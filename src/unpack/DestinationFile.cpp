@@ -440,8 +440,9 @@ std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const s
     // Under -n a taken name costs no copy. Otherwise the name is looked at
     // only when it turns out to be taken as the file gets it (Name()), which
     // costs the common case, a free name, nothing: the archive or a directory
-    // there are rare enough to be found after the copy.
-    if (overwrite == Overwrite::Never || overwrite == Overwrite::Ask) {
+    // there are rare enough to be found after the copy. An unpack that asks
+    // has just looked, before it asked.
+    if (overwrite == Overwrite::Never) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return LeftStanding::WhatStands;
