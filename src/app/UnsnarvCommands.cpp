@@ -1,10 +1,13 @@
 // The unpack commands of the document: "Unsnarv files to..." from the file
 // list, "Unsnarv folder to..." from the folder tree and "Unsnarv all to..."
 // from the File menu.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "app/FileListView.h"
@@ -22,6 +25,7 @@
 #include "unpack/UnpackFolder.h"
 #include "unpackui/FolderDialog.h"
 #include "unpackui/UnpackProgress.h"
+#include "unpackui/UnpackPrompts.h"
 #include "unpackui/UnpackSummary.h"
 #include "unpackui/UnpackTarget.h"
 
@@ -58,15 +62,26 @@ std::optional<std::string> ChooseTarget()
 
 /// The window's side of an unpack: the progress window with its Cancel, the
 /// end of the run when the program is asked to end (the file being written is
-/// finished first), and the entries left out, which one box lists at the end.
-/// What the unpack did comes with its End.
+/// finished first), the questions before a file is replaced and after one
+/// could not be written, and the entries left out and the files not written,
+/// which one box lists at the end. What the unpack did comes with its End.
 class WindowReport : public UnpackObserver {
 public:
     void Begin(std::size_t entries) override { m_progress.emplace(MainWindow(), static_cast<int>(entries)); }
+    void TotalBytes(std::uint64_t bytes) override
+    {
+        if (m_progress)
+            m_progress->SetTotalBytes(bytes);
+    }
     bool Continue() override
     {
         m_cancelled = m_cancelled || (m_progress && m_progress->Cancelled());
-        return !m_cancelled && !QuitOnSignal::Requested();
+        return !m_cancelled && !m_stopped && !QuitOnSignal::Requested();
+    }
+    void Writing(const std::string& entry, const std::string&, std::uint64_t bytes) override
+    {
+        if (m_progress)
+            m_progress->Writing(ShownText(entry), bytes);
     }
     void EntryDone() override
     {
@@ -75,15 +90,57 @@ public:
     }
     void Skipped(const SkippedEntry& skipped) override
     {
-        if (m_named.size() < kSkipsNamed)
-            m_named.push_back(DescribeSkip(skipped));
+        Note(DescribeSkip(skipped));
         ++m_skipped;
+    }
+    ReplaceAnswer AskReplace(const ReplaceQuestion& question) override
+    {
+        if (m_replaceAll)
+            return ReplaceAnswer::Replace;
+        if (m_skipAll)
+            return ReplaceAnswer::Skip;
+        switch (Ask([&] { return AskReplaceFile(MainWindow(), question); })) {
+        case ReplaceChoice::ReplaceAll:
+            m_replaceAll = true;
+            [[fallthrough]];
+        case ReplaceChoice::Replace:
+            return ReplaceAnswer::Replace;
+        case ReplaceChoice::SkipAll:
+            m_skipAll = true;
+            [[fallthrough]];
+        case ReplaceChoice::Skip:
+            return ReplaceAnswer::Skip;
+        case ReplaceChoice::KeepBoth:
+            return ReplaceAnswer::KeepBoth;
+        case ReplaceChoice::Cancel:
+            break;
+        }
+        m_cancelled = true;
+        return ReplaceAnswer::Cancel;
+    }
+    AfterFailure CouldNotWrite(const FileError& error, const std::string& entry) override
+    {
+        Note("\"" + entry + "\": " + error.what());
+        ++m_failuresTold;
+        if (m_skipFailures)
+            return AfterFailure::GoOn;
+        switch (Ask([&] { return AskAfterFailure(MainWindow(), entry, error.what()); })) {
+        case FailureChoice::SkipAll:
+            m_skipFailures = true;
+            [[fallthrough]];
+        case FailureChoice::Skip:
+            return AfterFailure::GoOn;
+        case FailureChoice::Stop:
+            break;
+        }
+        m_stopped = true;
+        return AfterFailure::Stop;
     }
 
     /// Runs the unpack `work` into `target`; then, also when it failed, one box
-    /// lists what it left out, before an error goes on to the framework's error
-    /// box. An unpack that ran to its end (or was cancelled) is summed up in the
-    /// status bar.
+    /// lists what it left out and what could not be written, before an error
+    /// goes on to the framework's error box. An unpack that ran to its end (or
+    /// was cancelled or stopped) is summed up in the status bar.
     template <typename Work>
     void Run(const std::string& target, Work&& work)
     {
@@ -94,32 +151,67 @@ public:
             throw;
         }
         ShowSkipped();
-        ShowUnpackSummary(theApp.GetMainWnd(), static_cast<int>(m_counts.written), static_cast<int>(m_counts.entries),
-                          m_cancelled, target);
+        UnpackEnd end;
+        end.how = m_cancelled ? UnpackEnd::How::Cancelled : m_stopped ? UnpackEnd::How::Stopped : UnpackEnd::How::Done;
+        end.written = static_cast<int>(m_counts.written);
+        end.total = static_cast<int>(m_counts.entries);
+        end.failed = static_cast<int>(m_counts.failed);
+        end.kept = static_cast<int>(m_counts.existing);
+        ShowUnpackSummary(theApp.GetMainWnd(), end, target);
     }
     void End(const UnpackCounts& counts) override { m_counts = counts; }
 
 private:
+    /// A question, while the progress window shows where the unpack stands and
+    /// its clock, which guesses the time left, waits for the answer.
+    template <typename Question>
+    auto Ask(Question&& question) -> decltype(question())
+    {
+        if (m_progress) {
+            m_progress->ShowNow();
+            m_progress->Pause();
+        }
+        // The arrow, for the buttons; the wait cursor again for the work.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        auto answer = question();
+        QApplication::restoreOverrideCursor();
+        if (m_progress)
+            m_progress->Resume();
+        return answer;
+    }
+    void Note(const std::string& line)
+    {
+        if (m_named.size() < kSkipsNamed)
+            m_named.push_back(line);
+    }
     void ShowSkipped()
     {
         m_progress.reset();
+        // The files below a folder that could not be made are counted with
+        // it, though only the folder was told.
+        const std::size_t notWritten = m_skipped + std::max(m_failuresTold, m_counts.failed);
         // A program that is ending shows nothing more.
-        if (m_skipped == 0 || QuitOnSignal::Requested())
+        if (notWritten == 0 || QuitOnSignal::Requested())
             return;
-        QString text = m_skipped == 1 ? QStringLiteral("1 file was not unsnarved:")
-                                      : QStringLiteral("%1 files were not unsnarved:").arg(m_skipped);
+        QString text = notWritten == 1 ? QStringLiteral("1 file was not unsnarved:")
+                                       : QStringLiteral("%1 files were not unsnarved:").arg(notWritten);
         for (const std::string& line : m_named)
             text += QLatin1Char('\n') + ShownText(line);
-        if (m_skipped > m_named.size())
-            text += QStringLiteral("\nand %1 more.").arg(m_skipped - m_named.size());
+        if (notWritten > m_named.size())
+            text += QStringLiteral("\nand %1 more.").arg(notWritten - m_named.size());
         ShowMessageBox(MainWindow(), QMessageBox::Warning, text);
     }
 
     std::optional<UnpackProgress> m_progress;
     std::vector<std::string> m_named;
-    std::size_t m_skipped = 0;
+    std::size_t m_skipped = 0;      ///< entries left out
+    std::size_t m_failuresTold = 0; ///< files that could not be written, each told
     UnpackCounts m_counts;
     bool m_cancelled = false;
+    bool m_stopped = false;
+    bool m_replaceAll = false;
+    bool m_skipAll = false;
+    bool m_skipFailures = false;
 };
 
 /// A folder with its subfolders (`folder`), or everything (none), below the
@@ -133,7 +225,8 @@ void UnsnarvFolderTo(const Document& document, const std::optional<std::string>&
     WaitCursor wait;
     WindowReport report;
     report.Run(*target, [&] {
-        UnpackFolder(ArchivePathOf(document), theApp.m_catalog, folder, *target, theApp.m_catalog.m_codePage, report);
+        UnpackFolder(ArchivePathOf(document), theApp.m_catalog, folder, *target, theApp.m_catalog.m_codePage, report,
+                     Overwrite::Ask);
     });
 }
 
@@ -158,7 +251,7 @@ void CVantrelExplorerDoc::OnUnsnarvFiles()
     WindowReport report;
     report.Run(*target, [&] {
         UnpackFiles({ArchivePathOf(*this), theApp.m_catalog.m_archiveIdentity}, files, *target, theApp.m_catalog.m_codePage,
-                    report);
+                    report, Overwrite::Ask);
     });
 }
 

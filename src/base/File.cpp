@@ -19,14 +19,14 @@ namespace {
     throw FileError(FileError::CauseFromErrno(sysErrno), operation, path, sysErrno);
 }
 
-FileIdentity IdentityFrom(const struct stat& st)
+} // namespace
+
+FileIdentity IdentityOfStat(const struct stat& st)
 {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                         static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
                         static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
-
-} // namespace
 
 File File::OpenRegular(const std::string& path, const std::string& shownPath)
 {
@@ -43,7 +43,7 @@ File File::OpenRegular(const std::string& path, const std::string& shownPath)
         Fail("open", shownPath, EISDIR);
     if (!S_ISREG(st.st_mode))
         throw FileError(FileError::Cause::NotRegularFile, "open", shownPath, 0);
-    file.m_identityAtOpen = IdentityFrom(st);
+    file.m_identityAtOpen = IdentityOfStat(st);
     return file;
 }
 
@@ -212,7 +212,7 @@ FileIdentity File::Identity() const
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         Fail("read the state of", m_path, errno);
-    return IdentityFrom(st);
+    return IdentityOfStat(st);
 }
 
 std::optional<FileIdentity> File::IdentityOf(const std::string& path)
@@ -220,7 +220,7 @@ std::optional<FileIdentity> File::IdentityOf(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
-    return IdentityFrom(st);
+    return IdentityOfStat(st);
 }
 
 void File::Close()

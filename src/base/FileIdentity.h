@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct stat;
+
 namespace vantrel {
 
 /// Which file, and in which state: what a loaded catalog's positions belong to.
@@ -17,5 +19,8 @@ struct FileIdentity {
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+/// The identity that a stat call gave.
+FileIdentity IdentityOfStat(const struct stat& st);
 
 } // namespace vantrel

@@ -92,7 +92,7 @@ public:
             shown.destination = Shown(shown.destination);
         m_console.Complain("skipped " + DescribeSkip(shown));
     }
-    bool GoOnAfter(const FileError& error, const std::string&) override
+    AfterFailure CouldNotWrite(const FileError& error, const std::string&) override
     {
         // The message names the destination as the program gave it; it is
         // spelt as the lines of the files written spell it.
@@ -101,7 +101,7 @@ public:
         if (const std::size_t at = message.find(given); at != std::string::npos)
             message.replace(at, given.size(), "\"" + Shown(error.Path()) + "\"");
         m_console.Complain(message);
-        return true;
+        return AfterFailure::GoOn;
     }
 
 private:

@@ -29,6 +29,10 @@ constexpr int kNumberedNames = 9999;
 // Hidden, and long enough with its random part that no file of the user's is
 // taken for one of ours by accident.
 constexpr std::string_view kHiddenPrefix = ".vantrel-unfinished-";
+// Where a replaced file lies for the moment between being exchanged with the
+// new one and being removed: a name of another kind, so that no unpack ever
+// clears it as unfinished, and a file of the user's never goes without a name.
+constexpr std::string_view kReplacedPrefix = ".vantrel-replaced-";
 constexpr std::string_view kHiddenAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
 constexpr std::size_t kHiddenRandom = 16;
 
@@ -59,7 +63,7 @@ bool IsTheArchive(const struct stat& st, const FileIdentity& archive)
            static_cast<std::uint64_t>(st.st_ino) == archive.inode;
 }
 
-std::string HiddenName()
+std::string HiddenName(std::string_view prefix = kHiddenPrefix)
 {
     std::array<unsigned char, kHiddenRandom> random {};
     if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
@@ -71,7 +75,7 @@ std::string HiddenName()
             c = static_cast<unsigned char>(x >> 56);
         }
     }
-    std::string name(kHiddenPrefix);
+    std::string name(prefix);
     for (const unsigned char c : random)
         name.push_back(kHiddenAlphabet[c % kHiddenAlphabet.size()]);
     return name;
@@ -246,7 +250,7 @@ PendingFile::PendingFile(File file, int dirFd, std::string name, const FileIdent
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : m_file(std::move(other.m_file)), m_dirFd(other.m_dirFd), m_name(std::move(other.m_name)),
       m_shown(std::move(other.m_shown)), m_archive(other.m_archive), m_overwrite(other.m_overwrite),
-      m_names(other.m_names), m_unnamedRoute(other.m_unnamedRoute), m_hidden(std::move(other.m_hidden)),
+      m_names(other.m_names), m_replacing(other.m_replacing), m_unnamedRoute(other.m_unnamedRoute), m_hidden(std::move(other.m_hidden)),
       m_done(std::exchange(other.m_done, true))
 {
 }
@@ -310,6 +314,71 @@ std::variant<std::string, LeftStanding> PendingFile::NameReplacing()
     return m_shown;
 }
 
+std::variant<std::string, LeftStanding> PendingFile::NameInPlaceOf(const FileIdentity& replacing)
+{
+    struct stat st {};
+    if (::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            Fail("replace", m_shown, errno);
+        // Gone since it was asked about: the name is free, and nothing is replaced.
+        if (NameWhereFree(m_name))
+            return m_shown;
+        Discard();
+        return LeftStanding::Changed;
+    }
+    if (IsTheArchive(st, m_archive)) {
+        Discard();
+        return LeftStanding::TheArchive;
+    }
+    if (IdentityOfStat(st) != replacing) {
+        Discard();
+        return LeftStanding::Changed;
+    }
+    // The whole file moves to a name that no unpack clears, and is exchanged
+    // with what stands at the name in one step: only then is it seen which
+    // file it took the place of, with no moment in which the name is free.
+    const std::string folder = FolderOf(m_name);
+    std::string slot;
+    for (int attempt = 0; attempt < kHiddenAttempts && slot.empty(); ++attempt) {
+        std::string name = folder + HiddenName(kReplacedPrefix);
+        const bool moved = m_unnamedRoute ? LinkUnnamed(*m_unnamedRoute, m_file.Descriptor(), m_dirFd, name, m_shown)
+                                          : RenameWhereFree(m_dirFd, m_hidden, name, m_shown);
+        if (moved)
+            slot = std::move(name);
+    }
+    if (slot.empty())
+        Fail("replace", m_shown, EEXIST);
+    m_unnamedRoute.reset();
+    m_hidden = slot;
+    if (::renameat2(m_dirFd, slot.c_str(), m_dirFd, m_name.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT) {
+            if (NameWhereFree(m_name))
+                return m_shown;
+            Discard();
+            return LeftStanding::Changed;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            Fail("replace", m_shown, errno);
+        // A file system that cannot exchange: it was looked at just before,
+        // and the rename replaces it in one step.
+        if (::renameat(m_dirFd, slot.c_str(), m_dirFd, m_name.c_str()) != 0)
+            Fail("replace", m_shown, errno);
+        m_hidden.clear();
+        return m_shown;
+    }
+    struct stat taken {};
+    if (::fstatat(m_dirFd, slot.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 || IdentityOfStat(taken) != replacing) {
+        // Something else came in the moment between: it goes back to its name.
+        if (::renameat2(m_dirFd, slot.c_str(), m_dirFd, m_name.c_str(), RENAME_EXCHANGE) != 0)
+            Fail("replace", m_shown, errno);
+        Discard();
+        return LeftStanding::Changed;
+    }
+    ::unlinkat(m_dirFd, slot.c_str(), 0);
+    m_hidden.clear();
+    return m_shown;
+}
+
 std::variant<std::string, LeftStanding> PendingFile::Name()
 {
     std::variant<std::string, LeftStanding> named = LeftStanding::WhatStands;
@@ -320,12 +389,13 @@ std::variant<std::string, LeftStanding> PendingFile::Name()
             given = m_name;
             named = m_shown;
         } else {
-            named = NameReplacing();
+            named = m_replacing ? NameInPlaceOf(*m_replacing) : NameReplacing();
             if (std::holds_alternative<std::string>(named))
                 given = m_name;
         }
         break;
     case Overwrite::Never:
+    case Overwrite::Ask:
         if (NameWhereFree(m_name)) {
             given = m_name;
             named = m_shown;
@@ -365,12 +435,13 @@ std::variant<std::string, LeftStanding> PendingFile::Name()
 std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const std::string& name,
                                                               const std::string& shownPath,
                                                               const FileIdentity& archive, Overwrite overwrite,
-                                                              DestinationNames* names)
+                                                              DestinationNames* names, const FileIdentity* replacing)
 {
     // Under -n a taken name costs no copy. Otherwise the name is looked at
     // only when it turns out to be taken as the file gets it (Name()), which
     // costs the common case, a free name, nothing: the archive or a directory
-    // there are rare enough to be found after the copy.
+    // there are rare enough to be found after the copy. An unpack that asks
+    // has just looked, before it asked.
     if (overwrite == Overwrite::Never) {
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
@@ -386,6 +457,8 @@ std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const s
         if (route != NamingRoute::HiddenName) {
             PendingFile pending(std::move(*unnamed), dirFd, name, archive, overwrite, names);
             pending.m_unnamedRoute = route;
+            if (replacing)
+                pending.m_replacing = *replacing;
             return pending;
         }
     }
@@ -396,6 +469,8 @@ std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const s
             LockWhileWritten(file->Descriptor());
             PendingFile pending(std::move(*file), dirFd, name, archive, overwrite, names);
             pending.m_hidden = std::move(hidden);
+            if (replacing)
+                pending.m_replacing = *replacing;
             return pending;
         }
     }

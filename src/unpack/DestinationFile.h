@@ -17,6 +17,9 @@ enum class Overwrite {
     Replace,  ///< remove it and write the file there (as the window always does)
     Never,    ///< leave it as it stands and write nothing
     KeepBoth, ///< leave it, and write the file beside it as "name (2).ext", "name (3).ext", ...
+    /// ask the unpack's observer about each file that stands there (the window);
+    /// a file is then written as under Never, or as the answer says
+    Ask,
 };
 
 /// What CreateDestinationFile, or the naming of a written file, left at the
@@ -24,6 +27,7 @@ enum class Overwrite {
 enum class LeftStanding {
     TheArchive,  ///< the archive being read stands there
     WhatStands,  ///< Overwrite::Never: whatever stands there
+    Changed,     ///< replacing one file: something else stands there now
 };
 
 /// `path` with " (n)" before the extension of its last piece ("d/a.txt", 2 gives
@@ -95,19 +99,23 @@ public:
     /// with: over what stands there now (Replace: in one rename, so the name
     /// holds the old file or the new one, never a part), or only where nothing
     /// stands (Never, KeepBoth: never over something that appeared while the
-    /// file was written; KeepBoth then takes the next number). Returns the
+    /// file was written; KeepBoth then takes the next number). Replacing one
+    /// file (CreateDestinationFile's `replacing`), that file alone is replaced,
+    /// and only while it is what stands there; anything else is left as
+    /// LeftStanding::Changed. Returns the
     /// shown path it got, or what it left standing; then the file is discarded.
     std::variant<std::string, LeftStanding> Name();
 
 private:
     friend std::variant<PendingFile, LeftStanding> CreateDestinationFile(int, const std::string&, const std::string&,
                                                                          const FileIdentity&, Overwrite,
-                                                                         DestinationNames*);
+                                                                         DestinationNames*, const FileIdentity*);
     PendingFile(File file, int dirFd, std::string name, const FileIdentity& archive, Overwrite overwrite,
                 DestinationNames* names);
 
     bool NameWhereFree(const std::string& name);
     std::variant<std::string, LeftStanding> NameReplacing();
+    std::variant<std::string, LeftStanding> NameInPlaceOf(const FileIdentity& replacing);
     void GiveHiddenName();
     void Discard() noexcept;
 
@@ -118,6 +126,7 @@ private:
     FileIdentity m_archive;
     Overwrite m_overwrite;
     DestinationNames* m_names;
+    std::optional<FileIdentity> m_replacing;   ///< the one file it may replace, when it may replace only that
     std::optional<NamingRoute> m_unnamedRoute; ///< how an unnamed file gets a name; none once it has a hidden one
     std::string m_hidden;                      ///< its hidden name, relative to m_dirFd, once it has one
     bool m_done = false;                       ///< named, or discarded
@@ -143,10 +152,16 @@ private:
 /// LeftStanding::WhatStands, from here already, so that nothing is written.
 /// With Overwrite::KeepBoth the file gets the first of the name and its
 /// NumberedName from 2 on that nothing stands at; Name() tells which.
+/// Overwrite::Ask, at this level, replaces nothing, as Never does, but writes
+/// the file: the question has been asked before. With Overwrite::Replace and
+/// `replacing` (lstat's identity of the file the user was asked about), only
+/// that file is replaced: it is exchanged with the whole file in one step and
+/// looked at where it then lies, and anything else is put back at once.
 std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const std::string& name,
                                                               const std::string& shownPath,
                                                               const FileIdentity& archive,
                                                               Overwrite overwrite = Overwrite::Replace,
-                                                              DestinationNames* names = nullptr);
+                                                              DestinationNames* names = nullptr,
+                                                              const FileIdentity* replacing = nullptr);
 
 } // namespace vantrel

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "base/Error.h"
@@ -183,16 +184,38 @@ void DestinationFolder::CloseLeastRecent()
     m_held.erase(oldest);
 }
 
-CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
-                                    const std::string& destination, std::string_view entryName, Overwrite overwrite,
-                                    DestinationNames* names)
+std::string DestinationFolder::NameInEntered(const std::string& destination) const
 {
     const bool inDir = m_fd >= 0 && destination.size() > m_dir.size() && destination.starts_with(m_dir) &&
                        destination.find('/', m_dir.size()) == std::string::npos;
     if (!inDir)
         throw std::logic_error("a file outside the entered folder: " + destination);
-    return CopyStoredFileAt(archive, range, m_fd, destination.substr(m_dir.size()), destination, entryName,
-                            CopyMethod::Kernel, overwrite, names);
+    return destination.substr(m_dir.size());
+}
+
+CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
+                                    const std::string& destination, std::string_view entryName, Overwrite overwrite,
+                                    DestinationNames* names, const FileIdentity* replacing)
+{
+    return CopyStoredFileAt(archive, range, m_fd, NameInEntered(destination), destination, entryName,
+                            CopyMethod::Kernel, overwrite, names, replacing);
+}
+
+std::optional<StandingFile> DestinationFolder::Look(const std::string& destination) const
+{
+    struct stat st {};
+    if (::fstatat(m_fd, NameInEntered(destination).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw FileError(FileError::CauseFromErrno(errno), "create", destination, errno);
+    }
+    StandingFile standing;
+    standing.identity = IdentityOfStat(st);
+    standing.kind = S_ISREG(st.st_mode)   ? StandingFile::Kind::File
+                    : S_ISLNK(st.st_mode) ? StandingFile::Kind::Link
+                    : S_ISDIR(st.st_mode) ? StandingFile::Kind::Directory
+                                          : StandingFile::Kind::Other;
+    return standing;
 }
 
 } // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "base/OwnedFd.h"
 #include "unpack/FolderWalk.h"
 #include "unpack/StoredFileCopy.h"
+#include "unpack/UnpackQuestions.h"
 
 namespace vantrel {
 
@@ -77,7 +79,12 @@ public:
     /// stored file into it, as CopyStoredFileAt does.
     CopyOutcome Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
                      std::string_view entryName, Overwrite overwrite = Overwrite::Replace,
-                     DestinationNames* names = nullptr);
+                     DestinationNames* names = nullptr, const FileIdentity* replacing = nullptr);
+
+    /// What stands at `destination` (the entered directory followed by the
+    /// file's name), looked at without following it; nothing when the name is
+    /// free. Throws a FileError naming it when it cannot be looked at.
+    std::optional<StandingFile> Look(const std::string& destination) const;
 
 private:
     struct Held {
@@ -86,6 +93,7 @@ private:
     };
 
     bool BelowFailed(std::string_view below) const;
+    std::string NameInEntered(const std::string& destination) const;
     bool TargetRemoved() const;
     Walked WalkFromTarget(const std::string& below);
     void CloseLeastRecent();

@@ -111,14 +111,23 @@ std::size_t CopyBytes(File& archive, std::uint64_t start, File& out, std::size_t
 
 CopyResult ResultOf(LeftStanding left)
 {
-    return left == LeftStanding::TheArchive ? CopyResult::ArchiveAtDestination : CopyResult::LeftAsItStands;
+    switch (left) {
+    case LeftStanding::TheArchive:
+        return CopyResult::ArchiveAtDestination;
+    case LeftStanding::Changed:
+        return CopyResult::Changed;
+    case LeftStanding::WhatStands:
+        break;
+    }
+    return CopyResult::LeftAsItStands;
 }
 
 } // namespace
 
 CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
-                             CopyMethod method, Overwrite overwrite, DestinationNames* names)
+                             CopyMethod method, Overwrite overwrite, DestinationNames* names,
+                             const FileIdentity* replacing)
 {
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
@@ -127,7 +136,7 @@ CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& ran
     if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);
     std::variant<PendingFile, LeftStanding> created =
-        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite, names);
+        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite, names, replacing);
     if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
         return {ResultOf(*left), {}};
     // Every way out before Name() discards the file: nothing partial gets the
@@ -141,6 +150,14 @@ CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& ran
     if (const LeftStanding* left = std::get_if<LeftStanding>(&named))
         return {ResultOf(*left), {}};
     return {CopyResult::Written, std::move(std::get<std::string>(named))};
+}
+
+void CheckStoredRange(const LoadedArchive& loaded, const StoredRange& range, std::string_view entryName)
+{
+    const File archive = OpenLoaded(loaded);
+    StartOf(archive, range);
+    if (range.size < 0)
+        throw NegativeSize(loaded.Shown(), entryName, range.size);
 }
 
 void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, File& output,

@@ -31,7 +31,8 @@ struct StoredRange {
 enum class CopyResult {
     Written,              ///< the destination holds it
     ArchiveAtDestination, ///< the archive itself stands at the destination: nothing was touched
-    LeftAsItStands,       ///< Overwrite::Never: something stands at the destination, left as it is
+    LeftAsItStands,       ///< Overwrite::Never or Ask: something stands at the destination, left as it is
+    Changed,              ///< replacing one file: something else stands there now, left as it is
 };
 
 /// CopyResult, and where a Written file went: the destination as asked for, or
@@ -70,11 +71,18 @@ enum class CopyMethod { Kernel, Buffer };
 /// As CopyStoredFile, with the destination `name` relative to the directory
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
 /// `destinationPath` in messages, and what stands at the name dealt with as
-/// `overwrite` says (CreateDestinationFile, which `names` is given to).
+/// `overwrite` says (CreateDestinationFile, which `names` and `replacing` are given to).
 CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
                              CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace,
-                             DestinationNames* names = nullptr);
+                             DestinationNames* names = nullptr, const FileIdentity* replacing = nullptr);
+
+/// The checks CopyStoredFileAt makes of the archive before it creates anything:
+/// the archive opened anew is the loaded one, the range starts inside it, its
+/// size is not negative; each failure throws as there. An unpack that asks
+/// before replacing makes them first, so that nobody is asked about a file
+/// that could not be written anyway.
+void CheckStoredRange(const LoadedArchive& archive, const StoredRange& range, std::string_view entryName);
 
 /// The stored file's bytes appended to `output` (standard output for
 /// unsnarv -p), through the same checks and the same bounded copy as

@@ -11,7 +11,7 @@ struct UnpackCounts {
     std::size_t folders = 0;  ///< folder entries made
     std::size_t skipped = 0;  ///< entries left out, each reported to the observer
     std::size_t failed = 0;   ///< files that could not be written, the unpack going on after each
-    std::size_t existing = 0; ///< files left as they stood at their destination (Overwrite::Never)
+    std::size_t existing = 0; ///< files left as they stood at their destination (Overwrite::Never, the answer Skip)
 };
 
 } // namespace vantrel

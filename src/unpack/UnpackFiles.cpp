@@ -1,19 +1,28 @@
 #include "unpack/UnpackFiles.h"
 
+#include <cstdint>
+
 #include "unpack/UnpackRun.h"
 
 namespace vantrel {
 
 UnpackCounts UnpackFiles(const LoadedArchive& archive, const std::vector<NamedFile>& files,
-                         const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer)
+                         const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
+                         Overwrite overwrite)
 {
     observer.Begin(files.size());
-    UnpackRun run(archive, targetDir, codePage, observer);
+    std::uint64_t bytes = 0;
+    for (const NamedFile& file : files)
+        bytes += file.range.size > 0 ? static_cast<std::uint64_t>(file.range.size) : 0;
+    observer.TotalBytes(bytes);
+    UnpackRun run(archive, targetDir, codePage, observer, overwrite);
     for (const NamedFile& file : files) {
         if (!observer.Continue())
             break;
         run.UnpackEntry({"", file.name}, file.range);
         observer.EntryDone();
+        if (run.Ended())
+            break;
     }
     UnpackCounts counts = run.Counts();
     counts.entries = files.size();

@@ -19,9 +19,12 @@ struct NamedFile {
 
 /// The viewer's file unpack: each of `files` in turn through
 /// UnpackRun::UnpackEntry, directly into `targetDir`, heard by `observer` as
-/// UnpackRecords is (Begin with their number, Continue, what became of each,
-/// EntryDone, End). `files` must not change while it runs.
+/// UnpackRecords is (Begin with their number, TotalBytes, Continue, what became
+/// of each, EntryDone, End), and ended as it is by an answer that ends the run.
+/// What stands at a file's name is dealt with as `overwrite` says. `files`
+/// must not change while it runs.
 UnpackCounts UnpackFiles(const LoadedArchive& archive, const std::vector<NamedFile>& files,
-                         const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer);
+                         const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
+                         Overwrite overwrite = Overwrite::Replace);
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 #include "unpack/UnpackFolder.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "unpack/FolderSelection.h"
@@ -12,10 +13,14 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
                            Overwrite overwrite)
 {
     std::size_t entries = 0;
+    std::uint64_t bytes = 0;
     for (const FileRecord& record : catalog.m_fileList)
-        if (choice.Landing(catalog.NameOf(record), catalog.FolderPathOf(record)))
+        if (choice.Landing(catalog.NameOf(record), catalog.FolderPathOf(record))) {
             ++entries;
+            bytes += record.nSize > 0 ? static_cast<std::uint64_t>(record.nSize) : 0;
+        }
     observer.Begin(entries);
+    observer.TotalBytes(bytes);
 
     UnpackRun run(archive, targetDir, codePage, observer, overwrite);
     run.Reserve(entries);
@@ -31,6 +36,8 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
                                 folderPath ? 0u : 1u, *landing, record.nFileNumber};
         run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();
+        if (run.Ended())
+            break;
     }
     UnpackCounts counts = run.Counts();
     counts.entries = entries;
@@ -40,10 +47,11 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
 
 UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog,
                           const std::optional<std::string>& folder, const std::string& targetDir,
-                          const CodePage& codePage, UnpackObserver& observer)
+                          const CodePage& codePage, UnpackObserver& observer, Overwrite overwrite)
 {
     FolderRecords choice(folder, codePage);
-    return UnpackRecords({archivePath, catalog.m_archiveIdentity}, catalog, choice, targetDir, codePage, observer);
+    return UnpackRecords({archivePath, catalog.m_archiveIdentity}, catalog, choice, targetDir, codePage, observer,
+                         overwrite);
 }
 
 } // namespace vantrel

@@ -18,9 +18,11 @@ namespace vantrel {
 /// m_archiveIdentity). Each lands below `targetDir` under its folder path from
 /// the choice's landing on; a record without a folder (\readme.txt) lands at
 /// the top of the target without its leading backslash. `observer` hears Begin
-/// with the number of records taken, then for each Continue, what became of it
-/// and EntryDone, and at the end End with the counts, which are returned.
-/// What stands at a file's name is dealt with as `overwrite` says.
+/// with the number of records taken and TotalBytes with their bytes, then for
+/// each Continue, what became of it and EntryDone, and at the end End with the
+/// counts, which are returned; an answer that ends the run (UnpackRun::Ended)
+/// leaves the later records untouched. What stands at a file's name is dealt
+/// with as `overwrite` says.
 UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog, RecordChoice& choice,
                            const std::string& targetDir, const CodePage& codePage, UnpackObserver& observer,
                            Overwrite overwrite = Overwrite::Replace);
@@ -39,6 +41,6 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
 /// backslash. UnpackRecords with FolderRecords, of the archive at `archivePath`.
 UnpackCounts UnpackFolder(const std::string& archivePath, const Catalog& catalog,
                           const std::optional<std::string>& folder, const std::string& targetDir,
-                          const CodePage& codePage, UnpackObserver& observer);
+                          const CodePage& codePage, UnpackObserver& observer, Overwrite overwrite = Overwrite::Replace);
 
 } // namespace vantrel

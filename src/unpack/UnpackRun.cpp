@@ -7,6 +7,14 @@
 
 namespace vantrel {
 
+namespace {
+
+// An answer may be given without a question (Replace All); a name at which
+// something else keeps turning up must not keep the unpack there for ever.
+constexpr int kTurnedUpTries = 100;
+
+} // namespace
+
 UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
                      UnpackObserver& observer, Overwrite overwrite)
     : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer),
@@ -23,9 +31,63 @@ bool UnpackRun::StopsTheUnpack(const FileError& error)
 void UnpackRun::DestinationFailed(const FileError& error, const std::string& shownEntry)
 {
     // Every error of the archive names it; any other is the destination's.
-    if (error.Path() == m_archive.Shown() || StopsTheUnpack(error) || !m_observer.GoOnAfter(error, shownEntry))
+    if (error.Path() == m_archive.Shown() || StopsTheUnpack(error))
         throw error;
+    switch (m_observer.CouldNotWrite(error, shownEntry)) {
+    case AfterFailure::Fail:
+        throw error;
+    case AfterFailure::Stop:
+        m_ended = true;
+        break;
+    case AfterFailure::GoOn:
+        break;
+    }
     ++m_counts.failed;
+}
+
+std::optional<UnpackRun::Decision> UnpackRun::Decide(const StoredEntry& entry, const Landing& landing,
+                                                     const StoredRange& range)
+{
+    const std::string& destination = *landing.destination;
+    std::optional<StandingFile> standing;
+    try {
+        standing = m_folder.Look(destination);
+    } catch (const FileError& error) {
+        DestinationFailed(error, landing.shown);
+        return std::nullopt;
+    }
+    if (!standing)
+        return Decision{Overwrite::Ask, std::nullopt};
+    if (standing->kind == StandingFile::Kind::Directory) {
+        DestinationFailed(FileError(FileError::CauseFromErrno(EISDIR), "create", destination, EISDIR), landing.shown);
+        return std::nullopt;
+    }
+    if (standing->identity.device == m_archive.identity.device && standing->identity.inode == m_archive.identity.inode) {
+        Skip(SkipReason::IsTheArchive, entry, landing, destination);
+        return std::nullopt;
+    }
+    // The archive first: nobody is asked about a file that could not be written anyway.
+    CheckStoredRange(m_archive, range, landing.shown);
+    ReplaceQuestion question;
+    question.entry = landing.shown;
+    question.destination = destination;
+    question.standing = *standing;
+    question.storedSize = range.size;
+    question.storedModifiedSeconds = m_archive.identity.modifiedSeconds;
+    switch (m_observer.AskReplace(question)) {
+    case ReplaceAnswer::Replace:
+        return Decision{Overwrite::Replace, standing->identity};
+    case ReplaceAnswer::KeepBoth:
+        return Decision{Overwrite::KeepBoth, std::nullopt};
+    case ReplaceAnswer::Skip:
+        ++m_counts.existing;
+        m_observer.Existed(destination);
+        return std::nullopt;
+    case ReplaceAnswer::Cancel:
+        m_ended = true;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool UnpackRun::EnterFor(const StoredEntry& entry, const Landing& landing, const std::string& directory)
@@ -104,11 +166,28 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     }
     if (!EnterFor(entry, landing, directory))
         return;
+    // Asking, the file this unpack wrote for the same stored name is its own,
+    // replaced as always; anything else at the name is asked about.
+    const bool ask = m_overwrite == Overwrite::Ask && !earlier;
+    Decision decision{m_overwrite == Overwrite::Ask && earlier ? Overwrite::Replace : m_overwrite, std::nullopt};
+    int tries = 0;
     CopyOutcome outcome;
-    for (bool again = true;;) {
+    for (bool again = true; ; ++tries) {
+        if (tries == kTurnedUpTries) {
+            // Something keeps turning up at the name, faster than the file is written.
+            DestinationFailed(FileError(FileError::CauseFromErrno(EEXIST), "create", destination, EEXIST), shownEntry);
+            return;
+        }
+        if (ask) {
+            std::optional<Decision> decided = Decide(entry, landing, range);
+            if (!decided)
+                return;
+            decision = *decided;
+        }
+        m_observer.Writing(shownEntry, destination, range.size > 0 ? static_cast<std::uint64_t>(range.size) : 0);
         try {
-            outcome = m_folder.Copy(m_archive, range, destination, shownEntry, m_overwrite, &m_names);
-            break;
+            outcome = m_folder.Copy(m_archive, range, destination, shownEntry, decision.rule, &m_names,
+                                    decision.replacing ? &*decision.replacing : nullptr);
         } catch (const FileError& error) {
             // Of the errors that name the destination, only its creation can
             // fail with "not found", before anything was written: the held
@@ -123,11 +202,19 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
             DestinationFailed(error, shownEntry);
             return;
         }
+        // Something other than what was asked about turned up at the name
+        // while the file was written: nothing was replaced, and it is asked
+        // about as it stands now.
+        const bool turnedUp = outcome.result == CopyResult::Changed ||
+                              (outcome.result == CopyResult::LeftAsItStands && decision.rule == Overwrite::Ask);
+        if (!ask || !turnedUp)
+            break;
     }
     switch (outcome.result) {
     case CopyResult::ArchiveAtDestination:
         Skip(SkipReason::IsTheArchive, entry, landing, destination);
         return;
+    case CopyResult::Changed:
     case CopyResult::LeftAsItStands:
         ++m_counts.existing;
         m_observer.Existed(destination);
@@ -135,7 +222,9 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     case CopyResult::Written:
         break;
     }
-    if (remember && !earlier)
+    // A file kept beside what stands there is not at the destination: a later
+    // entry for it is asked about again, never taken for one of this unpack's.
+    if (remember && !earlier && outcome.writtenTo == destination)
         m_written.Add(key, entry);
     ++m_counts.written;
     m_observer.Written(outcome.writtenTo);

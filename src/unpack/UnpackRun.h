@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "encodings/CodePage.h"
@@ -29,15 +30,23 @@ namespace vantrel {
 ///   Overwrite::KeepBoth, where nothing is ever replaced, neither is needed);
 /// - its directory is walked to from the target (DestinationFolder): a
 ///   symbolic link on the way is never followed, and the entry is left out; a
-///   folder that cannot be made is told once (GoOnAfter), and the entries below
+///   folder that cannot be made is told once (CouldNotWrite), and the entries below
 ///   it are counted as failed without another word;
+/// - under Overwrite::Ask, what stands at the name is looked at first: a
+///   directory there is a file that cannot be written, the archive itself is
+///   left out, and anything else is asked about (AskReplace), once the archive
+///   has been checked; nothing is written before the answer. Cancel ends the
+///   run (Ended()) with nothing more written;
 /// - the file is copied (CopyStoredFileAt, through the held DestinationFolder):
 ///   the archive is checked to be the loaded one, what stands at the name is
-///   dealt with as the Overwrite rule says (replaced, left, or kept beside the
-///   file), and the archive itself at the destination is left out.
+///   dealt with as the Overwrite rule or the answer says (replaced, left, or
+///   kept beside the file), and the archive itself at the destination is left
+///   out. A file the answer replaces is replaced only while it is the one the
+///   question named; anything else that turns up there meanwhile is left as
+///   it is and asked about anew.
 /// An error of the archive ends the unpack at that entry as an exception; so
-/// does one of the destination unless the observer's GoOnAfter goes on, and
-/// always a full disk, a used-up quota or a read-only file system, which no
+/// does one of the destination unless the observer's CouldNotWrite goes on or
+/// stops (which ends the run as Cancel does), and always a full disk, a used-up quota or a read-only file system, which no
 /// later file would escape (StopsTheUnpack). What was written stays.
 class UnpackRun {
 public:
@@ -57,11 +66,21 @@ public:
 
     const UnpackCounts& Counts() const { return m_counts; }
 
+    /// True once an answer (Cancel, Stop) ended the run: no later entry may be given.
+    bool Ended() const { return m_ended; }
+
     /// True for the errors of the destination after which nothing more can be
     /// written: ENOSPC, EDQUOT, EROFS.
     static bool StopsTheUnpack(const FileError& error);
 
 private:
+    /// How a file is to be written: the rule, and the one file it may replace.
+    struct Decision {
+        Overwrite rule = Overwrite::Replace;
+        std::optional<FileIdentity> replacing;
+    };
+
+    std::optional<Decision> Decide(const StoredEntry& entry, const Landing& landing, const StoredRange& range);
     bool EnterFor(const StoredEntry& entry, const Landing& landing, const std::string& directory);
     void DestinationFailed(const FileError& error, const std::string& shownEntry);
     void Skip(SkipReason reason, const StoredEntry& entry, const Landing& landing, const std::string& destination = {},
@@ -76,6 +95,7 @@ private:
     DestinationNames m_names;
     WrittenFiles m_written;
     UnpackCounts m_counts;
+    bool m_ended = false;
 };
 
 } // namespace vantrel

@@ -25,23 +25,32 @@ QString ShownTarget(const std::string& target)
 
 } // namespace
 
-QString UnpackSummaryText(int written, int total, bool cancelled, const std::string& target)
+QString UnpackSummaryText(const UnpackEnd& end, const std::string& target)
 {
     const QString where = ShownTarget(target);
-    if (cancelled)
-        return QStringLiteral("Cancelled: %1 of %2 %3 unsnarved to %4")
-            .arg(written)
-            .arg(total)
-            .arg(total == 1 ? QStringLiteral("file") : QStringLiteral("files"), where);
-    return QStringLiteral("%1 %2 unsnarved to %3")
-        .arg(written)
-        .arg(written == 1 ? QStringLiteral("file") : QStringLiteral("files"), where);
+    QString text;
+    if (end.how == UnpackEnd::How::Done) {
+        text = QStringLiteral("%1 %2 unsnarved to %3")
+                   .arg(end.written)
+                   .arg(end.written == 1 ? QStringLiteral("file") : QStringLiteral("files"), where);
+    } else {
+        text = QStringLiteral("%1: %2 of %3 %4 unsnarved to %5")
+                   .arg(end.how == UnpackEnd::How::Cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Stopped"))
+                   .arg(end.written)
+                   .arg(end.total)
+                   .arg(end.total == 1 ? QStringLiteral("file") : QStringLiteral("files"), where);
+    }
+    if (end.failed > 0)
+        text += QStringLiteral("; %1 could not be written").arg(end.failed);
+    if (end.kept > 0)
+        text += end.kept == 1 ? QStringLiteral("; 1 kept as it was") : QStringLiteral("; %1 kept as they were").arg(end.kept);
+    return text;
 }
 
-void ShowUnpackSummary(FrameWindow* frame, int written, int total, bool cancelled, const std::string& target)
+void ShowUnpackSummary(FrameWindow* frame, const UnpackEnd& end, const std::string& target)
 {
     if (frame)
-        frame->ShowStatusMessage(UnpackSummaryText(written, total, cancelled, target), kUnpackSummaryMilliseconds);
+        frame->ShowStatusMessage(UnpackSummaryText(end, target), kUnpackSummaryMilliseconds);
 }
 
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,7 +75,11 @@ TEST_F(UnpackCommandsTest, FilesCommandWritesTheSelectedRowsFlatInListOrder)
     ASSERT_EQ(Column(0), (std::vector<QString>{"a.txt", "b.txt", "zero"}));
     const std::string out = Target("flat");
     test::WriteBytes(out + "/b.txt", "an older, longer b");
+    // The older b.txt is replaced once the user has said so.
+    m_answers = {"replaceButton"};
     EXPECT_TRUE(UnsnarvFiles({1, 2}, out + "/").empty());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].text, "Replace \"b.txt\"?");
     EXPECT_EQ(ListTree(out), (std::vector<std::string>{"b.txt", "zero"}));
     EXPECT_EQ(ReadBytes(out + "/b.txt"), "bee");
     EXPECT_EQ(ReadBytes(out + "/zero"), "");
@@ -169,7 +174,7 @@ TEST_F(UnpackCommandsTest, TheBoxOfSkippedFilesNamesTenAndCountsTheRest)
     EXPECT_EQ(lines.back(), "and 15 more.");
 }
 
-TEST_F(UnpackCommandsTest, OneBoxListsWhatWasSkippedBeforeTheErrorThatEndedTheCommand)
+TEST_F(UnpackCommandsTest, OneBoxListsWhatWasSkippedAndWhatCouldNotBeWrittenWhenTheUserStops)
 {
     Open({{"d\\..\\up.txt", "up"},
           {"d\\a.txt", "a"},
@@ -178,18 +183,23 @@ TEST_F(UnpackCommandsTest, OneBoxListsWhatWasSkippedBeforeTheErrorThatEndedTheCo
           {"d\\zlast.txt", "last"}});
     const std::string out = Target("out");
     std::filesystem::create_directories(out + "/d/taken");
+    m_answers = {"stopButton"};
     const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].text, "\"d\\taken\" could not be written.");
+    const std::string reason = "Could not create \"" + out + "/d/taken\": Is a directory.";
+    EXPECT_EQ(m_asked[0].details, QString::fromStdString(reason));
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes[0].text, QString::fromStdString(
-                                 "2 files were not unsnarved:\n"
+                                 "3 files were not unsnarved:\n"
                                  "\"d\\..\\up.txt\": its path leads outside the target directory\n"
-                                 "\"d\\./a.txt\": \"d\\a.txt\" was written to \"" + out + "/d/./a.txt\" already"));
-    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
-    EXPECT_TRUE(boxes[1].text.contains(QString::fromStdString(out + "/d/taken"))) << boxes[1].text.toStdString();
-    EXPECT_TRUE(boxes[1].text.contains("Is a directory")) << boxes[1].text.toStdString();
+                                 "\"d\\./a.txt\": \"d\\a.txt\" was written to \"" + out + "/d/./a.txt\" already\n"
+                                 "\"d\\taken\": " + reason));
     EXPECT_EQ(ListTree(out), (std::vector<std::string>{"d/", "d/a.txt", "d/taken/"}));
     EXPECT_EQ(ReadBytes(out + "/d/a.txt"), "a");
+    EXPECT_EQ(test::StatusText(m_run->Frame()),
+              QString::fromStdString("Stopped: 1 of 5 files unsnarved to " + out + "; 1 could not be written"));
 }
 
 TEST_F(UnpackCommandsTest, CancelSaysNothingAndAChoiceThatIsNoFolderSaysSo)
@@ -247,7 +257,7 @@ TEST_F(UnpackCommandsTest, AShortArchiveLeavesNothingOfTheFileItCutAndSaysSo)
 // The write limit would also stop the test process's own writes, so the unpack
 // runs in a second run of this same test, which finds the archive and the
 // target in its environment and unpacks under the limit.
-TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
+TEST_F(UnpackCommandsTest, AWriteFailureIsAskedAboutAndSkippingItWritesTheRest)
 {
     if (const char* archive = std::getenv("VANTREL_LIMITED_ARCHIVE")) {
         OpenPath(archive);
@@ -260,26 +270,32 @@ TEST_F(UnpackCommandsTest, AWriteFailureStopsAtThatFileAndReportsIt)
         const rlim_t unlimited = limit.rlim_cur;
         limit.rlim_cur = 4096;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        // A file too large for the limit is asked about; later, smaller files are not kept from it.
+        m_answers = {"skipButton"};
         const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", std::string(std::getenv("VANTREL_LIMITED_OUT")));
         limit.rlim_cur = unlimited;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked[0].text, "\"d\\large.bin\" could not be written.");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].text.contains("large.bin")) << boxes[0].text.toStdString();
-        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
         return;
     }
     Open({{"d\\small.txt", "small"}, {"d\\large.bin", std::string(100000, 'L')}, {"d\\zlast.txt", "last"}});
     const std::string out = Target("out");
     test::Launch second;
     second.program = fs::read_symlink("/proc/self/exe").string();
-    second.args = {"--gtest_filter=UnpackCommandsTest.AWriteFailureStopsAtThatFileAndReportsIt"};
+    second.args = {"--gtest_filter=UnpackCommandsTest.AWriteFailureIsAskedAboutAndSkippingItWritesTheRest"};
     second.environment = {{"VANTREL_LIMITED_ARCHIVE", LastArchive()}, {"VANTREL_LIMITED_OUT", out}};
     const test::ToolResult run = test::Run(second);
     ASSERT_EQ(run.bySignal, 0) << "the second run ended by a signal\n" << run.out << run.err;
     EXPECT_EQ(run.status, 0) << "the limited unpack did not report the file that failed\n" << run.out << run.err;
     EXPECT_EQ(ReadBytes(out + "/d/small.txt"), "small");
-    // Nothing of the file that failed after 4,096 bytes, under its name or another.
-    EXPECT_EQ(ListTree(out + "/d"), (std::vector<std::string>{"small.txt"}));
+    // Nothing of the file that failed after 4,096 bytes, under its name or
+    // another; the file after it, skipped to, is written.
+    EXPECT_EQ(ListTree(out + "/d"), (std::vector<std::string>{"small.txt", "zlast.txt"}));
+    EXPECT_EQ(ReadBytes(out + "/d/zlast.txt"), "last");
 }
 
 /// Right-clicks the folder's label and chooses "Unsnarv folder to..."; the real
@@ -437,6 +453,16 @@ TEST_F(UnpackCommandsTest, CancelInTheProgressWindowStopsAfterTheFileBeingWritte
             },
             [&](QWidget* modal) {
                 if (modal->objectName() == QLatin1String("unpackProgress")) {
+                    // The file being written, the files and bytes done of all, the time left.
+                    const QString said = modal->findChild<QLabel*>("unpackProgressText")->text();
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Unsnarving files...\n"
+                                                                  "d\\\\f\\d{6}\\.bin\n"
+                                                                  "\\d+ of %1 files, [0-9.]+ ([kKM]B|bytes?) of [0-9.]+ [kKM]B\n"
+                                                                  "About \\d+ (second|minute)s? left$")
+                                                       .arg(files))
+                                    .match(said)
+                                    .hasMatch())
+                        << said.toStdString();
                     auto* cancel = modal->findChild<QPushButton*>();
                     ASSERT_NE(cancel, nullptr);
                     EXPECT_EQ(cancel->text(), "Cancel");

@@ -42,7 +42,7 @@ protected:
     std::vector<SeenBox> ChooseUnsnarvAll(std::optional<std::string> choice)
     {
         CFolderDialog::SetNextResultForTesting(std::move(choice));
-        return test::CollectMessageBoxes([&] {
+        return Collect([&] {
             CMainFrame* frame = m_run->Frame();
             frame->activateWindow();
             QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
@@ -137,17 +137,24 @@ TEST_F(UnsnarvAllTest, CancelAndAChoiceThatIsNoFolderWriteNothing)
     EXPECT_TRUE(test::ListTree(m_dir.Path()).size() == 1u) << "only the archive"; // a1.snarv
 }
 
-TEST_F(UnsnarvAllTest, AnErrorEndsTheRunWithTheErrorBoxAndKeepsWhatWasWritten)
+TEST_F(UnsnarvAllTest, StopAfterAFileThatCannotBeWrittenEndsTheRunAndKeepsWhatWasWritten)
 {
     Open({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
     const std::string out = Target("out");
     fs::create_directories(out + "/b.txt"); // a directory where a file goes
+    m_answers = {"stopButton"};
     const std::vector<SeenBox> boxes = ChooseUnsnarvAll(out);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].text, "\"b.txt\" could not be written.");
+    EXPECT_TRUE(m_asked[0].details.contains(QStringLiteral("Is a directory"))) << m_asked[0].details.toStdString();
+    // The reason again in the box at the end; no error box after Stop.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Is a directory"))) << boxes[0].text.toStdString();
     EXPECT_EQ(test::ReadBytes(out + "/a.txt"), "a");
     EXPECT_FALSE(fs::exists(out + "/c.txt"));
+    EXPECT_EQ(test::StatusText(m_run->Frame()),
+              QString::fromStdString("Stopped: 1 of 3 files unsnarved to " + out + "; 1 could not be written"));
 }
 
 TEST_F(UnsnarvAllTest, TheArchivesItemListsTheFilesNoFolderHoldsAndTheStatusBarStaysReady)

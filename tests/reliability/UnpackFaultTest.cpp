@@ -26,6 +26,7 @@
 #include "cli/Console.h"
 #include "cli/Extraction.h"
 #include "encodings/CodePage.h"
+#include "unpack/UnpackFolder.h"
 
 namespace vantrel::test {
 namespace {
@@ -304,6 +305,58 @@ TEST(UnpackFault, AFullOrReadOnlyFileSystemStopsTheRunAtOnceWithItsCauseNamedOnc
         EXPECT_TRUE(said.starts_with("unsnarv: Could not ")) << said.substr(0, 600);
         EXPECT_NE(said.find(std::string(c.cause) + ".\n"), std::string::npos) << said.substr(0, 600);
     }
+}
+
+// The window's unpack asks after a file that cannot be written, and goes on
+// when told to; a full disk is never asked about, since no later file could
+// be written either: it ends the unpack with its error at once.
+TEST(UnpackFault, AFullDiskEndsAnUnpackThatAsksWithoutAQuestion)
+{
+    class GoesOn : public UnpackObserver {
+    public:
+        int failures = 0;
+        int questions = 0;
+        AfterFailure CouldNotWrite(const FileError&, const std::string&) override
+        {
+            ++failures;
+            return AfterFailure::GoOn;
+        }
+        ReplaceAnswer AskReplace(const ReplaceQuestion&) override
+        {
+            ++questions;
+            return ReplaceAnswer::Replace;
+        }
+    };
+    std::vector<StoredFile> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back({"d\\f" + std::to_string(i) + ".bin", Bytes(4096, 'f')});
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive(files));
+    Catalog catalog;
+    {
+        File file = File::OpenForReading(dir / "x.snarv");
+        LoadStream in(file);
+        ReadDirectory(in, catalog, CodePage::Auto());
+    }
+    fs::create_directory(dir.Path() / "mnt");
+    const SmallFileSystemRun run = RunOnSmallFileSystem(dir.Path() / "mnt", {32 * 1024, false}, [&] {
+        GoesOn observer;
+        std::string said = "no error";
+        try {
+            UnpackFolder(dir / "x.snarv", catalog, std::nullopt, dir / "mnt/out", CodePage::Auto(), observer,
+                         Overwrite::Ask);
+        } catch (const FileError& error) {
+            said = error.what();
+        }
+        WriteBytes(dir / "said.txt", said + "\n" + std::to_string(observer.failures) + " " +
+                                         std::to_string(observer.questions));
+        return 0;
+    });
+    if (!run.skipReason.empty())
+        GTEST_SKIP() << run.skipReason;
+    EXPECT_EQ(run.status, 0);
+    const std::string said = ReadBytes(dir / "said.txt");
+    EXPECT_NE(said.find("No space left on device.\n0 0"), std::string::npos) << said;
 }
 
 TEST(UnpackFault, AStoredPathLongerThanPathMaxIsWritten)

@@ -119,13 +119,25 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
         EXPECT_EQ(ReadTree(out), written);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+        // Nothing was asked before the archive was found changed (a question
+        // beyond m_answers fails the test).
+        EXPECT_TRUE(m_asked.empty());
+
         // Nothing of the open archive was lost; with the file back and opened
-        // again, the same command writes it all.
+        // again, the same command writes it all, the user's file once it has
+        // been asked about.
         EXPECT_EQ(Column(0), rowsBefore);
         fs::remove_all(archive);
         test::WriteBytes(archive, bytes);
         ASSERT_NE(theApp.ReloadDocument(), nullptr);
+        m_answers = {"replaceButton"};
+        m_answered = 0;
         EXPECT_TRUE(Unsnarv(c.command, out).empty());
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked[0].text, "Replace \"first.txt\"?");
+        m_answers.clear();
+        m_answered = 0;
+        m_asked.clear();
         for (const StoredFile& file : files)
             EXPECT_EQ(test::ReadBytes(out + "/" + Landing(c.command, file.storedName.substr(2))), file.content);
     }
@@ -160,10 +172,23 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
             fs::remove_all(out, ignored);
             removedWhileRunning = !done;
         });
+        // A file below the target that can no longer be written is asked
+        // about; Stop ends the command there, as the error did before.
+        m_answers = {"stopButton"};
+        m_answered = 0;
+        m_asked.clear();
         const std::vector<SeenBox> boxes = UnsnarvFolder("top\\", out);
         done = true;
         remover.join();
         ASSERT_LE(boxes.size(), 1u);
+        ASSERT_LE(m_asked.size(), 1u);
+        if (!m_asked.empty()) {
+            EXPECT_EQ(m_asked[0].box, "writeFailedPrompt");
+            EXPECT_TRUE(m_asked[0].details.contains(QString::fromStdString(out + "/top/")))
+                << m_asked[0].details.toStdString();
+            // The box at the end gives the reason again.
+            ASSERT_EQ(boxes.size(), 1u);
+        }
         if (boxes.empty()) {
             // Unless the removal went on past the unpack's end and took its last files.
             const std::string last = "top/sub9/f2999";
@@ -171,7 +196,7 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
                 EXPECT_EQ(test::ReadBytes(out + "/" + last), all.at(last));
             }
         } else {
-            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(boxes[0].icon, m_asked.empty() ? QMessageBox::Critical : QMessageBox::Warning);
             EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(out + "/top/"))) << boxes[0].text.toStdString();
         }
         for (const auto& [path, content] : ReadTree(out)) {
@@ -207,13 +232,21 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
             SCOPED_TRACE(std::string(c.label) + (command == Command::Files ? ", file command" : ", folder command"));
             Open({{"d\\a.txt", "1"}, {"d\\" + c.stored, "refused"}, {"d\\zlast.txt", "2"}});
             const std::string out = Target("out" + std::to_string(++n));
+            // Asked about, skipped: the rest is written, and the box at the end says why.
+            m_answers = {"skipButton"};
+            m_answered = 0;
+            m_asked.clear();
             const std::vector<SeenBox> boxes = Unsnarv(command, out);
+            ASSERT_EQ(m_asked.size(), 1u);
+            EXPECT_EQ(m_asked[0].box, "writeFailedPrompt");
+            EXPECT_TRUE(m_asked[0].details.contains("File name too long")) << m_asked[0].details.toStdString();
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(boxes[0].text.startsWith("1 file was not unsnarved:\n")) << boxes[0].text.left(300).toStdString();
             EXPECT_TRUE(boxes[0].text.contains("File name too long")) << boxes[0].text.left(300).toStdString();
             const test::Tree written = ReadTree(out);
             EXPECT_EQ(written.at(Landing(command, "a.txt")), "1");
-            EXPECT_EQ(written.count(Landing(command, "zlast.txt")), 0u);
+            EXPECT_EQ(written.at(Landing(command, "zlast.txt")), "2");
             for (const auto& [path, bytes] : written)
                 EXPECT_NE(bytes, "refused") << path;
             EXPECT_TRUE(m_run->Frame()->isVisible()); // the program goes on

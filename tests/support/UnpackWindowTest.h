@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,6 +27,61 @@ namespace vantrel::test {
 
 class UnpackWindowTest : public ArchiveWindowTest {
 protected:
+    /// A question an unpack asked, and the button clicked to answer it.
+    struct Asked {
+        QString box;         ///< "replacePrompt" or "writeFailedPrompt"
+        QString text;        ///< "Replace "a.txt"?"
+        QString details;     ///< the lines below it
+        QString progress;    ///< what the progress window said meanwhile
+        std::string clicked; ///< the button's object name
+    };
+
+    /// Runs `trigger` and answers the unpack's questions with the buttons
+    /// `m_answers` names, in turn, recording each in `m_asked`; a question
+    /// beyond them is answered Cancel (Stop) and fails the test. Every other
+    /// message box is answered with OK and returned, as CollectMessageBoxes does.
+    std::vector<SeenBox> Collect(const std::function<void()>& trigger)
+    {
+        std::vector<SeenBox> seen;
+        WithModalDialogs(trigger, [&](QWidget* modal) {
+            if (modal->objectName() == QLatin1String("unpackProgress"))
+                return;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                static_cast<QDialog*>(modal)->reject();
+                return;
+            }
+            const QString name = box->objectName();
+            if (name == QLatin1String("replacePrompt") || name == QLatin1String("writeFailedPrompt")) {
+                Asked asked{name, box->text(), box->informativeText(), {}, {}};
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->objectName() == QLatin1String("unpackProgress"))
+                        if (auto* label = widget->findChild<QLabel*>("unpackProgressText"))
+                            asked.progress = label->text();
+                if (m_answered < m_answers.size()) {
+                    asked.clicked = m_answers[m_answered++];
+                } else {
+                    ADD_FAILURE() << "an unexpected question: " << box->text().toStdString();
+                    asked.clicked = name == QLatin1String("replacePrompt") ? "cancelButton" : "stopButton";
+                }
+                auto* button = box->findChild<QAbstractButton*>(QString::fromStdString(asked.clicked));
+                m_asked.push_back(asked);
+                if (m_onQuestion)
+                    m_onQuestion(asked);
+                if (!button) {
+                    ADD_FAILURE() << "no button " << asked.clicked;
+                    box->reject();
+                    return;
+                }
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+            seen.push_back({box->windowTitle(), box->text(), box->icon()});
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+        });
+        return seen;
+    }
+
     /// Clicks the unpack command of the popup that `open` shows.
     static void ChooseFromMenu(const std::function<void()>& open)
     {
@@ -42,7 +102,7 @@ protected:
         Tree()->expandAll();
         ScrollToLabel(test::FindTreeItem(Tree(), folderPath));
         CFolderDialog::SetNextResultForTesting(std::move(choice));
-        return CollectMessageBoxes([&] {
+        return Collect([&] {
             ChooseFromMenu([&] {
                 QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, LabelOf(folderPath));
             });
@@ -57,7 +117,7 @@ protected:
             List()->selectionModel()->select(List()->model()->index(row, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         CFolderDialog::SetNextResultForTesting(std::move(choice));
-        return CollectMessageBoxes([&] {
+        return Collect([&] {
             ChooseFromMenu([&] {
                 QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
             });
@@ -70,6 +130,11 @@ protected:
         std::filesystem::create_directories(path);
         return path;
     }
+
+    std::vector<std::string> m_answers; ///< the buttons that answer the unpack's questions, in turn
+    std::size_t m_answered = 0;
+    std::vector<Asked> m_asked;
+    std::function<void(const Asked&)> m_onQuestion; ///< while each question shows, before it is answered
 };
 
 } // namespace vantrel::test

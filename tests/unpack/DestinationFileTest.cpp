@@ -378,6 +378,59 @@ TEST(DestinationFileTest, WhatAppearsWhileTheFileIsWrittenIsNeverReplacedUnlessA
     OnEveryRoute(WhatAppearsWhileTheFileIsWrittenIsNeverReplacedUnlessAsked);
 }
 
+void ReplacesOnlyTheFileItWasToldOf()
+{
+    struct Case {
+        const char* label;
+        void (*meanwhile)(const std::string& at); // while the new file is written
+        const char* said;
+        const char* bytes; // at the name afterwards
+    };
+    const Case cases[] = {
+        {"the file it was told of stands there", [](const std::string&) {}, "shown/a.txt", "new"},
+        {"another file renamed into its place",
+         [](const std::string& at) {
+             WriteBytes(at + ".other", "another");
+             fs::rename(at + ".other", at);
+         },
+         "<changed>", "another"},
+        {"the same file written to", [](const std::string& at) { WriteBytes(at, "the user's, edited"); }, "<changed>",
+         "the user's, edited"},
+        {"removed: the name is free", [](const std::string& at) { fs::remove(at); }, "shown/a.txt", "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Scene scene;
+        const std::string at = scene.out / "a.txt";
+        WriteBytes(at, "the user's");
+        struct stat st {};
+        ASSERT_EQ(::lstat(at.c_str(), &st), 0);
+        const FileIdentity asked = IdentityOfStat(st);
+        std::string said;
+        {
+            std::variant<PendingFile, LeftStanding> made = CreateDestinationFile(
+                AT_FDCWD, at, "shown/a.txt", scene.Archive(), Overwrite::Replace, nullptr, &asked);
+            PendingFile& file = std::get<PendingFile>(made);
+            file.Out().Write("new", 3);
+            c.meanwhile(at);
+            const std::variant<std::string, LeftStanding> named = file.Name();
+            if (const std::string* path = std::get_if<std::string>(&named))
+                said = *path;
+            else
+                said = std::get<LeftStanding>(named) == LeftStanding::Changed ? "<changed>" : "<other>";
+        }
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(test::ReadBytes(at), c.bytes);
+        // Neither the new file nor the one it took the place of is left under another name.
+        EXPECT_EQ(test::ListTree(scene.out), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST(DestinationFileTest, ReplacingTheFileTheUserWasAskedAboutReplacesThatFileAlone)
+{
+    OnEveryRoute(ReplacesOnlyTheFileItWasToldOf);
+}
+
 TEST(DestinationFileTest, KeepBothGoesOnFromTheLastNumberAndSkipsNamesTakenBeforehand)
 {
     const Scene scene;

@@ -3,7 +3,10 @@
 // writes nothing more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,8 +16,11 @@
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
+#include "unpack/FolderSelection.h"
 #include "unpack/UnpackFiles.h"
 #include "unpack/UnpackFolder.h"
+
+#include <sys/stat.h>
 
 namespace vantrel {
 namespace {
@@ -28,7 +34,13 @@ using test::TestDir;
 class Transcript : public UnpackObserver {
 public:
     std::size_t stopBefore = static_cast<std::size_t>(-1); ///< Continue says no at this entry (0-based)
-    bool goOn = false;                                     ///< GoOnAfter's answer
+    bool goOn = false;                                     ///< CouldNotWrite's answer: GoOn, or else Fail
+    std::optional<AfterFailure> afterFailure;              ///< CouldNotWrite's answer, when not goOn's
+    std::vector<ReplaceAnswer> answers;                    ///< AskReplace's answers in turn; Skip after them
+    std::function<void(const ReplaceQuestion&)> onAsk;     ///< before each answer: what the user's other programs do
+    std::function<void(const std::string&)> onWriting;     ///< after each Writing, with its destination
+    bool tellsProgress = false;                            ///< "bytes N" and "writing ENTRY N" lines too
+    std::vector<ReplaceQuestion> questions;
     std::vector<std::string> lines;
 
     void Begin(std::size_t entries) override { lines.push_back("begin " + std::to_string(entries)); }
@@ -37,14 +49,39 @@ public:
     void FolderMade(const std::string& directory) override { lines.push_back("folder " + Below(directory)); }
     void Skipped(const SkippedEntry& skipped) override { lines.push_back("skip " + DescribeSkip(skipped)); }
     void EntryDone() override { lines.push_back("done"); }
-    bool GoOnAfter(const FileError& error, const std::string& entry) override
+    void TotalBytes(std::uint64_t bytes) override
+    {
+        if (tellsProgress)
+            lines.push_back("bytes " + std::to_string(bytes));
+    }
+    void Writing(const std::string& entry, const std::string& destination, std::uint64_t bytes) override
+    {
+        if (tellsProgress)
+            lines.push_back("writing " + entry + " " + std::to_string(bytes));
+        if (onWriting)
+            onWriting(destination);
+    }
+    void Existed(const std::string& destination) override { lines.push_back("kept " + Below(destination)); }
+    ReplaceAnswer AskReplace(const ReplaceQuestion& question) override
+    {
+        questions.push_back(question);
+        const ReplaceAnswer answer = m_asked < answers.size() ? answers[m_asked] : ReplaceAnswer::Skip;
+        ++m_asked;
+        lines.push_back("ask " + question.entry + " at " + Below(question.destination));
+        if (onAsk)
+            onAsk(question);
+        return answer;
+    }
+    AfterFailure CouldNotWrite(const FileError& error, const std::string& entry) override
     {
         // The reason as the message ends with it: 'Could not create "...": Is a directory.'
         const std::string message = error.what();
         const std::size_t reason = message.rfind("\": ");
         lines.push_back("failed " + entry + ": " + Below(error.Path()) + ": " +
                         (reason == std::string::npos ? message : message.substr(reason + 3, message.size() - reason - 4)));
-        return goOn;
+        if (afterFailure)
+            return *afterFailure;
+        return goOn ? AfterFailure::GoOn : AfterFailure::Fail;
     }
     void End(const UnpackCounts& counts) override
     {
@@ -57,6 +94,7 @@ public:
 private:
     std::string Below(const std::string& path) const { return path.substr(root.size()); }
     std::size_t m_entries = 0;
+    std::size_t m_asked = 0;
 };
 
 class UnpackFolderTest : public testing::Test {
@@ -68,10 +106,20 @@ protected:
         LoadStream in(file);
         ReadDirectory(in, m_catalog, CodePage::Auto());
     }
-    UnpackCounts Unpack(const std::optional<std::string>& folder, Transcript& transcript)
+    UnpackCounts Unpack(const std::optional<std::string>& folder, Transcript& transcript,
+                        Overwrite overwrite = Overwrite::Replace)
     {
         transcript.root = m_dir.Path().string() + "/";
-        return UnpackFolder(m_archive, m_catalog, folder, m_out, CodePage::Auto(), transcript);
+        return UnpackFolder(m_archive, m_catalog, folder, m_out, CodePage::Auto(), transcript, overwrite);
+    }
+    /// Only the lines of the questions, what was kept and what failed.
+    static std::vector<std::string> Asked(const Transcript& transcript)
+    {
+        std::vector<std::string> asked;
+        for (const std::string& line : transcript.lines)
+            if (line.starts_with("ask ") || line.starts_with("kept ") || line.starts_with("failed "))
+                asked.push_back(line);
+        return asked;
     }
 
     TestDir m_dir;
@@ -268,6 +316,232 @@ TEST_F(UnpackFolderTest, ARecordWithoutAFileNameThatHoldsBytesIsLeftOutAndNamedW
     EXPECT_EQ(counts.skipped, 2u);
     EXPECT_EQ(counts.folders, 1u);
     EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"a.txt", "d/", "d/b.txt", "d/empty/"}));
+}
+
+// Asking: each answer does what it says to the user's file and to nothing
+// else, and nothing is written before the answer.
+TEST_F(UnpackFolderTest, AskingEachAnswerDoesWhatItSaysAndNothingIsWrittenBeforeIt)
+{
+    Load({{"d\\a.txt", "new a"}, {"d\\b.txt", "new b"}, {"d\\c.txt", "new c"}, {"d\\free.txt", "free"},
+          {"d\\e.txt", "new e"}, {"d\\f.txt", "new f"}});
+    struct stat archive {};
+    ASSERT_EQ(::stat(m_archive.c_str(), &archive), 0);
+    fs::create_directories(m_out + "/d");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "e.txt", "f.txt"})
+        test::WriteBytes(m_out + "/d/" + name, std::string("the user's ") + name);
+    Transcript transcript;
+    transcript.tellsProgress = true;
+    transcript.answers = {ReplaceAnswer::Replace, ReplaceAnswer::Skip, ReplaceAnswer::KeepBoth, ReplaceAnswer::Cancel};
+    std::vector<std::string> onDiskWhenAsked;
+    transcript.onAsk = [&](const ReplaceQuestion& q) { onDiskWhenAsked.push_back(test::ReadBytes(q.destination)); };
+    const UnpackCounts counts = Unpack("d\\", transcript, Overwrite::Ask);
+
+    EXPECT_EQ(Asked(transcript), (std::vector<std::string>{"ask d\\a.txt at out/d/a.txt", "ask d\\b.txt at out/d/b.txt",
+                                                           "kept out/d/b.txt", "ask d\\c.txt at out/d/c.txt",
+                                                           "ask d\\e.txt at out/d/e.txt"}));
+    // Asked before anything of the entry was written.
+    EXPECT_EQ(onDiskWhenAsked, (std::vector<std::string>{"the user's a.txt", "the user's b.txt", "the user's c.txt",
+                                                         "the user's e.txt"}));
+    ASSERT_EQ(transcript.questions.size(), 4u);
+    const ReplaceQuestion& first = transcript.questions[0];
+    EXPECT_EQ(first.entry, "d\\a.txt");
+    EXPECT_EQ(first.standing.kind, StandingFile::Kind::File);
+    EXPECT_EQ(first.standing.identity.size, std::string("the user's a.txt").size());
+    EXPECT_EQ(first.storedSize, 5);
+    // The archive keeps no dates: its own modification time stands for the stored file's.
+    EXPECT_EQ(first.storedModifiedSeconds, archive.st_mtim.tv_sec);
+
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), "new a");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/b.txt"), "the user's b.txt");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/c.txt"), "the user's c.txt");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/c (2).txt"), "new c");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/free.txt"), "free");
+    // Cancel: neither e.txt nor anything after it.
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/e.txt"), "the user's e.txt");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/f.txt"), "the user's f.txt");
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a.txt", "d/b.txt", "d/c (2).txt", "d/c.txt",
+                                                         "d/e.txt", "d/f.txt", "d/free.txt"}));
+    EXPECT_EQ(counts.written, 3u);
+    EXPECT_EQ(counts.existing, 1u);
+    EXPECT_EQ(transcript.lines.back(), "end 3 written, 0 failed");
+    EXPECT_EQ(transcript.lines[1], "bytes 29");
+}
+
+TEST_F(UnpackFolderTest, AskingNeverAsksAboutADirectoryTheArchiveOrAFileOfItsOwn)
+{
+    Load({{"d\\a.txt", "first"}, {"d\\a.txt", "second"}, {"d\\dir", "refused"}, {"d\\z.txt", "z"}});
+    fs::create_directories(m_out + "/d/dir");
+    Transcript transcript;
+    transcript.afterFailure = AfterFailure::GoOn;
+    const UnpackCounts counts = Unpack("d\\", transcript, Overwrite::Ask);
+    // The same stored name twice: the later replaces the file this unpack wrote, unasked.
+    EXPECT_EQ(Asked(transcript), (std::vector<std::string>{"failed d\\dir: out/d/dir: Is a directory"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), "second");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/z.txt"), "z");
+    EXPECT_EQ(counts.failed, 1u);
+
+    // The archive itself at the name is left out, as always, with nothing asked.
+    const std::string moved = m_out + "/d/z.txt";
+    fs::remove(moved);
+    fs::rename(m_archive, moved);
+    Transcript again;
+    again.root = m_dir.Path().string() + "/";
+    again.afterFailure = AfterFailure::GoOn;
+    FolderRecords all(std::nullopt, CodePage::Auto());
+    UnpackRecords({moved, m_catalog.m_archiveIdentity}, m_catalog, all, m_out, CodePage::Auto(), again, Overwrite::Ask);
+    // a.txt, written by the earlier unpack, is the user's now: asked about and
+    // kept, so its second stored copy finds it still the user's.
+    EXPECT_EQ(Asked(again), (std::vector<std::string>{"ask d\\a.txt at out/d/a.txt", "kept out/d/a.txt",
+                                                      "ask d\\a.txt at out/d/a.txt", "kept out/d/a.txt",
+                                                      "failed d\\dir: out/d/dir: Is a directory"}));
+    const auto skipped = std::count_if(again.lines.begin(), again.lines.end(), [](const std::string& line) {
+        return line.starts_with("skip ") && line.find("is the archive being read") != std::string::npos;
+    });
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(test::ReadBytes(moved), test::BuildArchive({{"d\\a.txt", "first"}, {"d\\a.txt", "second"},
+                                                         {"d\\dir", "refused"}, {"d\\z.txt", "z"}}));
+}
+
+// Between the question and the write, what stands at the name may change: only
+// the file the user was asked about is ever replaced.
+TEST_F(UnpackFolderTest, AskingReplacesOnlyTheFileAskedAboutWhateverTurnsUpMeanwhile)
+{
+    Load({{"d\\a.txt", "new a"}, {"d\\b.txt", "new b"}});
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& at)> meanwhile; // after the answer Replace
+        bool onWriting;                                       // when the file is about to be written, else at the answer
+        std::size_t questions;                                // asked about a.txt
+        std::string a;                                        // a.txt afterwards
+    };
+    const Case cases[] = {
+        {"another file renamed into its place", [](const std::string& at) {
+             test::WriteBytes(at + ".other", "another file");
+             fs::rename(at + ".other", at);
+         }, false, 2, "another file"},
+        {"the same file written to", [](const std::string& at) {
+             test::WriteBytes(at, "the user's, edited and longer");
+         }, false, 2, "the user's, edited and longer"},
+        {"a link put in its place", [](const std::string& at) {
+             fs::remove(at);
+             fs::create_symlink("elsewhere", at);
+         }, true, 2, "link"},
+        {"removed: the name is free", [](const std::string& at) { fs::remove(at); }, false, 1, "new a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(m_out);
+        fs::create_directories(m_out + "/d");
+        test::WriteBytes(m_out + "/d/a.txt", "the user's");
+        Transcript transcript;
+        // Replace, then Skip for whatever stands there next.
+        transcript.answers = {ReplaceAnswer::Replace, ReplaceAnswer::Skip};
+        bool done = false;
+        const auto change = [&](const std::string& at) {
+            if (!done && at.ends_with("/d/a.txt")) {
+                done = true;
+                c.meanwhile(at);
+            }
+        };
+        if (c.onWriting)
+            transcript.onWriting = change;
+        else
+            transcript.onAsk = [&](const ReplaceQuestion& q) { change(q.destination); };
+        Unpack("d\\", transcript, Overwrite::Ask);
+        EXPECT_EQ(transcript.questions.size(), c.questions);
+        if (c.a == "link")
+            EXPECT_EQ(fs::read_symlink(m_out + "/d/a.txt"), "elsewhere");
+        else
+            EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), c.a);
+        if (c.questions == 2) {
+            // Asked anew about what stands there now, which it names.
+            EXPECT_NE(transcript.questions[1].standing.identity, transcript.questions[0].standing.identity);
+        }
+        EXPECT_EQ(test::ReadBytes(m_out + "/d/b.txt"), "new b");
+        // No file of ours is left under another name.
+        EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a.txt", "d/b.txt"}));
+    }
+}
+
+TEST_F(UnpackFolderTest, AskingAFileThatTurnsUpAtAFreeNameWhileBeingWrittenIsAskedAbout)
+{
+    Load({{"d\\a.txt", "new a"}});
+    fs::create_directories(m_out + "/d");
+    Transcript transcript;
+    transcript.answers = {ReplaceAnswer::KeepBoth};
+    bool planted = false;
+    transcript.onWriting = [&](const std::string& at) {
+        if (!planted) {
+            planted = true;
+            test::WriteBytes(at, "appeared");
+        }
+    };
+    Unpack("d\\", transcript, Overwrite::Ask);
+    EXPECT_EQ(Asked(transcript), (std::vector<std::string>{"ask d\\a.txt at out/d/a.txt"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), "appeared");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a (2).txt"), "new a");
+}
+
+// An answer given without a question (Replace All) meets a new file at the
+// name every time: the unpack gives up on that file, and goes on.
+TEST_F(UnpackFolderTest, AskingGivesUpOnANameWhereSomethingElseKeepsTurningUp)
+{
+    Load({{"d\\a.txt", "new a"}, {"d\\b.txt", "new b"}});
+    fs::create_directories(m_out + "/d");
+    test::WriteBytes(m_out + "/d/a.txt", "the user's");
+    Transcript transcript;
+    transcript.afterFailure = AfterFailure::GoOn;
+    transcript.answers.assign(1000, ReplaceAnswer::Replace);
+    int planted = 0;
+    transcript.onAsk = [&](const ReplaceQuestion& q) {
+        test::WriteBytes(q.destination + ".other", "another " + std::to_string(++planted));
+        fs::rename(q.destination + ".other", q.destination);
+    };
+    const UnpackCounts counts = Unpack("d\\", transcript, Overwrite::Ask);
+    EXPECT_EQ(transcript.questions.size(), 100u);
+    EXPECT_EQ(counts.failed, 1u);
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), "another 100");
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/b.txt"), "new b");
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a.txt", "d/b.txt"}));
+}
+
+TEST_F(UnpackFolderTest, AFileThatCannotBeWrittenCanStopTheUnpackWithoutAnError)
+{
+    Load({{"d\\1", "1"}, {"d\\2", "2"}, {"d\\3", "3"}});
+    fs::create_directories(m_out + "/d/2");
+    for (const Overwrite overwrite : {Overwrite::Replace, Overwrite::Ask}) {
+        SCOPED_TRACE(static_cast<int>(overwrite));
+        fs::remove(m_out + "/d/1");
+        Transcript transcript;
+        transcript.afterFailure = AfterFailure::Stop;
+        const UnpackCounts counts = Unpack("d\\", transcript, overwrite);
+        EXPECT_EQ(counts.written, 1u);
+        EXPECT_EQ(counts.failed, 1u);
+        EXPECT_EQ(transcript.lines.back(), "end 1 written, 1 failed");
+        EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/1", "d/2/"}));
+    }
+}
+
+// The file command asks as the folder command does, and its Cancel ends it too.
+TEST_F(UnpackFolderTest, TheFileCommandAsksAndItsCancelWritesNothingMore)
+{
+    Load({{"d\\1", "one"}, {"d\\2", "two"}, {"d\\3", "three"}});
+    std::vector<NamedFile> files;
+    for (const FileRecord& record : m_catalog.m_fileList)
+        files.push_back({std::string(m_catalog.NameOf(record)), {m_catalog.m_nDataStart, record.nPosition, record.nSize}});
+    fs::create_directories(m_out);
+    test::WriteBytes(m_out + "/2", "the user's");
+    Transcript transcript;
+    transcript.answers = {ReplaceAnswer::Cancel};
+    transcript.tellsProgress = true;
+    transcript.root = m_dir.Path().string() + "/";
+    const UnpackCounts counts =
+        UnpackFiles({m_archive, m_catalog.m_archiveIdentity}, files, m_out, CodePage::Auto(), transcript, Overwrite::Ask);
+    EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 3", "bytes 11", "writing 1 3", "write out/1", "done",
+                                                          "ask 2 at out/2", "done", "end 1 written, 0 failed"}));
+    EXPECT_EQ(counts.written, 1u);
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/2"), "the user's");
 }
 
 } // namespace

@@ -58,10 +58,10 @@ public:
     std::vector<std::string> lines;
 
     void Skipped(const SkippedEntry& skipped) override { lines.push_back("skip " + Rooted(DescribeSkip(skipped))); }
-    bool GoOnAfter(const FileError& error, const std::string&) override
+    AfterFailure CouldNotWrite(const FileError& error, const std::string&) override
     {
         lines.push_back("failed " + Rooted(error.what()));
-        return true;
+        return AfterFailure::GoOn;
     }
     void EntryDone() override
     {
