@@ -1,6 +1,9 @@
 #include "cli/PackCommandLine.h"
 
 #include <cstddef>
+#include <string>
+
+#include "base/Homepage.h"
 
 namespace vantrel {
 
@@ -179,7 +182,7 @@ Exit status:
   1  links, sockets, FIFOs or devices below a PATH were skipped with a warning
   2  an error: nothing was written (a name that cannot be stored, a file that
      cannot be read, a limit of the format, or a wrong command line)
-)";
+)" + std::string("\nHome page: <") + kHomepage + ">\n";
 }
 
 } // namespace vantrel
