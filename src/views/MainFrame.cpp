@@ -227,6 +227,13 @@ void CMainFrame::OnCreate()
     m_pIdleText->setObjectName("statusText");
     m_pIdleText->setTextFormat(Qt::PlainText);
     m_wndStatusBar->addWidget(m_pIdleText, 1);
+    // A label too, for the same reason; no accessible name, which would hide its text.
+    m_pSelectionText = new QLabel(m_wndStatusBar);
+    m_pSelectionText->setObjectName("selectionText");
+    m_pSelectionText->setTextFormat(Qt::PlainText);
+    m_wndStatusBar->addPermanentWidget(m_pSelectionText);
+    connect(m_pRightView, &CVantrelExplorerView::summaryChanged, this,
+            [this] { m_pSelectionText->setText(m_pRightView->SelectionSummary()); });
     m_pMessageTimer = new QTimer(this);
     m_pMessageTimer->setObjectName("statusMessageTimer");
     m_pMessageTimer->setSingleShot(true);

@@ -19,7 +19,8 @@ class CVantrelExplorerDoc;
 class CVantrelExplorerView;
 class Document;
 
-/// The program's one window: menus, a status bar with one pane, and a
+/// The program's one window: menus, a status bar with two fields (prompts, and
+/// the list's files and selection), and a
 /// splitter with the folder tree on the left and the file list on the right.
 class CMainFrame : public FrameWindow {
     Q_OBJECT
@@ -78,6 +79,7 @@ private:
     QSplitter* m_wndSplitter = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
     QLabel* m_pIdleText = nullptr;
+    QLabel* m_pSelectionText = nullptr; ///< the second field: what the list holds and what of it is selected
     CLeftView* m_pLeftView = nullptr;
     CVantrelExplorerView* m_pRightView = nullptr;
     QMenu* m_pFileMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "app/VantrelExplorerDoc.h"
+#include "catalog/SizeText.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/UpdateLock.h"
@@ -43,6 +45,58 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
             SelectItems({index.row()});
         theApp.ExecuteCommand(ID_OPEN_FILES, this);
     });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &CVantrelExplorerView::SumRowSizes);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &CVantrelExplorerView::SumRowSizes);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &CVantrelExplorerView::SumRowSizes);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CVantrelExplorerView::summaryChanged);
+}
+
+void CVantrelExplorerView::SumRowSizes()
+{
+    const int rows = m_model.rowCount();
+    m_sizeSums.assign(static_cast<std::size_t>(rows) + 1, 0);
+    for (int row = 0; row < rows; ++row)
+        m_sizeSums[static_cast<std::size_t>(row) + 1] =
+            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.RowAt(row).size);
+    emit summaryChanged();
+}
+
+std::int64_t CVantrelExplorerView::SizeOfRows(int first, int last) const
+{
+    return m_sizeSums[static_cast<std::size_t>(last) + 1] - m_sizeSums[static_cast<std::size_t>(first)];
+}
+
+QString CVantrelExplorerView::SelectionSummary() const
+{
+    const int rows = m_model.rowCount();
+    if (rows == 0 || m_sizeSums.size() != static_cast<std::size_t>(rows) + 1)
+        return {};
+    // The selection's ranges, merged where they overlap, so that no row counts twice.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.isValid() && !range.parent().isValid())
+            ranges.emplace_back(std::max(range.top(), 0), std::min(range.bottom(), rows - 1));
+    std::sort(ranges.begin(), ranges.end());
+    int selected = 0;
+    std::int64_t selectedSize = 0;
+    int next = 0; // the first row not counted yet
+    for (auto [top, bottom] : ranges) {
+        top = std::max(top, next);
+        if (top > bottom)
+            continue;
+        selected += bottom - top + 1;
+        selectedSize += SizeOfRows(top, bottom);
+        next = bottom + 1;
+    }
+    if (selected > 0)
+        return QStringLiteral("%1 of %2 selected (%3)")
+            .arg(selected)
+            .arg(rows)
+            .arg(QString::fromStdString(GetTotalSizeText(selectedSize)));
+    return QStringLiteral("%1 %2, %3")
+        .arg(rows)
+        .arg(rows == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        .arg(QString::fromStdString(GetTotalSizeText(SizeOfRows(0, rows - 1))));
 }
 
 CVantrelExplorerView::~CVantrelExplorerView()
