@@ -17,12 +17,19 @@ CVantrelExplorerDoc::CVantrelExplorerDoc()
 
 CVantrelExplorerDoc::~CVantrelExplorerDoc() = default;
 
+void CVantrelExplorerDoc::OnOpenDocument(const std::string& path)
+{
+    m_strLoadedPath = path;
+    m_loadedEncoding = theApp.NameEncodingFor(path);
+    Document::OnOpenDocument(path);
+}
+
 void CVantrelExplorerDoc::Serialize(LoadStream& stream)
 {
     // Under Automatic the reader chooses the page from the archive's names; the
     // skeleton, the views and the unpack commands then read the names in it.
     m_pLoaded = std::make_unique<Catalog>();
-    ReadDirectory(stream, *m_pLoaded, theApp.NameEncoding());
+    ReadDirectory(stream, *m_pLoaded, m_loadedEncoding);
 }
 
 void CVantrelExplorerDoc::DiscardLoad()
@@ -32,6 +39,7 @@ void CVantrelExplorerDoc::DiscardLoad()
 
 void CVantrelExplorerDoc::AdoptContents()
 {
+    theApp.OnArchiveTaken(m_strLoadedPath, m_loadedEncoding);
     if (!m_pLoaded)
         return; // an empty file: an empty archive
     const std::unique_ptr<Catalog> loaded = std::move(m_pLoaded);
@@ -48,6 +56,7 @@ void CVantrelExplorerDoc::DeleteContents()
 {
     EmptyFolder(theApp.m_strScratchRoot);
     theApp.m_catalog.Clear();
+    theApp.OnArchiveTaken({}, CodePage::Auto());
 }
 
 bool CVantrelExplorerDoc::OnCommand(int id)

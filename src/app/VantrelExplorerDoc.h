@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include <string>
+
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "framework/Document.h"
 
 namespace vantrel {
@@ -27,6 +30,9 @@ public:
     /// initial update, which stores it again at every initial update.
     FileListView* m_pListView = nullptr;
 
+    /// Notes the page the archive at `path` is read in (theApp.NameEncodingFor),
+    /// then reads it.
+    void OnOpenDocument(const std::string& path) override;
     /// The loader: reads the directory into the document's loaded catalog; the
     /// open archive's stays as it is. A file of zero bytes is not read and so
     /// opens as an empty archive.
@@ -65,6 +71,8 @@ protected:
 
 private:
     std::unique_ptr<Catalog> m_pLoaded; ///< what the last load read, until it is taken or dropped
+    std::string m_strLoadedPath;        ///< the file of the last load
+    CodePage m_loadedEncoding = CodePage::Auto(); ///< the page it was read in, as chosen
 };
 
 } // namespace vantrel

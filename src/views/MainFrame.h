@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "framework/FrameWindow.h"
 
@@ -72,6 +73,9 @@ private:
     /// View, Name Encoding: one entry per offered code page, the one in force checked.
     void AddNameEncodingMenu(QMenu* viewMenu);
     void UpdateNameEncodingMenu();
+    /// Makes the tree's item for `folderPath` (bytes, as GetItemPath forms it) the
+    /// current one, when the tree has it.
+    void SelectTreeFolder(const std::string& folderPath);
     /// After every new or opened document: "Unsnarv all to..." only with an
     /// archive, and the top-level notice.
     void OnDocumentShown();
