@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <QString>
+
 #include "catalog/Catalog.h"
 #include "encodings/CodePage.h"
 #include "framework/Document.h"
@@ -71,7 +73,13 @@ protected:
 
 private:
     std::unique_ptr<Catalog> m_pLoaded; ///< what the last load read, until it is taken or dropped
+    /// Once the views show the archive just taken: the warning that its stored
+    /// data runs past its end, which the directory alone does not tell.
+    void WarnOfStoredData();
+
     std::string m_strLoadedPath;        ///< the file of the last load
+    bool m_bSameFileAgain = false;      ///< the last load read the file that is open, unchanged (another page)
+    QString m_strDataWarning;           ///< WarnOfStoredData's text for the archive taken, until it is shown
     CodePage m_loadedEncoding = CodePage::Auto(); ///< the page it was read in, as chosen
 };
 

@@ -183,8 +183,12 @@ TEST_F(BrowseTest, WhatTheTreeHighlightsIsWhatTheListShows)
 
 TEST_F(BrowseTest, RowsShowSignedPositionsAndCarryWhatUnpackingNeeds)
 {
-    OpenBytes(BuildRawArchive(3, {RawEntryFor("d\\big", INT32_MAX), RawEntryFor("d\\next", 5),
-                                  RawEntryFor("d\\\xE9t\xE9.txt", 1)}));
+    // Its data is not there: the open says so (OpenMessagesTest tells the words).
+    const std::vector<test::SeenBox> boxes = test::CollectMessageBoxes([&] {
+        OpenBytes(BuildRawArchive(3, {RawEntryFor("d\\big", INT32_MAX), RawEntryFor("d\\next", 5),
+                                      RawEntryFor("d\\\xE9t\xE9.txt", 1)}));
+    });
+    EXPECT_EQ(boxes.size(), 1u);
     Select("d\\");
     // The accented name sorts with the plain e, as users read it.
     EXPECT_EQ(Column(0), (std::vector<QString>{"big", QString::fromUtf8("\xC3\xA9t\xC3\xA9.txt"), "next"}));
