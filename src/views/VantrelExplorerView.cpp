@@ -4,8 +4,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/AppIcons.h"
 #include "app/Resource.h"
@@ -49,6 +52,20 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &CVantrelExplorerView::SumRowSizes);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &CVantrelExplorerView::SumRowSizes);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CVantrelExplorerView::summaryChanged);
+}
+
+int CVantrelExplorerView::SizeColumnWidth() const
+{
+    // The longest texts the column can show, laid out as the rows lay them out.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    int widest = header()->sectionSizeHint(kColumnSize);
+    for (const std::int32_t size : {INT32_MAX, INT32_MIN}) {
+        option.text = QString::fromStdString(GetSizeText(size));
+        widest = std::max(widest, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+    }
+    return widest;
 }
 
 void CVantrelExplorerView::SumRowSizes()
@@ -117,7 +134,8 @@ void CVantrelExplorerView::OnInitialUpdate()
         // later archives keep whatever the user has made of them.
         // The client width: what lies inside the frame (the list is empty, so no scroll bar).
         const int w = contentsRect().width();
-        const int widths[kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
+        // A narrow window (a small screen, a scale factor of 2) would cut the sizes short.
+        const int widths[kColumnCount] = {w / 2, std::max(w / 8, SizeColumnWidth()), w / 4, w / 8, w / 8};
         for (int column = 0; column < kColumnCount; ++column)
             setColumnWidth(column, widths[column]);
         std::vector<QIcon> icons;

@@ -54,6 +54,8 @@ protected:
 
 private:
     void ShowContextMenu(const QPoint& globalPos);
+    /// How wide the Size column must be for its longest text and its header.
+    int SizeColumnWidth() const;
     /// Adds up the rows' sizes again after the rows changed.
     void SumRowSizes();
     /// The sizes of the rows from `first` to `last` together.
