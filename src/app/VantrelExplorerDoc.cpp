@@ -31,7 +31,8 @@ void CVantrelExplorerDoc::OnOpenDocument(const std::string& path)
     m_loadedEncoding = theApp.NameEncodingFor(path);
     m_bSameFileAgain = false;
     Document::OnOpenDocument(path);
-    m_bSameFileAgain = m_pLoaded && path == GetPath() && m_pLoaded->m_archiveIdentity == theApp.m_catalog.m_archiveIdentity;
+    m_bSameFileAgain =
+        m_pLoaded && path == GetPath() && m_pLoaded->m_archiveIdentity == theApp.m_catalog.m_archiveIdentity;
 }
 
 void CVantrelExplorerDoc::Serialize(LoadStream& stream)

@@ -1,5 +1,6 @@
 // The status bar's second field, which tells what the list holds and what of
 // it is selected, as the widget shows it and as a screen reader reads it.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,6 +96,20 @@ TEST_F(StatusBarTest, ANewArchiveEmptiesTheFieldUntilAFolderIsListed)
     }
     Select("other\\");
     EXPECT_EQ(Said(), "1 file, 1 byte");
+}
+
+TEST_F(StatusBarTest, SizesAddUpBeyondWhatOneFileCanHold)
+{
+    // Two files of the largest size a directory states, and one it cannot have:
+    // the sum goes past 32 bits, and a negative size adds nothing.
+    test::CollectMessageBoxes([&] {
+        OpenBytes(test::BuildRawArchive(3, {test::RawEntryFor("d\\a", INT32_MAX), test::RawEntryFor("d\\b", INT32_MAX),
+                                            test::RawEntryFor("d\\c", -5)}));
+    });
+    Select("d\\");
+    EXPECT_EQ(Said(), "3 files, 4096.00 MB");
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Said(), "3 of 3 selected (4096.00 MB)");
 }
 
 } // namespace
