@@ -14,7 +14,6 @@
 #include "ArchiveWindowTest.h"
 #include "QtPrinters.h"
 #include "WindowParts.h"
-#include "app/Resource.h"
 #include "framework/Document.h"
 
 namespace vantrel {
@@ -96,15 +95,21 @@ TEST_F(OpenMessagesTest, ADamagedDirectoryGetsTheOpensErrorAloneAndAPageChangeSa
 
 class ReloadTest : public test::ArchiveWindowTest {
 protected:
-    /// Opens the selected row of d\ as a double-click does; the box that says
+    /// Opens row `row` of d\ with a double-click; the box that says
     /// the archive has changed is answered with `button` ("reloadButton", or
     /// OK when empty). Returns what the boxes said and which buttons they had.
     std::vector<SeenBox> OpenRow(int row, const QString& button, QStringList* buttons)
     {
         Select("d\\");
-        List()->SelectItems({row});
+        const QPoint at = List()->visualRect(List()->model()->index(row, 0)).center();
         std::vector<SeenBox> seen;
-        test::WithModalDialogs([&] { theApp.ExecuteCommand(ID_OPEN_FILES, List()); }, [&](QWidget* modal) {
+        // What a widget receives of a double-click: press, release, the double click, release.
+        const auto doubleClick = [&] {
+            QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, at);
+        };
+        test::WithModalDialogs(doubleClick, [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box) {
                 static_cast<QDialog*>(modal)->reject();
