@@ -320,7 +320,9 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
     const int w = List()->contentsRect().width();
     EXPECT_GT(w, 500); // the real width of the pane, not a default
     EXPECT_EQ(List()->columnWidth(0), w / 2);
-    EXPECT_EQ(List()->columnWidth(1), w / 8);
+    // The Size column no narrower than its longest text (ListFitTest measures it as the rows do).
+    EXPECT_GE(List()->columnWidth(1), w / 8);
+    EXPECT_GT(List()->columnWidth(1), List()->fontMetrics().horizontalAdvance("-2147483648"));
     EXPECT_EQ(List()->columnWidth(2), w / 4);
     EXPECT_EQ(List()->columnWidth(3), w / 8);
     EXPECT_EQ(List()->columnWidth(4), w / 8);
