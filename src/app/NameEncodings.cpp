@@ -1,5 +1,11 @@
 #include "app/NameEncodings.h"
 
+#include <algorithm>
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+
 namespace vantrel {
 
 std::span<const NameEncoding> NameEncodings()
@@ -17,6 +23,55 @@ std::span<const NameEncoding> NameEncodings()
          "Show names as Big5, for archives made on Traditional Chinese Windows."},
     };
     return kEncodings;
+}
+
+namespace {
+const QString kHandChosenSection = QStringLiteral("Name Encodings");
+} // namespace
+
+std::optional<std::string> HandChosenEncodings::PageFor(const std::string& path) const
+{
+    for (const auto& [archive, page] : m_entries)
+        if (archive == path)
+            return page;
+    return std::nullopt;
+}
+
+void HandChosenEncodings::Choose(const std::string& path, const std::string& page)
+{
+    std::erase_if(m_entries, [&](const auto& entry) { return entry.first == path; });
+    if (path.empty() || page == "auto")
+        return;
+    m_entries.insert(m_entries.begin(), {path, page});
+    if (m_entries.size() > static_cast<std::size_t>(std::max(m_nCapacity, 0)))
+        m_entries.resize(static_cast<std::size_t>(std::max(m_nCapacity, 0)));
+}
+
+void HandChosenEncodings::Read(QSettings& settings)
+{
+    m_entries.clear();
+    settings.beginGroup(kHandChosenSection);
+    for (int i = 1; i <= m_nCapacity; ++i) {
+        // A path is kept as its bytes: a name that is not UTF-8 finds its archive again.
+        const std::string path = settings.value(QStringLiteral("Archive%1").arg(i)).toByteArray().toStdString();
+        const std::string page = settings.value(QStringLiteral("Page%1").arg(i)).toString().toStdString();
+        if (!path.empty() && !page.empty() && !PageFor(path))
+            m_entries.emplace_back(path, page);
+    }
+    settings.endGroup();
+}
+
+void HandChosenEncodings::Write(QSettings& settings) const
+{
+    settings.remove(kHandChosenSection);
+    settings.beginGroup(kHandChosenSection);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        settings.setValue(QStringLiteral("Archive") + number, QByteArray::fromStdString(m_entries[i].first));
+        settings.setValue(QStringLiteral("Page") + number, QString::fromStdString(m_entries[i].second));
+    }
+    settings.endGroup();
+    settings.sync();
 }
 
 } // namespace vantrel

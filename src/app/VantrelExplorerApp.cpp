@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "app/AboutDlg.h"
@@ -14,6 +15,7 @@
 #include "app/VantrelExplorerDoc.h"
 #include "encodings/CodePage.h"
 #include "framework/CommandLineInfo.h"
+#include "framework/Document.h"
 #include "framework/FrameWindow.h"
 #include "scratch/ScratchRoot.h"
 
@@ -31,13 +33,11 @@ constexpr int kRecentFileCount = 8;
 // (PrivateScratchFolder::RemoveInBackground): on a disk each directory costs a
 // fraction of a millisecond, and ten thousand of them would hold the end for seconds.
 constexpr std::size_t kFoldersRemovedAtTheEnd = 256;
-const QString kSettingsSection = QStringLiteral("Settings");
-const QString kNameEncodingEntry = QStringLiteral("NameEncoding");
 } // namespace
 
 CVantrelExplorerApp theApp;
 
-CVantrelExplorerApp::CVantrelExplorerApp() = default;
+CVantrelExplorerApp::CVantrelExplorerApp() : m_handChosen(kRecentFileCount) {}
 
 CVantrelExplorerApp::~CVantrelExplorerApp() = default;
 
@@ -55,6 +55,9 @@ bool CVantrelExplorerApp::InitApplication()
     m_catalog.Clear();
     m_strContextFolder.clear();
     m_openedFiles.Clear();
+    m_nameEncoding = CodePage::Auto();
+    m_commandLineEncoding.reset();
+    m_pendingEncoding.reset();
     m_privateFolder = PrivateScratchFolder::Create(DefaultScratchRoot());
     m_strScratchRoot = m_privateFolder.SkeletonRoot();
 
@@ -84,6 +87,11 @@ bool CVantrelExplorerApp::InitInstance()
 {
     SetRegistryKey(QStringLiteral("Vantrel"));
     LoadStdProfileSettings(kRecentFileCount);
+    {
+        QSettings settings = ProfileSettings();
+        m_handChosen = HandChosenEncodings(kRecentFileCount);
+        m_handChosen.Read(settings);
+    }
 
     DocTemplate docTemplate = DocTemplate::FromDocString(LoadString(IDR_MAINFRAME));
     docTemplate.m_createDocument = [] { return std::make_unique<CVantrelExplorerDoc>(); };
@@ -97,14 +105,16 @@ bool CVantrelExplorerApp::InitInstance()
     if (!cmdInfo.m_strError.isEmpty())
         return false;
     try {
-        // -O wins for this run; otherwise the encoding chosen in an earlier run.
-        // A page that is not offered gives way to Automatic (main() has said so).
-        const CodePage codePage =
-            cmdInfo.m_strCodePage ? CodePage::FromName(*cmdInfo.m_strCodePage) : SavedCodePage();
-        m_nameEncoding = codePage.IsOffered() ? codePage : CodePage::Auto();
+        // -O wins for this run over what was chosen for an archive by hand. A
+        // page that is not offered gives way to Automatic (main() has said so).
+        if (cmdInfo.m_strCodePage) {
+            const CodePage codePage = CodePage::FromName(*cmdInfo.m_strCodePage);
+            m_commandLineEncoding = codePage.IsOffered() ? codePage : CodePage::Auto();
+        }
     } catch (const std::invalid_argument&) {
         return false;
     }
+    m_nameEncoding = m_commandLineEncoding.value_or(CodePage::Auto());
     if (!ProcessShellCommand(cmdInfo))
         return false;
     GetMainWnd()->show();
@@ -148,20 +158,52 @@ bool CVantrelExplorerApp::AddsToRecentFiles(const std::string& path) const
     return !PrivateScratchFolder::HoldsPath(path, DefaultScratchRoot());
 }
 
-CodePage CVantrelExplorerApp::SavedCodePage() const
+CodePage CVantrelExplorerApp::NameEncodingFor(const std::string& path) const
 {
-    const QString saved = GetProfileString(kSettingsSection, kNameEncodingEntry, QStringLiteral("auto"));
-    try {
-        return CodePage::OfferedFromName(saved.toStdString());
-    } catch (const std::invalid_argument&) {
-        return CodePage::Auto(); // a setting that no longer names a code page that is offered
+    if (m_pendingEncoding)
+        return *m_pendingEncoding;
+    if (m_commandLineEncoding)
+        return *m_commandLineEncoding;
+    if (const std::optional<std::string> page = m_handChosen.PageFor(path)) {
+        try {
+            return CodePage::OfferedFromName(*page);
+        } catch (const std::invalid_argument&) {
+            // a setting that no longer names a code page that is offered
+        }
     }
+    return CodePage::Auto();
+}
+
+void CVantrelExplorerApp::OnArchiveTaken(const std::string& path, const CodePage& codePage)
+{
+    if (path.empty()) {
+        m_nameEncoding = m_pendingEncoding.value_or(m_commandLineEncoding.value_or(CodePage::Auto()));
+        return;
+    }
+    m_nameEncoding = codePage;
+    if (m_pendingEncoding) {
+        m_pendingEncoding.reset();
+        RememberEncoding(path, codePage.Name());
+    }
+}
+
+void CVantrelExplorerApp::RememberEncoding(const std::string& path, const std::string& codePage)
+{
+    m_handChosen.Choose(path, codePage);
+    QSettings settings = ProfileSettings();
+    m_handChosen.Write(settings);
 }
 
 void CVantrelExplorerApp::SetNameEncoding(const std::string& codePage)
 {
-    m_nameEncoding = CodePage::OfferedFromName(codePage);
-    WriteProfileString(kSettingsSection, kNameEncodingEntry, QString::fromStdString(codePage));
+    const CodePage chosen = CodePage::OfferedFromName(codePage);
+    m_commandLineEncoding.reset();
+    m_nameEncoding = chosen;
+    const std::string path = GetDocument() ? GetDocument()->GetPath() : std::string();
+    if (path.empty())
+        m_pendingEncoding = chosen;
+    else
+        RememberEncoding(path, chosen.Name());
     ReloadDocument();
 }
 

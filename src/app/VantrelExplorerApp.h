@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalog/Catalog.h"
 #include "encodings/CodePage.h"
 #include "framework/Application.h"
+#include "app/NameEncodings.h"
 #include "app/OpenedFiles.h"
 #include "framework/ImageList.h"
 #include "scratch/PrivateScratchFolder.h"
@@ -35,15 +37,27 @@ public:
     /// Help, About: the about box.
     void OnAppAbout();
 
-    /// View, Name Encoding: shows names in `codePage` from now on, remembers it
-    /// for later runs and reads the open archive again with it.
+    /// View, Name Encoding: reads the open archive again with `codePage` and
+    /// remembers it for that archive, in this run and later ones (Automatic
+    /// forgets it); with no archive open, it is the page of the next one opened.
+    /// A choice by hand ends what -O said for the rest of the run: every other
+    /// archive opens with what was chosen for it, or Automatic.
     void SetNameEncoding(const std::string& codePage);
 
-    /// The code page names are read in as chosen (-O, the View menu, or what an
-    /// earlier run left): Automatic or one page. The names of the archive that
-    /// is open are read in the catalog's m_codePage, the page Automatic chose
-    /// for it or this one.
+    /// The code page the names of the archive that is open were read in as
+    /// chosen (-O, the View menu now or for this archive in an earlier run):
+    /// Automatic or one page; without an archive, what the next one opens with
+    /// unless a page was chosen for it. The names themselves are read in the
+    /// catalog's m_codePage, the page Automatic chose for them or this one.
     const CodePage& NameEncoding() const { return m_nameEncoding; }
+
+    /// The page the archive at `path` (resolved, bytes) is read in when it is
+    /// opened: a page chosen with no archive open, else -O's, else the one
+    /// chosen by hand for it, else Automatic.
+    CodePage NameEncodingFor(const std::string& path) const;
+    /// The document has taken the archive at `path`, read in `codePage`
+    /// (NameEncodingFor's), or has become empty (an empty path).
+    void OnArchiveTaken(const std::string& path, const CodePage& codePage);
 
     /// Writes the desktop's registration of the archive type and the program;
     /// silent on failure. Returns what it wrote (RegistrationWrites).
@@ -77,11 +91,14 @@ protected:
     bool AddsToRecentFiles(const std::string& path) const override;
 
 private:
-    /// The code page a View, Name Encoding choice of an earlier run left.
-    CodePage SavedCodePage() const;
+    /// Keeps `codePage` for the archive at `path`, in the settings at once.
+    void RememberEncoding(const std::string& path, const std::string& codePage);
 
     FrameClass m_frameClass;
     CodePage m_nameEncoding = CodePage::Auto();
+    std::optional<CodePage> m_commandLineEncoding; ///< -O's page, until a choice by hand
+    std::optional<CodePage> m_pendingEncoding;     ///< chosen with no archive open, for the next one
+    HandChosenEncodings m_handChosen;
 };
 
 /// The one application object.

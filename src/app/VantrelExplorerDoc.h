@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include <string>
+
+#include <QString>
+
 #include "catalog/Catalog.h"
+#include "encodings/CodePage.h"
 #include "framework/Document.h"
 
 namespace vantrel {
@@ -27,6 +32,9 @@ public:
     /// initial update, which stores it again at every initial update.
     FileListView* m_pListView = nullptr;
 
+    /// Notes the page the archive at `path` is read in (theApp.NameEncodingFor),
+    /// then reads it.
+    void OnOpenDocument(const std::string& path) override;
     /// The loader: reads the directory into the document's loaded catalog; the
     /// open archive's stays as it is. A file of zero bytes is not read and so
     /// opens as an empty archive.
@@ -69,6 +77,14 @@ protected:
 
 private:
     std::unique_ptr<Catalog> m_pLoaded; ///< what the last load read, until it is taken or dropped
+    /// Once the views show the archive just taken: the warning that its stored
+    /// data runs past its end, which the directory alone does not tell.
+    void WarnOfStoredData();
+
+    std::string m_strLoadedPath;        ///< the file of the last load
+    bool m_bSameFileAgain = false;      ///< the last load read the file that is open, unchanged (another page)
+    QString m_strDataWarning;           ///< WarnOfStoredData's text for the archive taken, until it is shown
+    CodePage m_loadedEncoding = CodePage::Auto(); ///< the page it was read in, as chosen
 };
 
 } // namespace vantrel

@@ -110,18 +110,10 @@ std::size_t TellUnmatched(const MemberSelection& selection, const std::string& a
 /// -t tells file by file. True when there was one.
 bool WarnOfStoredData(const StoredDataCheck& check, const std::string& archive, Console& console)
 {
-    const std::string name = "\"" + archive + "\": ";
-    if (const std::uint64_t missing = check.BytesMissing()) {
-        console.Complain(name + "the file ends " + WithDigitGroups(static_cast<std::int64_t>(missing)) +
-                         (missing == 1 ? " byte" : " bytes") + " before its last stored file ends; run unsnarv -t");
-        return true;
-    }
-    if (const std::size_t outside = check.Outside()) {
-        console.Complain(name + std::to_string(outside) + (outside == 1 ? " stored file does" : " stored files do") +
-                         " not lie within the file; run unsnarv -t");
-        return true;
-    }
-    return false;
+    const std::optional<std::string> shortfall = check.Shortfall();
+    if (shortfall)
+        console.Complain("\"" + archive + "\": " + *shortfall + "; run unsnarv -t");
+    return shortfall.has_value();
 }
 
 /// What the command line's operands choose, names read in `codePage`: the page

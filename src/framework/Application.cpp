@@ -331,9 +331,35 @@ void Application::OnFileOpen()
     const QString ext = m_template.m_strFilterExt; // ".snarv"
     dialog.setNameFilters({m_template.m_strFilterName, QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext);
+    // Archives tend to be opened one after the other from the same folder, and
+    // a program started from the desktop has a working directory nobody chose.
+    if (const std::string folder = OpenDialogFolder(); !folder.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenDocumentFile(PathOfChosenFile(dialog.selectedFiles().constFirst()));
+}
+
+std::string Application::OpenDialogFolder() const
+{
+    // The recent list leaves out copies in a scratch folder, which the open
+    // document may be (an archive opened from the list): the one it came from is
+    // the one the user opened.
+    std::vector<std::string> candidates;
+    if (!m_recentFiles.IsEmpty())
+        candidates.push_back(m_recentFiles.PathAt(0));
+    if (m_pDocument && !m_pDocument->GetPath().empty())
+        candidates.push_back(m_pDocument->GetPath());
+    for (const std::string& path : candidates) {
+        const std::string::size_type slash = path.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return folder;
+    }
+    return {};
 }
 
 bool Application::OnOpenRecentFile(int index)

@@ -80,8 +80,12 @@ public:
     /// File New: the document becomes "Untitled" once its SaveModified agrees;
     /// creates it with its frame first.
     bool OnFileNew();
-    /// File Open: asks for a file, then opens it.
+    /// File Open: asks for a file, starting in OpenDialogFolder(), then opens it.
     void OnFileOpen();
+    /// Where File Open starts: the folder of the archive opened last (the
+    /// recent list's first, else the open document's) while it is a folder;
+    /// empty (the dialog's own choice) when there is none.
+    std::string OpenDialogFolder() const;
     /// Opens recent entry `index`; an entry that fails to open leaves the list (one
     /// whose open the user cancelled stays).
     bool OnOpenRecentFile(int index);

@@ -17,7 +17,10 @@ enum class GuardContext { Open, Command };
 /// FileError, FormatError or any other vantrel::Error, memory exhaustion, or any
 /// other exception it throws is shown in the standard message box (captioned with
 /// the application's name, owned by `owner`) and goes no further, so no
-/// exception ever reaches Qt's event loop. True when `action` returned normally.
+/// exception ever reaches Qt's event loop. When the error is that the open
+/// document's file has changed since it was read, the box also offers Reload,
+/// which opens that file again once the box is closed. True when `action`
+/// returned normally.
 bool RunGuarded(QWidget* owner, GuardContext context, const std::function<void()>& action);
 
 /// The standard message box: the application's name as caption, an OK button.

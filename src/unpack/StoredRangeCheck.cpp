@@ -47,4 +47,15 @@ std::uint64_t StoredDataCheck::BytesMissing() const
     return m_furthestEnd > m_fileLength ? m_furthestEnd - m_fileLength : 0;
 }
 
+std::optional<std::string> StoredDataCheck::Shortfall() const
+{
+    if (const std::uint64_t missing = BytesMissing())
+        return "the file ends " + WithDigitGroups(static_cast<std::int64_t>(missing)) +
+               (missing == 1 ? " byte" : " bytes") + " before its last stored file ends";
+    if (m_outside > 0)
+        return std::to_string(m_outside) + (m_outside == 1 ? " stored file does" : " stored files do") +
+               " not lie within the file";
+    return std::nullopt;
+}
+
 } // namespace vantrel

@@ -33,6 +33,10 @@ public:
     /// Where the furthest stored file ends, as the copy would seek to it: the
     /// bytes of the file that its stored files need.
     std::uint64_t FurthestEnd() const { return m_furthestEnd; }
+    /// What is wrong, in words that follow the archive's name: "the file ends
+    /// 7 bytes before its last stored file ends", or else "2 stored files do
+    /// not lie within the file". Nothing when every stored file lies within it.
+    std::optional<std::string> Shortfall() const;
 
 private:
     std::uint64_t m_fileLength;

@@ -17,6 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/NameEncodings.h"
 #include "app/Resource.h"
 #include "app/StringTable.h"
@@ -223,6 +227,13 @@ void CMainFrame::OnCreate()
     m_pIdleText->setObjectName("statusText");
     m_pIdleText->setTextFormat(Qt::PlainText);
     m_wndStatusBar->addWidget(m_pIdleText, 1);
+    // A label too, for the same reason; no accessible name, which would hide its text.
+    m_pSelectionText = new QLabel(m_wndStatusBar);
+    m_pSelectionText->setObjectName("selectionText");
+    m_pSelectionText->setTextFormat(Qt::PlainText);
+    m_wndStatusBar->addPermanentWidget(m_pSelectionText);
+    connect(m_pRightView, &CVantrelExplorerView::summaryChanged, this,
+            [this] { m_pSelectionText->setText(m_pRightView->SelectionSummary()); });
     m_pMessageTimer = new QTimer(this);
     m_pMessageTimer->setObjectName("statusMessageTimer");
     m_pMessageTimer->setSingleShot(true);
@@ -252,11 +263,39 @@ void CMainFrame::AddNameEncodingMenu(QMenu* viewMenu)
         action->setData(QString::fromUtf8(encoding.codePage));
         m_pEncodingGroup->addAction(action);
         const std::string codePage = encoding.codePage;
-        connect(action, &QAction::triggered, this, [codePage] {
+        connect(action, &QAction::triggered, this, [this, codePage] {
+            // The folder the user was in stays selected when the new page still has it.
+            const QModelIndex current = m_pLeftView->currentIndex();
+            const std::optional<std::string> folder =
+                current.isValid() ? std::optional(m_pLeftView->GetItemPath(current, "")) : std::nullopt;
             RunGuarded(theApp.GetMainWnd(), GuardContext::Command, [&] { theApp.SetNameEncoding(codePage); });
+            if (folder)
+                SelectTreeFolder(*folder);
         });
     }
     UpdateNameEncodingMenu();
+}
+
+void CMainFrame::SelectTreeFolder(const std::string& folderPath)
+{
+    // Paths, not the cut names, are compared: a double-byte name may hold the value of a backslash.
+    const QAbstractItemModel* model = m_pLeftView->model();
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex item = model->index(row, 0, parent);
+            const std::string path = m_pLeftView->GetItemPath(item, "");
+            if (path == folderPath) {
+                m_pLeftView->setCurrentIndex(item);
+                m_pLeftView->scrollTo(item);
+                return;
+            }
+            if (folderPath.starts_with(path))
+                pending.push_back(item);
+        }
+    }
 }
 
 void CMainFrame::UpdateNameEncodingMenu()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "framework/FrameWindow.h"
 
@@ -20,7 +21,8 @@ class CVantrelExplorerDoc;
 class CVantrelExplorerView;
 class Document;
 
-/// The program's one window: menus, a status bar with one pane, and a
+/// The program's one window: menus, a status bar with two fields (prompts, and
+/// the list's files and selection), and a
 /// splitter with the folder tree on the left and the file list on the right.
 class CMainFrame : public FrameWindow {
     Q_OBJECT
@@ -64,6 +66,9 @@ private:
     /// View, Name Encoding: one entry per offered code page, the one in force checked.
     void AddNameEncodingMenu(QMenu* viewMenu);
     void UpdateNameEncodingMenu();
+    /// Makes the tree's item for `folderPath` (bytes, as GetItemPath forms it) the
+    /// current one, when the tree has it.
+    void SelectTreeFolder(const std::string& folderPath);
     /// After every new or opened document: "Unsnarv all to..." only with an archive.
     void OnDocumentShown();
     /// View, "Find...": the find field shows above the list, with the focus.
@@ -76,6 +81,7 @@ private:
     QSplitter* m_wndSplitter = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
     QLabel* m_pIdleText = nullptr;
+    QLabel* m_pSelectionText = nullptr; ///< the second field: what the list holds and what of it is selected
     CLeftView* m_pLeftView = nullptr;
     CVantrelExplorerView* m_pRightView = nullptr;
     CFindField* m_pFindField = nullptr;

@@ -2,11 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/AppIcons.h"
 #include "app/Resource.h"
@@ -15,6 +19,7 @@
 #include "framework/ErrorGuard.h"
 #include "framework/ShownText.h"
 #include "framework/WaitCursor.h"
+#include "catalog/SizeText.h"
 #include "views/ContextMenuKey.h"
 #include "views/ContextMenus.h"
 #include "views/NameFinder.h"
@@ -62,6 +67,72 @@ CVantrelExplorerView::CVantrelExplorerView(CVantrelExplorerDoc& document, QWidge
     m_pPlaceholder->hide();
     auto* placeholderLayout = new QVBoxLayout(viewport());
     placeholderLayout->addWidget(m_pPlaceholder);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &CVantrelExplorerView::SumRowSizes);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &CVantrelExplorerView::SumRowSizes);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &CVantrelExplorerView::SumRowSizes);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CVantrelExplorerView::summaryChanged);
+}
+
+int CVantrelExplorerView::SizeColumnWidth() const
+{
+    // The longest texts the column can show, laid out as the rows lay them out.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    int widest = header()->sectionSizeHint(kColumnSize);
+    for (const std::int32_t size : {INT32_MAX, INT32_MIN}) {
+        option.text = QString::fromStdString(GetSizeText(size));
+        widest = std::max(widest, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+    }
+    return widest;
+}
+
+void CVantrelExplorerView::SumRowSizes()
+{
+    const int rows = m_model.rowCount();
+    m_sizeSums.assign(static_cast<std::size_t>(rows) + 1, 0);
+    for (int row = 0; row < rows; ++row)
+        m_sizeSums[static_cast<std::size_t>(row) + 1] =
+            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.RowAt(row).size);
+    emit summaryChanged();
+}
+
+std::int64_t CVantrelExplorerView::SizeOfRows(int first, int last) const
+{
+    return m_sizeSums[static_cast<std::size_t>(last) + 1] - m_sizeSums[static_cast<std::size_t>(first)];
+}
+
+QString CVantrelExplorerView::SelectionSummary() const
+{
+    const int rows = m_model.rowCount();
+    if (rows == 0 || m_sizeSums.size() != static_cast<std::size_t>(rows) + 1)
+        return {};
+    // The selection's ranges, merged where they overlap, so that no row counts twice.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.isValid() && !range.parent().isValid())
+            ranges.emplace_back(std::max(range.top(), 0), std::min(range.bottom(), rows - 1));
+    std::sort(ranges.begin(), ranges.end());
+    int selected = 0;
+    std::int64_t selectedSize = 0;
+    int next = 0; // the first row not counted yet
+    for (auto [top, bottom] : ranges) {
+        top = std::max(top, next);
+        if (top > bottom)
+            continue;
+        selected += bottom - top + 1;
+        selectedSize += SizeOfRows(top, bottom);
+        next = bottom + 1;
+    }
+    if (selected > 0)
+        return QStringLiteral("%1 of %2 selected (%3)")
+            .arg(selected)
+            .arg(rows)
+            .arg(QString::fromStdString(GetTotalSizeText(selectedSize)));
+    return QStringLiteral("%1 %2, %3")
+        .arg(rows)
+        .arg(rows == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        .arg(QString::fromStdString(GetTotalSizeText(SizeOfRows(0, rows - 1))));
 }
 
 CVantrelExplorerView::~CVantrelExplorerView()
@@ -82,7 +153,8 @@ void CVantrelExplorerView::OnInitialUpdate()
         // later archives keep whatever the user has made of them.
         // The client width: what lies inside the frame (the list is empty, so no scroll bar).
         const int w = contentsRect().width();
-        const int widths[kColumnCount] = {w / 2, w / 8, w / 4, w / 8, w / 8};
+        // A narrow window (a small screen, a scale factor of 2) would cut the sizes short.
+        const int widths[kColumnCount] = {w / 2, std::max(w / 8, SizeColumnWidth()), w / 4, w / 8, w / 8};
         for (int column = 0; column < kColumnCount; ++column)
             setColumnWidth(column, widths[column]);
         std::vector<QIcon> icons;

@@ -64,6 +64,14 @@ signals:
     /// The search ended from the list's side: Escape in the list, a folder
     /// chosen in the tree, another archive.
     void findEnded();
+    /// What the status bar tells of the list, as file managers do: "3 files,
+    /// 1.13 MB" for the rows listed, "1 of 3 selected (10 KB)" while rows are
+    /// selected; empty while nothing is listed.
+    QString SelectionSummary() const;
+
+signals:
+    /// The rows or their selection changed, and with them SelectionSummary().
+    void summaryChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -84,8 +92,18 @@ private:
     void ShowPlaceholder(const QString& text);
     /// The finder of the catalog as it is now; made when there is none yet.
     const std::shared_ptr<const NameFinder>& Finder();
+    /// How wide the Size column must be for its longest text and its header.
+    int SizeColumnWidth() const;
+    /// Adds up the rows' sizes again after the rows changed.
+    void SumRowSizes();
+    /// The sizes of the rows from `first` to `last` together.
+    std::int64_t SizeOfRows(int first, int last) const;
 
     FileListModel m_model;
+    /// m_sizeSums[k]: the sizes of the rows before row k, so that a selection
+    /// of a million rows is added up range by range, not row by row. A negative
+    /// size (a damaged directory) counts as nothing.
+    std::vector<std::int64_t> m_sizeSums{0};
     bool m_bInitialized = false;
     Listed m_listed;
     bool m_bFinding = false;

@@ -25,5 +25,22 @@ TEST(SizeTextTest, RoundsHalvesUpAtStrictThresholds)
     }
 }
 
+TEST(SizeTextTest, TotalsNameTheirUnitAndGoBeyondOneFile)
+{
+    struct Case {
+        std::int64_t size;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 bytes"},           {1, "1 byte"},         {1024, "1024 bytes"},
+        {1025, "1 KB"},           {1179648, "1.13 MB"},  {2147483647, "2048.00 MB"},
+        {2147483648, "2048.00 MB"}, {10737418240, "10240.00 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(GetTotalSizeText(c.size), c.text);
+    }
+}
+
 } // namespace
 } // namespace vantrel

@@ -193,8 +193,12 @@ TEST_F(BrowseTest, WhatTheTreeHighlightsIsWhatTheListShows)
 
 TEST_F(BrowseTest, RowsShowSignedPositionsAndCarryWhatUnpackingNeeds)
 {
-    OpenBytes(BuildRawArchive(3, {RawEntryFor("d\\big", INT32_MAX), RawEntryFor("d\\next", 5),
-                                  RawEntryFor("d\\\xE9t\xE9.txt", 1)}));
+    // Its data is not there: the open says so (OpenMessagesTest tells the words).
+    const std::vector<test::SeenBox> boxes = test::CollectMessageBoxes([&] {
+        OpenBytes(BuildRawArchive(3, {RawEntryFor("d\\big", INT32_MAX), RawEntryFor("d\\next", 5),
+                                      RawEntryFor("d\\\xE9t\xE9.txt", 1)}));
+    });
+    EXPECT_EQ(boxes.size(), 1u);
     Select("d\\");
     // The accented name sorts with the plain e, as users read it.
     EXPECT_EQ(Column(0), (std::vector<QString>{"big", QString::fromUtf8("\xC3\xA9t\xC3\xA9.txt"), "next"}));
@@ -326,7 +330,9 @@ TEST_F(BrowseTest, ASecondArchiveRebuildsTheTreeEmptiesTheListAndKeepsColumnWidt
     const int w = List()->contentsRect().width();
     EXPECT_GT(w, 500); // the real width of the pane, not a default
     EXPECT_EQ(List()->columnWidth(0), w / 2);
-    EXPECT_EQ(List()->columnWidth(1), w / 8);
+    // The Size column no narrower than its longest text (ListFitTest measures it as the rows do).
+    EXPECT_GE(List()->columnWidth(1), w / 8);
+    EXPECT_GT(List()->columnWidth(1), List()->fontMetrics().horizontalAdvance("-2147483648"));
     EXPECT_EQ(List()->columnWidth(2), w / 4);
     EXPECT_EQ(List()->columnWidth(3), w / 8);
     EXPECT_EQ(List()->columnWidth(4), w / 8);

@@ -322,16 +322,19 @@ TEST_F(FrameTest, WhatAScreenReaderReadsIsWhatTheWindowShows)
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description).isEmpty()) << name;
     }
 
-    // The status bar reads "Ready" and each prompt, as it shows them.
+    // The status bar reads "Ready" and each prompt, as it shows them, and
+    // beside them what the list holds.
     QStatusBar* bar = m_frame->statusBar();
-    EXPECT_EQ(StatusBarReading(bar), (QStringList{"", "Ready"}));
+    const QString listed = QStringLiteral("1 file, 1 byte");
+    test::FolderTree(m_frame)->setCurrentIndex(test::FindTreeItem(test::FolderTree(m_frame), "docs\\"));
+    EXPECT_EQ(StatusBarReading(bar), (QStringList{"", "Ready", listed}));
     QMenu* file = Menu("fileMenu");
     OpenMenu(file);
     QTest::mouseMove(file, file->actionGeometry(file->actions()[0]).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusBarReading(bar) == QStringList({"", "Opens a archive file."}); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusBarReading(bar) == QStringList({"", "Opens a archive file.", listed}); }))
         << StatusBarReading(bar).join('|').toStdString();
     file->hide();
-    EXPECT_EQ(StatusBarReading(bar), (QStringList{"", "Ready"}));
+    EXPECT_EQ(StatusBarReading(bar), (QStringList{"", "Ready", listed}));
 
     // The about box and the framework's message box: captions, texts, buttons.
     int met = test::WithModalDialogs([&] { Item("helpMenu", 0)->trigger(); }, [&](QWidget* modal) {

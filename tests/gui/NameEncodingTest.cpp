@@ -18,6 +18,12 @@
 namespace vantrel {
 namespace {
 
+// A Western name whose accented letters are CP932 lead bytes: read as CP932,
+// "\xE9\\" is one character, and the folder R\xE9sum\xE9\ is gone.
+const std::vector<test::StoredFile> kWestern = {
+    {"R\xE9sum\xE9\\cv.txt", "cv"}, {"R\xE9sum\xE9\\lettre.txt", "l"}, {"caf\xE9.txt", "c"}};
+const std::string kWesternFolder = "R\xE9sum\xE9\\";
+
 // "\x95\x5C" is one CP932 character whose trail byte has the value of '\':
 // read as CP932 the archive holds the folder 表 with the file 表.txt.
 const std::string kFolder = "\x95\x5C\\";
@@ -32,6 +38,8 @@ protected:
     {
         CMainFrame* frame = m_run->Frame();
         frame->activateWindow();
+        // Away from where the menus open: resting on an item, the pointer would take the keys' place.
+        QTest::mouseMove(frame->findChild<QWidget*>("statusBar"));
         QTest::keyClick(frame, Qt::Key_V, Qt::AltModifier);
         auto* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         EXPECT_NE(view, nullptr);
@@ -114,6 +122,131 @@ TEST_F(NameEncodingTest, ChoosingAnEncodingReadsTheArchiveAgainWithIt)
     EXPECT_TRUE(test::FindTreeItem(Tree(), kFolder).isValid());
 }
 
+TEST_F(NameEncodingTest, APageChosenByHandBelongsToItsArchive)
+{
+    // A page chosen for one archive, then another archive, then the first again;
+    // and both in a later run. The first archive's path is no UTF-8, so it is
+    // kept as bytes.
+    const std::string chosenFor = m_dir / "r\xE9sum\xE9s.snarv";
+    const std::string other = m_dir / "other.snarv";
+    test::WriteBytes(chosenFor, test::BuildArchive(kWestern));
+    test::WriteBytes(other, test::BuildArchive(kWestern));
+    const auto open = [&](const std::string& path) {
+        ASSERT_NE(theApp.OpenDocumentFile(path), nullptr);
+        test::ProcessEvents();
+    };
+    Start({});
+    open(chosenFor);
+    EXPECT_EQ(AutomaticText(), "&Automatic (Western, CP1252)");
+    EXPECT_TRUE(test::FindTreeItem(Tree(), kWesternFolder).isValid());
+    Choose("encoding-CP932");
+    EXPECT_EQ(CheckedEntry(), "encoding-CP932");
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kWesternFolder).isValid()); // read as CP932 the folder is gone
+
+    struct Step {
+        const char* label;
+        const std::string* archive;
+        const char* checked;
+        bool folderShown;
+    };
+    const Step steps[] = {
+        {"another archive opens with Automatic", &other, "encoding-auto", true},
+        {"the first archive again, with its page", &chosenFor, "encoding-CP932", false},
+        {"and the other still with Automatic", &other, "encoding-auto", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        open(*step.archive);
+        EXPECT_EQ(CheckedEntry(), step.checked);
+        EXPECT_EQ(test::FindTreeItem(Tree(), kWesternFolder).isValid(), step.folderShown);
+        if (step.folderShown) {
+            Select(kWesternFolder);
+            EXPECT_EQ(Column(0), (std::vector<QString>{"cv.txt", "lettre.txt"}));
+        }
+    }
+
+    // Kept in the settings, the path as its bytes.
+    QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+    EXPECT_EQ(settings.value("Name Encodings/Archive1").toByteArray().toStdString(), chosenFor);
+    EXPECT_EQ(settings.value("Name Encodings/Page1").toString(), "CP932");
+    EXPECT_FALSE(settings.contains("Name Encodings/Archive2"));
+    m_run->Finish();
+    m_run.reset();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("a later run: ") + step.label);
+        test::ExplorerRun run;
+        ASSERT_TRUE(run.Started());
+        ASSERT_NE(theApp.OpenDocumentFile(*step.archive), nullptr);
+        EXPECT_EQ(theApp.NameEncoding().Name(), step.folderShown ? "auto" : "CP932");
+        EXPECT_EQ(test::FindTreeItem(test::FolderTree(run.Frame()), kWesternFolder).isValid(), step.folderShown);
+        run.Finish();
+    }
+}
+
+TEST_F(NameEncodingTest, AutomaticChosenByHandForgetsTheArchivesPage)
+{
+    Open(kWestern);
+    Choose("encoding-CP932");
+    Choose("encoding-auto");
+    EXPECT_FALSE(QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"))
+                     .contains("Name Encodings/Archive1"));
+    Open({{kFolder + kName, "x"}});
+    OpenPath(m_dir / "a1.snarv");
+    EXPECT_EQ(CheckedEntry(), "encoding-auto");
+    EXPECT_TRUE(test::FindTreeItem(Tree(), kWesternFolder).isValid());
+}
+
+TEST_F(NameEncodingTest, APageChosenWithNoArchiveOpenIsTheNextArchivesOnly)
+{
+    Start({});
+    Choose("encoding-CP932");
+    EXPECT_EQ(CheckedEntry(), "encoding-CP932");
+    Open(kWestern); // read as chosen, and now its page
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP932");
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kWesternFolder).isValid());
+    Open(kWestern);
+    EXPECT_EQ(CheckedEntry(), "encoding-auto");
+    EXPECT_TRUE(test::FindTreeItem(Tree(), kWesternFolder).isValid());
+    OpenPath(m_dir / "a1.snarv");
+    EXPECT_EQ(CheckedEntry(), "encoding-CP932");
+}
+
+TEST_F(NameEncodingTest, ThePagesOfAsManyArchivesAsTheRecentListHoldsAreKept)
+{
+    // Nine archives, each with a page chosen for it: the first one's is the one forgotten.
+    Start({});
+    std::vector<std::string> archives;
+    for (int i = 0; i < 9; ++i) {
+        archives.push_back(m_dir / ("w" + std::to_string(i) + ".snarv"));
+        test::WriteBytes(archives.back(), test::BuildArchive(kWestern));
+        OpenPath(archives.back());
+        Choose("encoding-CP932");
+    }
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        SCOPED_TRACE(archives[i]);
+        OpenPath(archives[i]);
+        EXPECT_EQ(CheckedEntry(), i == 0 ? "encoding-auto" : "encoding-CP932");
+    }
+}
+
+TEST_F(NameEncodingTest, ChangingThePageKeepsTheSelectedFolderWhereItStillExists)
+{
+    Open({{"docs\\img\\logo.png", "l"}, {"docs\\readme.txt", "r"}, {kFolder + kName, "x"}});
+    Select("docs\\img\\");
+    Choose("encoding-CP1252");
+    EXPECT_EQ(Tree()->currentIndex(), test::FindTreeItem(Tree(), "docs\\img\\"));
+    EXPECT_EQ(Column(0), (std::vector<QString>{"logo.png"}));
+
+    Choose("encoding-CP932");
+    Select(kFolder);
+    EXPECT_EQ(Column(0), (std::vector<QString>{kShownName}));
+    Choose("encoding-CP1252"); // the folder is gone in this page: nothing of it is listed
+    EXPECT_FALSE(test::FindTreeItem(Tree(), kFolder).isValid());
+    EXPECT_NE(Column(0), (std::vector<QString>{kShownName}));
+    Choose("encoding-CP932"); // and back again, it is not
+    EXPECT_TRUE(test::FindTreeItem(Tree(), kFolder).isValid());
+}
+
 TEST_F(NameEncodingTest, AutomaticReadsEachArchiveInItsOwnPage)
 {
     // One archive after the other in one window: each is read in the page its
@@ -181,10 +314,17 @@ TEST_F(NameEncodingTest, TheChoiceIsRememberedAndTheCommandLineWinsForOneRun)
     EXPECT_TRUE(test::FindTreeItem(test::FolderTree(overridden.Frame()), kFolder).isValid());
     overridden.Finish();
 
-    test::ExplorerRun again;
+    test::ExplorerRun again(QStringList{QString::fromStdString(LastArchive())});
     ASSERT_TRUE(again.Started());
     EXPECT_EQ(theApp.NameEncoding().Name(), "CP1252"); // -O changed nothing that is kept
+    EXPECT_EQ(theApp.m_catalog.m_codePage.Name(), "CP1252");
     again.Finish();
+
+    // What was chosen for that archive is no page of the run: without it the window reads Automatic.
+    test::ExplorerRun empty;
+    ASSERT_TRUE(empty.Started());
+    EXPECT_TRUE(theApp.NameEncoding().IsAuto());
+    empty.Finish();
 }
 
 TEST_F(NameEncodingTest, EveryEntryOfTheMenuIsAnOfferedPage)
@@ -201,7 +341,7 @@ TEST_F(NameEncodingTest, EveryEntryOfTheMenuIsAnOfferedPage)
 
 TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
 {
-    // Given with -O, and remembered from a run of a version that still took it.
+    // Given with -O, and remembered for the archive from a run of a version that still took it.
     struct Case {
         const char* what;
         QStringList arguments;
@@ -216,9 +356,12 @@ TEST_F(NameEncodingTest, APageThatIsNotOfferedGivesWayToAutomatic)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QSettings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"))
-            .setValue(QStringLiteral("Settings/NameEncoding"), QString::fromLatin1(c.remembered));
         const std::string archive = m_dir / "refused.snarv";
+        {
+            QSettings settings(QStringLiteral("Vantrel"), QStringLiteral("VantrelExplorer"));
+            settings.setValue(QStringLiteral("Name Encodings/Archive1"), QByteArray::fromStdString(archive));
+            settings.setValue(QStringLiteral("Name Encodings/Page1"), QString::fromLatin1(c.remembered));
+        }
         test::WriteBytes(archive, test::BuildArchive({{kFolder + kName, "x"}}));
         test::ExplorerRun run(c.arguments + QStringList{QString::fromStdString(archive)});
         ASSERT_TRUE(run.Started());

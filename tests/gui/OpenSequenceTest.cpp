@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -800,6 +801,52 @@ TEST_F(OpenSequenceTest, ContextCommandsReachTheDocumentInsideTheGuard)
     CFolderDialog::SetNextResultForTesting(std::nullopt);
     EXPECT_TRUE(theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)));
     EXPECT_FALSE(theApp.ExecuteCommand(4711));
+}
+
+TEST_F(OpenSequenceTest, FileOpenStartsInTheFolderOfTheArchiveOpenedLast)
+{
+    // The folder the dialog shows as File > Open opens it, then cancelled.
+    const auto startFolder = [](CMainFrame* frame) {
+        QString shown;
+        QAction* open = test::FileMenu(frame)->actions().value(0);
+        EXPECT_NE(open, nullptr);
+        const int dialogs = test::WithModalDialogs(
+            [&] { open->trigger(); },
+            [&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                    shown = dialog->directory().absolutePath();
+                static_cast<QDialog*>(modal)->reject();
+            });
+        EXPECT_EQ(dialogs, 1);
+        return shown;
+    };
+    fs::create_directories(m_dir / "first");
+    fs::create_directories(m_dir / "second");
+    const std::string first = Archive("first/a.snarv");
+    const std::string second = Archive("second/b.snarv");
+    // Nothing opened yet: the dialog's own choice (the working directory, or
+    // where Qt's dialog was last in this process).
+    {
+        ExplorerRun run;
+        EXPECT_FALSE(startFolder(run.Frame()).isEmpty());
+    }
+    {
+        ExplorerRun run({Q(first)});
+        EXPECT_EQ(startFolder(run.Frame()), Q(m_dir / "first"));
+        ASSERT_NE(theApp.OpenDocumentFile(Q(second)), nullptr);
+        EXPECT_EQ(startFolder(run.Frame()), Q(m_dir / "second"));
+    }
+    {
+        ExplorerRun run; // a later run, with no archive: where the last one lay
+        EXPECT_EQ(startFolder(run.Frame()), Q(m_dir / "second"));
+    }
+    fs::remove_all(m_dir / "second");
+    {
+        ExplorerRun run; // that folder is gone: the dialog's own choice again
+        const QString shown = startFolder(run.Frame());
+        EXPECT_NE(shown, Q(m_dir / "second"));
+        EXPECT_TRUE(QDir(shown).exists()) << shown.toStdString();
+    }
 }
 
 } // namespace

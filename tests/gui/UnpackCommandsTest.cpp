@@ -242,7 +242,8 @@ TEST_F(UnpackCommandsTest, AShortArchiveLeavesNothingOfTheFileItCutAndSaysSo)
     // The directory is whole; the data area ends 11 bytes early: "third" and "456789" are missing.
     const std::string bytes =
         test::BuildArchive({{"d\\first.txt", "first"}, {"d\\second.txt", "0123456789"}, {"d\\third.txt", "third"}});
-    OpenBytes(bytes.substr(0, bytes.size() - 5 - 6));
+    // The open has said that the data runs past the end; the unpack says which file it cut.
+    EXPECT_EQ(test::CollectMessageBoxes([&] { OpenBytes(bytes.substr(0, bytes.size() - 5 - 6)); }).size(), 1u);
     const std::string archive = LastArchive();
     const std::string out = Target("out");
     const std::vector<SeenBox> boxes = UnsnarvFolder("d\\", out);
