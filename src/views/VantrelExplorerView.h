@@ -60,16 +60,15 @@ public:
     std::int32_t GetItemData(int item) const override;
     void SelectItems(const std::vector<int>& items) override;
 
-signals:
-    /// The search ended from the list's side: Escape in the list, a folder
-    /// chosen in the tree, another archive.
-    void findEnded();
     /// What the status bar tells of the list, as file managers do: "3 files,
     /// 1.13 MB" for the rows listed, "1 of 3 selected (10 KB)" while rows are
     /// selected; empty while nothing is listed.
     QString SelectionSummary() const;
 
 signals:
+    /// The search ended from the list's side: Escape in the list, a folder
+    /// chosen in the tree, another archive.
+    void findEnded();
     /// The rows or their selection changed, and with them SelectionSummary().
     void summaryChanged();
 
