@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into the real program with LD_PRELOAD by bench/run, to time its end.
 // Once the window shows an archive's folders, it writes the wall-clock time in
 // nanoseconds to the file VANTREL_BENCH_READY (whole, by a rename); with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the directory of an archive of 1,000,000 entries in 10,000 folders, with
 // ASCII names and with Japanese ones, under Automatic and in a page given by name.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-bench-archive LAYOUT [--snarv FILE] [--tar FILE] [--tree DIR]: writes the
 // layout's content as a snarv archive, as an equivalent tar, and as a directory tree.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // window-find ARCHIVE TEXT HOME [--search-alone]: the viewer's find field, offscreen. Starts the
 // program as main() does, opens ARCHIVE through the real open sequence, opens
 // View > Find... (which reads the archive's names for searching), then types

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // window-timing ARCHIVE FOLDER HOME: the viewer's own timing, offscreen. Starts
 // the program as main() does, opens ARCHIVE through the real open sequence
 // until the tree and the list are ready, then selects the tree item of FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // window-unpack ARCHIVE FOLDER TARGET HOME: the viewer's "Unsnarv folder to...",
 // offscreen, in process. Starts the program as main() does, opens ARCHIVE
 // through the real open sequence, selects the tree item of FOLDER (a top-level

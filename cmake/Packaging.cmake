@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything a desktop system expects beside the two programs (manual pages,
 # bash completion, AppStream metadata, icons in every size, the copyright file
 # and the changelog) and the Debian package that carries them all:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a small archive that shows every kind of entry the viewer knows:
 // folders and subfolders, each file kind, sizes on both sides of the unit
 // thresholds, and two folders whose names differ only in letter case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary stored names and folders through the splitting and destination
 // rules in every page the fuzzers cover: a destination, when there is one, never
 // leaves the chosen directory, and two stored names that the file system would

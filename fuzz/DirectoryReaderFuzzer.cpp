@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an archive: the reader must either load them or throw a
 // FormatError, and whatever it loaded must keep the catalog's invariants. Every
 // stored name it read is then decoded and made a file name in the page the input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an archive, listed and then unpacked into a private
 // directory through the one folder unpack (UnpackFolder), the whole archive or
 // one of its folders, with a link to a file outside, a hard link to it and a

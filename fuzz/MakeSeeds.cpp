@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a seed corpus for one fuzz target, built with the archive writer (its
 // raw fields for the damaged ones), so that no binary inputs need to live in
 // the repository.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one of our SVG pictures as a square PNG for the icon theme's fixed
 // sizes, at build time:
 //   vantrel-render-icon SVG SIZE PNG

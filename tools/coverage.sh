@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Line and branch coverage of our code by the whole test suite:
 #   tools/coverage.sh [--files]
 # Builds the coverage preset (clang, -fprofile-instr-generate -fcoverage-mapping)

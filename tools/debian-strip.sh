@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Strips a program as Debian's dh_strip does: tools/package.sh makes it the
 # build's CMAKE_STRIP, which CPack runs on each program it installs.
 #   tools/debian-strip.sh FILE

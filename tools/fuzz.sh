@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target for longer than the test suite does:
 #   tools/fuzz.sh [SECONDS-PER-TARGET] [JOBS]     (defaults: 3600 s, 1 job each)
 # The corpora grow in build-fuzz/fuzz/corpus/<target>, each job's output goes to

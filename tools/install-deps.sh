@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs from Debian 12 what a purpose needs, only what is missing; the one
 # place that knows the project's packages:
 #   tools/install-deps.sh PURPOSE...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package vantrel-explorer_<version>_<arch>.deb and its debug symbols,
 # vantrel-explorer-dbgsym_<version>_<arch>.deb, built in build-package/:
 #   tools/package.sh           build them (build-package/package/*.deb)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the build folder of a configure preset of CMakePresets.json, relative
 # to the source folder: its binaryDir, or the one it inherits, with the macros
 # that file uses there expanded. tools/presets.sh runs it from the source folder:

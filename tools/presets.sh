@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts in tools/ and bench/: configures and builds one of the
 # presets of CMakePresets.json. Every call configures again (cheap with Ninja),
 # so a cache variable changed in a preset reaches an existing build folder; when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One entry point for a fresh Debian 12 machine:
 #   tools/setup.sh run    installs what is missing, builds, opens the demo archive
 #   tools/setup.sh test   installs what is missing, builds, runs every test

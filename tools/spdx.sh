@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence line at the top of every source file: the SPDX tag with the
 # identifier that cmake/Packaging.cmake names, in the file's own comment syntax:
 #   tools/spdx.sh [--check]  names each source file without it (or with another
@@ -39,7 +40,9 @@ kind_of() {
   esac
   case "$name" in
     *.cpp | *.cc | *.c | *.h | *.hpp | *.h.in | *.cpp.in) echo c ;;
-    CMakeLists.txt | *.cmake | *.sh | *.bash-completion | *-suppressions.txt) echo hash ;;
+    CMakeLists.txt | *.cmake | *.sh | *.bash-completion | *-suppressions.txt | *.py) echo hash ;;
+    # Key files (desktop entries, service menus, Nemo actions) take # comments.
+    *.desktop | *.desktop.in | *.nemo_action) echo hash ;;
     *.[1-8]) echo roff ;;
     *.qrc | *.xml) echo xml ;;
     *.svg | *.png | *.json | *.md | .gitignore | *.snarv) echo data ;;

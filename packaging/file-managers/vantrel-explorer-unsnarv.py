@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # "Unsnarv Here" and "Unsnarv to..." in the context menu of a snarv archive in
 # GNOME Files, which has no declarative menus: a nautilus-python extension
 # (package python3-nautilus) that starts vantrel-explorer as the KDE and Nemo

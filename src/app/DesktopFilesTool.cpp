@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the desktop entry and the MIME package for a system-wide install:
 //   vantrel-desktop-files OUTPUT_DIR INSTALLED_PROGRAM_PATH
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files from the list: a double-click or Enter on a row copies the
 // stored file into a folder of the window's own and hands the copy to the
 // desktop's application for its type, or to one the user chooses ("Open With...").

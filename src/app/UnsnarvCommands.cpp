@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unpack commands of the document: "Unsnarv files to..." from the file
 // list, "Unsnarv folder to..." from the folder tree and "Unsnarv all to..."
 // from the File menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // snarv: packs files and folders into a snarv archive, as unsnarv unpacks one.
 #include <cerrno>
 #include <new>

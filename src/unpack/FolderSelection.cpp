@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpack/FolderSelection.h"
 
 #include "encodings/MultiByte.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog's names, kept in a few large blocks.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `unsnarv` under auto on names made the way archives name things, each set in
 // its own page: the header names the page chosen, the rows and the files
 // written read as the names were written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unsnarv as people use its peers, one command line a row: what it prints on
 // each stream, how it exits and what stands in the target afterwards, compared
 // whole. Every row failed before the command line tool learnt it, but for the

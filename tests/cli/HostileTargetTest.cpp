@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of hostile situations (HostileTargets.h) through unsnarv: the real
 // program where the scene is laid out before it runs, its extraction in this
 // process where the archive changes between loading and unpacking (unsnarv

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unsnarv stopped by a signal in the middle of a large file: the file is not
 // left half-written under its name, an old file there keeps its bytes, the
 // message names the file, and the exit status tells the signal.

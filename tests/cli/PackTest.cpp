@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // snarv, the packer, run as a user runs it: what it stores, in which order,
 // what it refuses, what it leaves standing, and the promise that an unpacked
 // archive packs again to the same bytes.

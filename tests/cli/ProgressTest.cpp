@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress of an extraction as a terminal receives it: unsnarv run with
 // standard error (and standard output) on a pseudo-terminal, whose every byte
 // is read here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An archive on standard input with more after it: unsnarv reads the stream
 // only as far as the command needs, and leaves the rest in the pipe, however
 // much or however endless it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applications for a type, from a desktop of the test's own: entries,
 // mimeapps.list files and caches in every place the rules name, each row
 // checking where one of them stands in the order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic's choice of code page, on names made the way archives name things:
 // the folders and files of a game and of an office's documents, written here as
 // UTF-8 and turned into each page's bytes by glibc's iconv.

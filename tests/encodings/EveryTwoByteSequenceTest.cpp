@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sequence of two bytes through each offered multibyte page: decoded for
 // display and written as a file name, with glibc's decoders behind them.
 #include <gtest/gtest.h>

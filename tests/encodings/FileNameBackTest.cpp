@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored piece that a name on disk comes back to (CodePage::PieceFromFileName),
 // the inverse of ToFileName that the packer reads names by.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A piece of a stored path as the name of a file on disk (CodePage::ToFileName).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browsing an archive through the real window: the folder tree built from the
 // scratch skeleton and the file list of the selected folder.
 #include <filesystem>

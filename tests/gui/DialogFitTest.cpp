@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog of the program on a small screen at scale factor 2: Xvfb with
 // a 1280x800 screen, Qt's xcb platform with QT_SCALE_FACTOR=2, so that the
 // widgets have 640x400 to live in. Each dialog is opened as a person opens it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started as a separate process.
 #include <chrono>
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file managers' "Unsnarv Here" and "Unsnarv to...": the installed service
 // menu's and Nemo's actions run as the file manager runs them, the new folder
 // they make beside the archive, the offer where it cannot be made, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main frame: menus, keys, status bar, splitter, about box, accessibility.
 #include <QAccessible>
 #include <QAbstractButton>

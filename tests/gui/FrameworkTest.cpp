@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framework's pieces that need no window: command line, recent-file list, error guard.
 #include <QMessageBox>
 #include <QSettings>

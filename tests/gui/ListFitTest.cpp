@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the file list fits its pane: the Size column wide enough for its longest
 // text, and a horizontal scroll bar that agrees with what the list shows.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View, Name Encoding: choosing how stored names are read, through the real menus.
 #include <algorithm>
 

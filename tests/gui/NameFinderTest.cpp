@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search behind the find field: folded names in the list's order, one scan.
 #include <string>
 #include <vector>

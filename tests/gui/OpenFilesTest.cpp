@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files from the list by double-click and Enter, with a desktop of the
 // test's own in place of xdg-utils: what would be opened, from which path, with
 // which bytes, and what is never handed over.

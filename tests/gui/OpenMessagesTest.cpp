@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window says at an open and after one: the warning for an archive
 // whose stored data runs past its end, and Reload on a file that has changed
 // since it was opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and the open sequence, driven through the real window.
 #include <filesystem>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop registration of the archive type, under the test's private XDG directories.
 #include <filesystem>
 

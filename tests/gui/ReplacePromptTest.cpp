@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions an unpack asks in the window, answered through their real
 // buttons: before a file that stands at a name is replaced, and after a file
 // that cannot be written; what each answer leaves on disk, and what the

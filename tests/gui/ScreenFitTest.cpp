@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs kept on the screen, on Qt's offscreen platform (whose one screen is
 // small enough to be outgrown): a dialog sized for a larger screen, a message
 // box with a long text, a dialog that grows once it is shown, one placed off

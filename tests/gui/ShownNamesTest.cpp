@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that hold controls or the marks of bidirectional text, as the window
 // shows them to a person and to a screen reader: each such character as '?',
 // the rule unsnarv prints by, so that "holiday<U+202E>gnp.sh" cannot pass for

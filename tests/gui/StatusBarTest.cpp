@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's second field, which tells what the list holds and what of
 // it is selected, as the widget shows it and as a screen reader reads it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything in the archive can be seen: the tree's item for the archive itself
 // with the files no folder holds, the empty list that says what is below it,
 // and the find field over the whole archive.

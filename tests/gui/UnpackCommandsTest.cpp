@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Unsnarv files to..." and "Unsnarv folder to...", driven through the real
 // context menus, with the folder picker answered through its test seam.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A person at the real program, for tests that must run the program itself:
 // loaded into it with LD_PRELOAD, it waits until the window's folder tree shows
 // the top-level folder VANTREL_DRIVE_FOLDER (below the archive's item), right-clicks it, chooses

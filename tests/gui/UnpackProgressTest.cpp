@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the unpack's progress window says: the file being written, the files
 // and bytes done of all, and the time left.
 #include <QLocale>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > "Unsnarv all to...": every record of the archive, as `unsnarv ARCHIVE
 // -d DIR` writes it, and the archive's own item in the tree, which lists the
 // files no folder holds.

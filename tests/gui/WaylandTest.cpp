@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a native Wayland client (Qt's wayland platform) of a headless
 // Weston: the title it gives its window, as the client's own requests show it
 // (WAYLAND_DEBUG=client; Weston lets no other client read a title), and an

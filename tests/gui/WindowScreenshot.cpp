@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // window-screenshot [OUTPUT.png]: the picture of the window, for the README and
 // the package's metadata. Starts the program inside this process as the window
 // tests do (a private home below the build tree, Qt's offscreen platform),

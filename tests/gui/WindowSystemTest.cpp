@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a real X server (Xvfb) with Qt's xcb platform: the titles as
 // the window system receives them, each top-level window's _NET_WM_NAME read
 // back with xprop, a client of its own; and a file opened from the list through

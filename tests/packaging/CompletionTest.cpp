@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bash completion of unsnarv, run by bash as an interactive shell runs it
 // for <Tab>: it offers what unsnarv --help lists, code pages that unsnarv
 // accepts, and archives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each program's manual page against its --help: an option that --help lists
 // and the page lacks, or one the page still describes after the program dropped
 // it, fails here.

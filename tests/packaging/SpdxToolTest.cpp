@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/spdx.sh on a small tree of its own: where the licence line goes in
 // each kind of source file (below a #! line, a roff preprocessor line, an XML
 // declaration), that data stays as it is, and that the check fails until

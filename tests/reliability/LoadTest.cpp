@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Big archives: 100,000 folders, and 1,000,000 entries, open (the skeleton is
 // created and walked as the tree walks it), list and unpack without error.
 #include <gtest/gtest.h>

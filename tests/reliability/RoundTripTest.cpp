@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random tables of (stored name, bytes) through the archive builder, `unsnarv`'s
 // listing and both of its extractions, each compared with the tree derived
 // from the rules alone (RandomTable.h).

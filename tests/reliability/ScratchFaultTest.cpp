@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scratch root under attack and under load, through the loader's steps
 // (empty the root, read the directory, create the skeleton) and the tree's
 // walk of the skeleton.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system failing under an extraction: the archive changing after it
 // was listed, a write that fails halfway, a destination directory that is not
 // (or no longer) one, names the file system refuses. A change of the archive

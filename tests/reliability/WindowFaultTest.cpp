@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under the same faults: the scratch root swapped between two
 // loads, names the file system refuses, two real programs loading at once.
 #include <filesystem>

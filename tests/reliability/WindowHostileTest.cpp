@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of hostile situations (HostileTargets.h) through the window's two
 // commands, "Unsnarv folder to..." on d\ and "Unsnarv files to..." on every
 // row of d\, driven through the real menus.

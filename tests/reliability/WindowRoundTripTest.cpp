@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round trip of RandomTable.h through the window: each table opened in the
 // real program, a few random tree folders unpacked with "Unsnarv folder to..."
 // from the tree's menu and a random choice of one folder's rows with "Unsnarv

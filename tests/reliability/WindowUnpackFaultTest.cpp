@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's unpack commands under faults: the archive changing between
 // opening and unpacking, the target removed while a folder is written, names
 // the file system refuses, and an archive of a million entries. Each ends with

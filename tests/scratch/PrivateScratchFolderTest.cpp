@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each window's own folder below the scratch root: how it is made, what it
 // removes at the start, where it goes when the root cannot be used.
 #include <algorithm>

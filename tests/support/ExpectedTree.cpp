@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExpectedTree.h"
 
 #include "TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What an attacker or an unlucky user can leave in the way of an unpack, as

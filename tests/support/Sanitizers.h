@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // VANTREL_UNDER_ASAN: this test program is built with AddressSanitizer (and,

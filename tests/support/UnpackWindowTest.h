@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A window test that runs "Unsnarv files to..." and "Unsnarv folder to..."

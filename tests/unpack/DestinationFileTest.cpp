@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What stands at a destination's name, under each of the three rules: which
 // file is made, what becomes of what stood there, and that nothing outside is
 // ever written or waited for through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What unsnarv's operands and -x patterns choose from an archive, and where
 // each chosen record lands, record by record.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stored file copied for the desktop to open: the bytes, the name and the
 // mode of the copy, and what it does with names and archives that it must not take.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one folder unpack, as the observer hears it: which records it takes, in
 // which order, what became of each, and that a "stop" between two entries
 // writes nothing more.

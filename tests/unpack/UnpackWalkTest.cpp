@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an unpack walks below its target: links planted on the way before the
 // run, swapped in for folders the run made while it goes on, put in place of
 // a directory it holds, each by the openat2 walk and by the openat walk it
