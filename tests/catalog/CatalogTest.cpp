@@ -68,6 +68,49 @@ TEST(CatalogTest, IndexSurvivesManyFolders)
         EXPECT_EQ(catalog.FindFolder("folder" + std::to_string(i) + "\\"), FolderPos(i));
 }
 
+TEST(CatalogTest, IndexFindsEveryFolderAndNoOtherAtEverySize)
+{
+    // Across the sizes where the index grows (and just past them), every
+    // folder added is found at its position, and paths that differ from one
+    // only by a byte, a length or a prefix are not.
+    for (const int count : {1, 31, 32, 33, 64, 65, 1000, 5000}) {
+        SCOPED_TRACE(count);
+        Catalog catalog;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(catalog.AddFolder("set" + std::to_string(i) + "\\"), static_cast<std::uint32_t>(i));
+        ASSERT_EQ(catalog.m_folderList.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const std::string path = "set" + std::to_string(i) + "\\";
+            ASSERT_EQ(catalog.FindFolder(path), FolderPos(i)) << path;
+            ASSERT_EQ(catalog.AddFolder(path), static_cast<std::uint32_t>(i)) << path;
+            ASSERT_EQ(catalog.FindFolder(path.substr(0, path.size() - 1)), std::nullopt) << path;
+            ASSERT_EQ(catalog.FindFolder(path + "\\"), std::nullopt) << path;
+            ASSERT_EQ(catalog.FindFolder("Set" + path.substr(3)), std::nullopt) << path;
+        }
+        EXPECT_EQ(catalog.FindFolder(""), std::nullopt);
+        EXPECT_EQ(catalog.FindFolder("set" + std::to_string(count) + "\\"), std::nullopt);
+        EXPECT_EQ(catalog.m_folderList.size(), static_cast<std::size_t>(count));
+    }
+}
+
+TEST(CatalogTest, SwapTakesEachIndexWithItsFolders)
+{
+    Catalog a;
+    Catalog b;
+    for (int i = 0; i < 100; ++i)
+        a.AddFolder("a" + std::to_string(i) + "\\");
+    b.AddFolder("only\\");
+    a.Swap(b);
+    EXPECT_EQ(a.FindFolder("only\\"), FolderPos(0));
+    EXPECT_EQ(a.FindFolder("a0\\"), std::nullopt);
+    EXPECT_EQ(b.FindFolder("a99\\"), FolderPos(99));
+    EXPECT_EQ(b.FindFolder("only\\"), std::nullopt);
+    // Each goes on growing its own list.
+    EXPECT_EQ(a.AddFolder("a0\\"), 1u);
+    EXPECT_EQ(b.AddFolder("only\\"), 100u);
+    EXPECT_EQ(b.AddFolder("a5\\"), 5u);
+}
+
 TEST(StoredNameTest, SplitsAtTheLastBackslash)
 {
     struct Case {
