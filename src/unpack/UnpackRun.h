@@ -32,7 +32,8 @@ namespace vantrel {
 ///   folder that cannot be made is told once (GoOnAfter), and the entries below
 ///   it are counted as failed without another word;
 /// - the file is copied (CopyStoredFileAt, through the held DestinationFolder):
-///   the archive is checked to be the loaded one, what stands at the name is
+///   the archive, opened once for the run and held (HeldForOneCommand), is
+///   checked to be the loaded one before each file, what stands at the name is
 ///   dealt with as the Overwrite rule says (replaced, left, or kept beside the
 ///   file), and the archive itself at the destination is left out.
 /// An error of the archive ends the unpack at that entry as an exception; so
