@@ -111,6 +111,33 @@ TEST(CatalogTest, SwapTakesEachIndexWithItsFolders)
     EXPECT_EQ(b.AddFolder("a5\\"), 5u);
 }
 
+TEST(CatalogTest, AFolderPositionIsNoneOrAPositionAsAnOptionalIs)
+{
+    // Four bytes: none is a value of its own, never position 0 or the largest one a list reaches.
+    static_assert(sizeof(FolderPos) == 4);
+    const FolderPos none;
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(none, std::nullopt);
+    EXPECT_EQ(FolderPos(std::nullopt), none);
+    EXPECT_THROW((void)none.value(), std::bad_optional_access);
+    EXPECT_EQ(none.value_or(7u), 7u);
+    for (const std::uint32_t position : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(position);
+        FolderPos pos = position;
+        EXPECT_TRUE(pos);
+        EXPECT_EQ(*pos, position);
+        EXPECT_EQ(pos.value(), position);
+        EXPECT_EQ(pos.value_or(7u), position);
+        EXPECT_NE(pos, none);
+        EXPECT_NE(pos, std::nullopt);
+        EXPECT_EQ(pos, FolderPos(position));
+        EXPECT_NE(pos, FolderPos(position ^ 1u));
+        pos.reset();
+        EXPECT_EQ(pos, none);
+    }
+}
+
 TEST(StoredNameTest, SplitsAtTheLastBackslash)
 {
     struct Case {
