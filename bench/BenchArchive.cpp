@@ -118,6 +118,22 @@ void PutTarHeader(std::FILE* file, const std::string& path, char type, std::uint
     Put(file, block, sizeof block);
 }
 
+/// `layout` with its records in a fixed shuffled order (the same in every run).
+BenchLayout Shuffled(BenchLayout layout)
+{
+    layout.order.resize(static_cast<std::size_t>(layout.entries));
+    for (std::size_t k = 0; k < layout.order.size(); ++k)
+        layout.order[k] = static_cast<std::int32_t>(k);
+    std::uint64_t x = 0x2545F4914F6CDD1Du;
+    for (std::size_t k = layout.order.size() - 1; k > 0; --k) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::swap(layout.order[k], layout.order[static_cast<std::size_t>(x % (k + 1))]);
+    }
+    return layout;
+}
+
 } // namespace
 
 BenchLayout BenchLayout::Named(std::string_view name)
@@ -132,24 +148,20 @@ BenchLayout BenchLayout::Named(std::string_view name)
         return {"load-10k", 10'000, 100, 0, 64, 1'000, {}, false};
     if (name == "load-cp932")
         return {"load-cp932", 1'000'000, 10'000, 0, 64, 100'000, {}, true};
+    // Ten million entries: 100 a folder on average in 100,000 folders, or 1,000
+    // a folder in 10,000; the first folder again a tenth of them.
+    if (name == "load-10m")
+        return {"load-10m", 10'000'000, 100'000, 0, 64, 1'000'000, {}, false};
+    if (name == "load-10m-shuffled")
+        return Shuffled({"load-10m-shuffled", 10'000'000, 100'000, 0, 64, 1'000'000, {}, false});
+    if (name == "load-10m-10k")
+        return {"load-10m-10k", 10'000'000, 10'000, 0, 64, 1'000'000, {}, false};
     if (name == "small")
         return {"small", 10'000, 100, 0, 8192, 0, {}, false};
-    if (name == "small-shuffled") {
-        // The same files as "small"; the records in an order that a list of
-        // files gives rather than a walk of the tree (a fixed shuffle).
-        BenchLayout layout{"small-shuffled", 10'000, 100, 0, 8192, 0, {}, false};
-        layout.order.resize(static_cast<std::size_t>(layout.entries));
-        for (std::size_t k = 0; k < layout.order.size(); ++k)
-            layout.order[k] = static_cast<std::int32_t>(k);
-        std::uint64_t x = 0x2545F4914F6CDD1Du;
-        for (std::size_t k = layout.order.size() - 1; k > 0; --k) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            std::swap(layout.order[k], layout.order[static_cast<std::size_t>(x % (k + 1))]);
-        }
-        return layout;
-    }
+    // The same files as "small"; the records in an order that a list of
+    // files gives rather than a walk of the tree.
+    if (name == "small-shuffled")
+        return Shuffled({"small-shuffled", 10'000, 100, 0, 8192, 0, {}, false});
     if (name == "three")
         return {"three", 3, 1, 0, 64, 0, {}, false};
     if (name == "big")
@@ -157,7 +169,8 @@ BenchLayout BenchLayout::Named(std::string_view name)
     if (name == "big-128m")
         return {"big-128m", 1, 1, 1 << 27, 1 << 27, 0, {}, false};
     throw std::invalid_argument("unknown layout " + std::string(name) +
-                                " (load, load-100k, load-10k, load-cp932, small, small-shuffled, three, big or big-128m)");
+                                " (load, load-100k, load-10k, load-cp932, load-10m, load-10m-shuffled, load-10m-10k, small, "
+                                "small-shuffled, three, big or big-128m)");
 }
 
 std::int32_t BenchLayout::FolderOf(std::int32_t k) const

@@ -12,6 +12,10 @@ namespace vantrel::bench {
 ///   "load":      1,000,000 entries of 0..64 bytes in 10,000 folders; the first
 ///                folder holds 100,000 of them, the others about 90 each
 ///   "load-100k", "load-10k": the same shape at a tenth and a hundredth
+///   "load-10m":  10,000,000 entries of 0..64 bytes in 100,000 folders, the
+///                first holding 1,000,000; "load-10m-shuffled" the same with
+///                the records in a fixed shuffled order; "load-10m-10k" in
+///                10,000 folders
 ///   "small":     10,000 files of 0..8 KiB in 100 folders (100 each)
 ///   "small-shuffled": the same files, their records shuffled across the
 ///                folders, as an archive packed from a file list has them

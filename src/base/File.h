@@ -24,8 +24,8 @@ public:
     static File OpenForReading(const std::string& path, const std::string& shownPath);
     /// As OpenForReading, for a descriptor that only ReadAt and the kernel's copy
     /// use: the open's O_NONBLOCK stays, which Linux ignores for a regular file's
-    /// reads, and the two calls that clear it are saved (an unpack opens the
-    /// archive again for every file).
+    /// reads, and the two calls that clear it are saved (an unpack without a
+    /// held archive opens it again for every file).
     static File OpenForCopying(const std::string& path, const std::string& shownPath);
     /// Creates the file, or truncates an existing one, write-only (mode 0666 less umask).
     static File CreateForWriting(const std::string& path);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/Catalog.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace vantrel {
 
@@ -39,21 +41,57 @@ void Catalog::Swap(Catalog& other) noexcept
     other.m_nStamp = NextStamp();
 }
 
-FolderPos Catalog::FindFolder(std::string_view path) const
+std::size_t Catalog::HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
+FolderPos Catalog::FindFolder(std::string_view path) const { return Find(path, HashOf(path)); }
+
+FolderPos Catalog::Find(std::string_view path, std::size_t hash) const
 {
-    const auto found = m_folderIndex.find(path);
-    if (found == m_folderIndex.end())
+    if (m_folderIndex.empty())
         return std::nullopt;
-    return found->second;
+    const std::size_t mask = m_folderIndex.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const FolderSlot& slot = m_folderIndex[at];
+        if (slot.positionPlusOne == 0)
+            return std::nullopt;
+        if (slot.hash == tag && m_folderList[slot.positionPlusOne - 1] == path)
+            return slot.positionPlusOne - 1;
+    }
+}
+
+void Catalog::Insert(std::size_t hash, std::uint32_t position)
+{
+    // Grown before it is half full, so a free place always ends a probe.
+    if ((static_cast<std::size_t>(position) + 1) * 2 > m_folderIndex.size()) {
+        std::vector<FolderSlot> old(std::max<std::size_t>(m_folderIndex.size() * 2, 64));
+        old.swap(m_folderIndex);
+        const std::size_t mask = m_folderIndex.size() - 1;
+        for (const FolderSlot& slot : old) {
+            if (slot.positionPlusOne == 0)
+                continue;
+            // The table never has 2^32 places, so the kept bits place it.
+            std::size_t at = slot.hash & mask;
+            while (m_folderIndex[at].positionPlusOne != 0)
+                at = (at + 1) & mask;
+            m_folderIndex[at] = slot;
+        }
+    }
+    const std::size_t mask = m_folderIndex.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_folderIndex[at].positionPlusOne != 0)
+        at = (at + 1) & mask;
+    m_folderIndex[at] = {static_cast<std::uint32_t>(hash), position + 1};
 }
 
 std::uint32_t Catalog::AddFolder(std::string_view path)
 {
-    if (const FolderPos existing = FindFolder(path))
+    const std::size_t hash = HashOf(path);
+    if (const FolderPos existing = Find(path, hash))
         return *existing;
     const auto position = static_cast<std::uint32_t>(m_folderList.size());
     m_folderList.emplace_back(path);
-    m_folderIndex.emplace(m_folderList.back(), position);
+    Insert(hash, position);
     return position;
 }
 

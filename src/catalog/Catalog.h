@@ -5,7 +5,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/FileIdentity.h"
@@ -86,8 +85,22 @@ struct Catalog {
     }
 
 private:
-    // Keys view the strings in m_folderList, whose elements a deque never moves.
-    std::unordered_map<std::string_view, std::uint32_t> m_folderIndex;
+    /// One place of the folder index: the low 32 bits of a folder path's hash
+    /// beside its position in m_folderList plus one (0: the place is free).
+    /// Eight bytes, so that a lookup reads one cache line of the table and the
+    /// path's own bytes only when the hash matches; a hundred thousand folders
+    /// take 2 MiB of places.
+    struct FolderSlot {
+        std::uint32_t hash = 0;
+        std::uint32_t positionPlusOne = 0;
+    };
+    static std::size_t HashOf(std::string_view path);
+    FolderPos Find(std::string_view path, std::size_t hash) const;
+    void Insert(std::size_t hash, std::uint32_t position);
+
+    // Open addressing with linear probing over a power-of-two number of places,
+    // at most half of them taken; empty while there are no folders.
+    std::vector<FolderSlot> m_folderIndex;
     std::uint64_t m_nStamp = NextStamp();
 
     static std::uint64_t NextStamp();

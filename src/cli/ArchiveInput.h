@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,9 +44,13 @@ public:
     /// pass, since where the stream ends is not known.
     std::uint64_t LengthToCheck() const;
 
-    /// The archive as an unpack opens it again for each stored file, with the
-    /// identity its directory was read from.
-    LoadedArchive Loaded(const FileIdentity& identity) const { return {m_reopenPath, identity, ShownName()}; }
+    /// The archive as an unpack reads it, with the identity its directory was
+    /// read from: every stored file from GetFile(), the descriptor the
+    /// directory was read from, which must outlive what is returned.
+    LoadedArchive Loaded(const FileIdentity& identity)
+    {
+        return {m_reopenPath, identity, ShownName(), std::make_shared<HeldArchive>(m_file)};
+    }
 
 private:
     ArchiveInput(File file, std::string reopenPath, std::optional<File> spool, std::uint64_t spooled)

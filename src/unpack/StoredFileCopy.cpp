@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 
@@ -46,6 +47,15 @@ File OpenLoaded(const LoadedArchive& loaded)
     if (archive.IdentityAtOpen() != loaded.identity)
         throw FileError::ChangedSinceOpened(loaded.Shown());
     return archive;
+}
+
+/// The descriptor a stored file is read from: the held one, or `opened`, the
+/// archive opened for this file alone.
+File& ArchiveFor(const LoadedArchive& loaded, std::optional<File>& opened)
+{
+    if (loaded.held)
+        return loaded.held->ForNextFile(loaded);
+    return opened.emplace(OpenLoaded(loaded));
 }
 
 /// Where the range's first byte lies in the archive.
@@ -125,6 +135,26 @@ CopyResult ResultOf(LeftStanding left)
 
 } // namespace
 
+File& HeldArchive::ForNextFile(const LoadedArchive& loaded)
+{
+    if (!m_file) {
+        m_file = &m_opened.emplace(OpenLoaded(loaded));
+        return *m_file;
+    }
+    // The positions hold for the file as it was loaded: one rewritten in place
+    // since (the same inode, another size or time) holds other bytes there.
+    if (m_file->Identity() != loaded.identity)
+        throw FileError::ChangedSinceOpened(loaded.Shown());
+    return *m_file;
+}
+
+LoadedArchive HeldForOneCommand(LoadedArchive archive)
+{
+    if (!archive.held)
+        archive.held = std::make_shared<HeldArchive>();
+    return archive;
+}
+
 CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
                              CopyMethod method, Overwrite overwrite, DestinationNames* names,
@@ -132,7 +162,8 @@ CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& ran
 {
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
-    File archive = OpenLoaded(loaded);
+    std::optional<File> opened;
+    File& archive = ArchiveFor(loaded, opened);
     const std::uint64_t start = StartOf(archive, range);
     if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);
@@ -164,7 +195,8 @@ void CheckStoredRange(const LoadedArchive& loaded, const StoredRange& range, std
 void CopyStoredBytesTo(const LoadedArchive& loaded, const StoredRange& range, File& output,
                        std::string_view entryName)
 {
-    File archive = OpenLoaded(loaded);
+    std::optional<File> opened;
+    File& archive = ArchiveFor(loaded, opened);
     const std::uint64_t start = StartOf(archive, range);
     if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);

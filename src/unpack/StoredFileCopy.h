@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,15 +13,47 @@
 
 namespace vantrel {
 
+struct LoadedArchive;
+
+/// The one descriptor that every stored file of a command is read from, so
+/// that they all come from the file that was opened, whatever is put at its
+/// path meanwhile. Before each file an fstat of it must still find the loaded
+/// identity: a file rewritten in place (its size or modification time
+/// changed) stops the command with FileError::ChangedSinceOpened.
+class HeldArchive {
+public:
+    /// Opens the archive by its path for the first stored file, as an
+    /// archive without a hold is opened for every file.
+    HeldArchive() = default;
+    /// Holds `open`, the descriptor the directory was read from, which must
+    /// outlive the hold.
+    explicit HeldArchive(File& open) : m_file(&open) {}
+
+    /// The descriptor to read a stored file of `loaded` from, checked to be
+    /// the loaded file; throws as CopyStoredFileAt says.
+    File& ForNextFile(const LoadedArchive& loaded);
+
+private:
+    std::optional<File> m_opened;
+    File* m_file = nullptr;
+};
+
 /// The archive that an unpack reads: its path, and the file it was when its
 /// directory was read (Catalog::m_archiveIdentity), to which the positions belong.
 struct LoadedArchive {
-    std::string path;       ///< what is opened for each stored file
+    std::string path;       ///< what is opened for a stored file when nothing is held
     FileIdentity identity;
     std::string shownPath = {}; ///< how messages name it; empty: `path` (standard input is opened by another name)
+    /// Shared by the copies of this description that one command makes; none:
+    /// the archive is opened anew for every stored file.
+    std::shared_ptr<HeldArchive> held = {};
 
     const std::string& Shown() const { return shownPath.empty() ? path : shownPath; }
 };
+
+/// `archive` with a hold of its own when it has none (opened at its first
+/// stored file): what one command's files are read through.
+LoadedArchive HeldForOneCommand(LoadedArchive archive);
 
 /// What to copy: `nSize` bytes at m_nDataStart + nPosition of the archive.
 struct StoredRange {
@@ -43,8 +77,9 @@ struct CopyOutcome {
     std::string writtenTo;
 };
 
-/// Writes one stored file out of the archive. First opens the archive anew and
-/// checks that it is still the file that was loaded: otherwise throws the
+/// Writes one stored file out of the archive. First opens the archive anew (or
+/// takes the held descriptor, LoadedArchive::held) and checks that it is still
+/// the file that was loaded: otherwise throws the
 /// FileError FileError::ChangedSinceOpened(archive path) and touches nothing. It
 /// reads from dataStart + position (formed in 32-bit wrapping arithmetic; a
 /// negative result fails as a file error naming the archive); then writes the

@@ -18,8 +18,8 @@ constexpr int kTurnedUpTries = 100;
 
 UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
                      UnpackObserver& observer, Overwrite overwrite)
-    : m_archive(std::move(archive)), m_targetDir(std::move(targetDir)), m_codePage(codePage), m_observer(observer),
-      m_overwrite(overwrite), m_folder(m_targetDir)
+    : m_archive(HeldForOneCommand(std::move(archive))), m_targetDir(std::move(targetDir)), m_codePage(codePage),
+      m_observer(observer), m_overwrite(overwrite), m_folder(m_targetDir)
 {
 }
 

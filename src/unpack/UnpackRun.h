@@ -39,7 +39,8 @@ namespace vantrel {
 ///   has been checked; nothing is written before the answer. Cancel ends the
 ///   run (Ended()) with nothing more written;
 /// - the file is copied (CopyStoredFileAt, through the held DestinationFolder):
-///   the archive is checked to be the loaded one, what stands at the name is
+///   the archive, opened once for the run and held (HeldForOneCommand), is
+///   checked to be the loaded one before each file, what stands at the name is
 ///   dealt with as the Overwrite rule or the answer says (replaced, left, or
 ///   kept beside the file), and the archive itself at the destination is left
 ///   out. A file the answer replaces is replaced only while it is the one the

@@ -113,6 +113,76 @@ TEST(CatalogTest, EveryClearAndSwapGivesANewStamp)
     EXPECT_NE(a.Stamp(), swapped);
 }
 
+TEST(CatalogTest, IndexFindsEveryFolderAndNoOtherAtEverySize)
+{
+    // Across the sizes where the index grows (and just past them), every
+    // folder added is found at its position, and paths that differ from one
+    // only by a byte, a length or a prefix are not.
+    for (const int count : {1, 31, 32, 33, 64, 65, 1000, 5000}) {
+        SCOPED_TRACE(count);
+        Catalog catalog;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(catalog.AddFolder("set" + std::to_string(i) + "\\"), static_cast<std::uint32_t>(i));
+        ASSERT_EQ(catalog.m_folderList.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const std::string path = "set" + std::to_string(i) + "\\";
+            ASSERT_EQ(catalog.FindFolder(path), FolderPos(i)) << path;
+            ASSERT_EQ(catalog.AddFolder(path), static_cast<std::uint32_t>(i)) << path;
+            ASSERT_EQ(catalog.FindFolder(path.substr(0, path.size() - 1)), std::nullopt) << path;
+            ASSERT_EQ(catalog.FindFolder(path + "\\"), std::nullopt) << path;
+            ASSERT_EQ(catalog.FindFolder("Set" + path.substr(3)), std::nullopt) << path;
+        }
+        EXPECT_EQ(catalog.FindFolder(""), std::nullopt);
+        EXPECT_EQ(catalog.FindFolder("set" + std::to_string(count) + "\\"), std::nullopt);
+        EXPECT_EQ(catalog.m_folderList.size(), static_cast<std::size_t>(count));
+    }
+}
+
+TEST(CatalogTest, SwapTakesEachIndexWithItsFolders)
+{
+    Catalog a;
+    Catalog b;
+    for (int i = 0; i < 100; ++i)
+        a.AddFolder("a" + std::to_string(i) + "\\");
+    b.AddFolder("only\\");
+    a.Swap(b);
+    EXPECT_EQ(a.FindFolder("only\\"), FolderPos(0));
+    EXPECT_EQ(a.FindFolder("a0\\"), std::nullopt);
+    EXPECT_EQ(b.FindFolder("a99\\"), FolderPos(99));
+    EXPECT_EQ(b.FindFolder("only\\"), std::nullopt);
+    // Each goes on growing its own list.
+    EXPECT_EQ(a.AddFolder("a0\\"), 1u);
+    EXPECT_EQ(b.AddFolder("only\\"), 100u);
+    EXPECT_EQ(b.AddFolder("a5\\"), 5u);
+}
+
+TEST(CatalogTest, AFolderPositionIsNoneOrAPositionAsAnOptionalIs)
+{
+    // Four bytes: none is a value of its own, never position 0 or the largest one a list reaches.
+    static_assert(sizeof(FolderPos) == 4);
+    const FolderPos none;
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(none, std::nullopt);
+    EXPECT_EQ(FolderPos(std::nullopt), none);
+    EXPECT_THROW((void)none.value(), std::bad_optional_access);
+    EXPECT_EQ(none.value_or(7u), 7u);
+    for (const std::uint32_t position : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(position);
+        FolderPos pos = position;
+        EXPECT_TRUE(pos);
+        EXPECT_EQ(*pos, position);
+        EXPECT_EQ(pos.value(), position);
+        EXPECT_EQ(pos.value_or(7u), position);
+        EXPECT_NE(pos, none);
+        EXPECT_NE(pos, std::nullopt);
+        EXPECT_EQ(pos, FolderPos(position));
+        EXPECT_NE(pos, FolderPos(position ^ 1u));
+        pos.reset();
+        EXPECT_EQ(pos, none);
+    }
+}
+
 TEST(StoredNameTest, SplitsAtTheLastBackslash)
 {
     struct Case {

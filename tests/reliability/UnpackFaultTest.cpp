@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
+#include "cli/ArchiveInput.h"
 #include "cli/Console.h"
 #include "cli/Extraction.h"
 #include "encodings/CodePage.h"
@@ -119,6 +121,101 @@ TEST(UnpackFault, ArchiveChangedAfterItWasListed)
             EXPECT_NE(message.find(c.inMessage), std::string::npos) << message;
         }
         EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"a.txt", "the user's"}}));
+    }
+}
+
+/// Takes every record under its whole path and does something to the archive
+/// when the extraction asks about the second record the second time: it asks
+/// about every record once to count them, then again before each, so that is
+/// after the first file was written and before the second.
+class ChangeBeforeSecondFile : public RecordChoice {
+public:
+    explicit ChangeBeforeSecondFile(std::size_t records, std::function<void()> change)
+        : m_at(records + 2), m_change(std::move(change))
+    {
+    }
+    std::optional<std::size_t> Landing(std::string_view, const std::string*) override
+    {
+        if (++m_asked == m_at)
+            m_change();
+        return 0;
+    }
+
+private:
+    std::size_t m_asked = 0;
+    std::size_t m_at;
+    std::function<void()> m_change;
+};
+
+// unsnarv reads every file from the descriptor it read the directory from:
+// another archive put at the name meanwhile, or none, changes nothing; the
+// opened file rewritten in place stops the extraction before the next file
+// with the message of a change before the first one.
+TEST(UnpackFault, FilesComeFromTheArchiveThatWasOpenedUnlessItIsRewrittenInPlace)
+{
+    const std::string other =
+        BuildArchive({{"a.txt", Bytes(100, 'x')}, {"d\\b.txt", Bytes(100, 'y')}, {"c.txt", "CCCCCCCCCC"}});
+    struct Case {
+        const char* label;
+        void (*change)(const std::string& archive, const std::string& other);
+        bool stops;
+    };
+    const Case cases[] = {
+        {"another archive renamed onto its name",
+         [](const std::string& a, const std::string& bytes) {
+             WriteBytes(a + ".new", bytes);
+             fs::rename(a + ".new", a);
+         },
+         false},
+        {"its name removed", [](const std::string& a, const std::string&) { fs::remove(a); }, false},
+        {"rewritten in place, shorter",
+         [](const std::string& a, const std::string&) { fs::resize_file(a, fs::file_size(a) - 5); }, true},
+        {"rewritten in place, the same size later",
+         [](const std::string& a, const std::string& bytes) {
+             const int fd = ::open(a.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+             ::close(fd);
+             fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(3));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TestDir dir;
+        const std::string archivePath = dir / "x.snarv";
+        WriteBytes(archivePath, ThreeFiles());
+        ArchiveInput archive = ArchiveInput::Open(archivePath);
+        Catalog catalog;
+        {
+            LoadStream in(archive.GetFile());
+            ReadDirectory(in, catalog, CodePage::Auto());
+        }
+        ChangeBeforeSecondFile choice(catalog.m_fileList.size(), [&] { c.change(archivePath, other); });
+        ExtractionRequest request;
+        request.targetDir = dir / "out";
+        request.quiet = true;
+        request.choice = &choice;
+        Console console;
+        if (c.stops) {
+            try {
+                ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request, catalog.m_codePage,
+                               console);
+                ADD_FAILURE() << "no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.Path(), archivePath);
+                EXPECT_NE(std::string(e.what()).find("has changed since it was opened; open it again."),
+                          std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(ReadTree(dir.Path() / "out"), (Tree{{"a.txt", kA}, {"d/", ""}}));
+        } else {
+            const UnpackCounts counts = ExtractArchive(archive.Loaded(catalog.m_archiveIdentity), catalog, request,
+                                                       catalog.m_codePage, console);
+            EXPECT_EQ(counts.written, 3u);
+            EXPECT_EQ(ReadTree(dir.Path() / "out"),
+                      (Tree{{"a.txt", kA}, {"d/", ""}, {"d/b.txt", kB}, {"c.txt", "cccccccccc"}}));
+        }
     }
 }
 

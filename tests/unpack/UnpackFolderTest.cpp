@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <map>
 #include <string>
 #include <vector>
@@ -265,6 +268,99 @@ TEST_F(UnpackFolderTest, AnErrorOfTheArchiveEndsTheUnpackWhateverTheObserverSays
     transcript.goOn = true;
     EXPECT_THROW(Unpack(std::nullopt, transcript), FileError);
     EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 2"}));
+}
+
+/// A Transcript that does something to the archive once, after the first file
+/// was written: between two files of one command.
+class ChangeAfterFirstFile : public Transcript {
+public:
+    std::function<void()> change;
+    void Written(const std::string& destination) override
+    {
+        Transcript::Written(destination);
+        if (change)
+            std::exchange(change, nullptr)();
+    }
+};
+
+// The archive is opened once for a command and every file read from that
+// descriptor: what is put at its path meanwhile changes nothing; a rewrite of
+// the opened file itself (in place: another size, or the same size written
+// later) stops the command before the next file, as a change before the first
+// one does. For the folder command and the file command alike.
+TEST_F(UnpackFolderTest, FilesComeFromTheArchiveThatWasOpenedUnlessItIsRewrittenInPlace)
+{
+    const std::vector<test::StoredFile> files = {{"d\\1", "first"}, {"d\\2", "second"}, {"d\\3", "third"}};
+    // The same names and sizes, other bytes: the old positions find these.
+    const std::string other = test::BuildArchive({{"d\\1", "FIRST"}, {"d\\2", "SECOND"}, {"d\\3", "THIRD"}});
+    struct Case {
+        const char* label;
+        void (*change)(const std::string& archive, const std::string& other);
+        bool stops;
+    };
+    const Case cases[] = {
+        {"another archive renamed onto its path",
+         [](const std::string& archive, const std::string& bytes) {
+             test::WriteBytes(archive + ".new", bytes);
+             fs::rename(archive + ".new", archive);
+         },
+         false},
+        {"its path removed", [](const std::string& archive, const std::string&) { fs::remove(archive); }, false},
+        {"rewritten in place, longer",
+         [](const std::string& archive, const std::string&) {
+             std::ofstream(archive, std::ios::binary | std::ios::app) << "more";
+         },
+         true},
+        {"rewritten in place, the same size later",
+         [](const std::string& archive, const std::string& bytes) {
+             std::ofstream(archive, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+             fs::last_write_time(archive, fs::last_write_time(archive) + std::chrono::seconds(3));
+         },
+         true},
+    };
+    for (const bool fileCommand : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (fileCommand ? ", file command" : ", folder command"));
+            fs::remove_all(m_out);
+            m_catalog.Clear();
+            Load(files);
+            ChangeAfterFirstFile transcript;
+            transcript.root = m_dir.Path().string() + "/";
+            transcript.change = [&] { c.change(m_archive, other); };
+            const std::string prefix = fileCommand ? "out/" : "out/d/";
+            const auto run = [&] {
+                if (!fileCommand)
+                    return Unpack(std::nullopt, transcript);
+                std::vector<NamedFile> named;
+                for (const FileRecord& record : m_catalog.m_fileList)
+                    named.push_back({std::string(m_catalog.NameOf(record)),
+                                     {m_catalog.m_nDataStart, record.nPosition, record.nSize}});
+                return UnpackFiles({m_archive, m_catalog.m_archiveIdentity}, named, m_out, CodePage::Auto(),
+                                   transcript);
+            };
+            if (c.stops) {
+                try {
+                    run();
+                    ADD_FAILURE() << "no error";
+                } catch (const FileError& error) {
+                    EXPECT_EQ(error.GetCause(), FileError::Cause::Changed);
+                    EXPECT_EQ(error.Path(), m_archive);
+                    EXPECT_NE(std::string(error.what()).find("has changed since it was opened; open it again."),
+                              std::string::npos)
+                        << error.what();
+                }
+                EXPECT_EQ(transcript.lines, (std::vector<std::string>{"begin 3", "write " + prefix + "1", "done"}));
+                EXPECT_EQ(test::ReadBytes(m_dir.Path() / (prefix + "1")), "first");
+                EXPECT_FALSE(fs::exists(m_dir.Path() / (prefix + "2")));
+            } else {
+                EXPECT_EQ(run().written, 3u);
+                EXPECT_EQ(test::ReadBytes(m_dir.Path() / (prefix + "1")), "first");
+                EXPECT_EQ(test::ReadBytes(m_dir.Path() / (prefix + "2")), "second");
+                EXPECT_EQ(test::ReadBytes(m_dir.Path() / (prefix + "3")), "third");
+            }
+            fs::remove(m_archive);
+        }
+    }
 }
 
 /// Takes every record, each landing after as many bytes of its folder path as
