@@ -229,7 +229,7 @@ TEST_F(UnpackCommandsTest, AMissingArchiveWritesNothingKeepsTheUsersFileAndSaysW
     const std::string out = Target("out");
     test::WriteBytes(out + "/a.txt", "the user's");
     const std::vector<SeenBox> boxes = UnsnarvFiles({0, 1}, out);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0].title, "VantrelExplorer");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(LastArchive()))) << boxes[0].text.toStdString();

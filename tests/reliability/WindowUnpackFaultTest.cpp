@@ -112,12 +112,7 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
         fs::create_directories(out + "/" + Landing(c.command, ""));
         test::WriteBytes(out + "/" + Landing(c.command, "first.txt"), "the user's");
         std::vector<SeenBox> boxes = Unsnarv(c.command, out);
-        ASSERT_EQ(boxes.size(), 1u) << [&] {
-            std::string texts;
-            for (const SeenBox& box : boxes)
-                texts += "\n  box: " + box.text.toStdString();
-            return texts;
-        }();
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
         EXPECT_EQ(boxes[0].title, "VantrelExplorer");
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(archive))) << boxes[0].text.toStdString();

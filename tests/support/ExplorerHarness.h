@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 #include <QMessageBox>
 #include <QString>
@@ -44,6 +45,11 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
+/// For a test that counted the wrong number of boxes: what each said.
+inline void PrintTo(const SeenBox& box, std::ostream* out)
+{
+    *out << '"' << box.title.toStdString() << "\": " << box.text.toStdString();
+}
 
 /// Runs `trigger`, which is expected to show modal dialogs; each one that
 /// shows is handed to `act` (which must close it). Returns how many were met.
