@@ -186,7 +186,8 @@ CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& ran
 
 void CheckStoredRange(const LoadedArchive& loaded, const StoredRange& range, std::string_view entryName)
 {
-    const File archive = OpenLoaded(loaded);
+    std::optional<File> opened;
+    const File& archive = ArchiveFor(loaded, opened);
     StartOf(archive, range);
     if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);

@@ -50,6 +50,11 @@ std::optional<UnpackRun::Decision> UnpackRun::Decide(const StoredEntry& entry, c
                                                      const StoredRange& range)
 {
     const std::string& destination = *landing.destination;
+    // The archive first, held from here on: nobody is asked about a file that
+    // could not be written anyway, and what stands at the name is compared
+    // with an archive that is there. The identity of one that has gone may
+    // already belong to a new file, the user's at this very name perhaps.
+    CheckStoredRange(m_archive, range, landing.shown);
     std::optional<StandingFile> standing;
     try {
         standing = m_folder.Look(destination);
@@ -67,8 +72,6 @@ std::optional<UnpackRun::Decision> UnpackRun::Decide(const StoredEntry& entry, c
         Skip(SkipReason::IsTheArchive, entry, landing, destination);
         return std::nullopt;
     }
-    // The archive first: nobody is asked about a file that could not be written anyway.
-    CheckStoredRange(m_archive, range, landing.shown);
     ReplaceQuestion question;
     question.entry = landing.shown;
     question.destination = destination;

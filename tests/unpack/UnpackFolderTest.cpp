@@ -9,10 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
-#include <utility>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ArchiveBuilder.h"
@@ -462,6 +462,36 @@ TEST_F(UnpackFolderTest, AskingEachAnswerDoesWhatItSaysAndNothingIsWrittenBefore
     EXPECT_EQ(counts.existing, 1u);
     EXPECT_EQ(transcript.lines.back(), "end 3 written, 0 failed");
     EXPECT_EQ(transcript.lines[1], "bytes 29");
+}
+
+TEST_F(UnpackFolderTest, AskingAfterTheArchiveHasGoneTellsThatAndTakesNoFileForIt)
+{
+    // A file system gives the inode of a removed archive to the next file made,
+    // here the user's at the first name: the unpack must find the archive gone,
+    // not take the user's file for it.
+    Load({{"d\\a.txt", "new a"}, {"d\\b.txt", "new b"}});
+    fs::create_directories(m_out + "/d");
+    test::WriteBytes(m_out + "/d/a.txt", "the user's");
+    struct stat user {};
+    ASSERT_EQ(::stat((m_out + "/d/a.txt").c_str(), &user), 0);
+    FileIdentity reused = m_catalog.m_archiveIdentity;
+    reused.device = user.st_dev;
+    reused.inode = user.st_ino;
+    fs::remove(m_archive);
+    Transcript transcript;
+    FolderRecords all(std::nullopt, CodePage::Auto());
+    try {
+        UnpackRecords({m_archive, reused}, m_catalog, all, m_out, CodePage::Auto(), transcript, Overwrite::Ask);
+        ADD_FAILURE() << "the unpack went on without its archive";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.GetCause(), FileError::Cause::FileNotFound) << error.what();
+        EXPECT_EQ(error.Path(), m_archive);
+    }
+    EXPECT_EQ(Asked(transcript), std::vector<std::string>{});
+    for (const std::string& line : transcript.lines)
+        EXPECT_FALSE(line.starts_with("skip ")) << line;
+    EXPECT_EQ(ListTree(m_out), (std::vector<std::string>{"d/", "d/a.txt"}));
+    EXPECT_EQ(test::ReadBytes(m_out + "/d/a.txt"), "the user's");
 }
 
 TEST_F(UnpackFolderTest, AskingNeverAsksAboutADirectoryTheArchiveOrAFileOfItsOwn)
