@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "ExplorerHarness.h"
+#include "SearchPath.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "ToolRun.h"
@@ -45,22 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
+using test::FindProgram;
 
 /// A line of the request that names the window `title`, as libwayland logs a
 /// client's requests.

@@ -31,6 +31,7 @@
 #include "ExplorerHarness.h"
 #include "NamesWithControls.h"
 #include "QtPrinters.h"
+#include "SearchPath.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "ToolRun.h"
