@@ -292,11 +292,6 @@ TEST_F(WaylandTest, TheWindowUnpacksTheDemoThroughItsCommand)
 
 int main(int argc, char** argv)
 {
-    vantrel::test::SetUpPrivateHome();
-    testing::InitGoogleTest(&argc, argv);
-    // The compositor starts only when tests run, not when CTest lists them.
-    testing::AddGlobalTestEnvironment(new vantrel::HeadlessWeston(argc, argv));
-    const int result = RUN_ALL_TESTS();
-    vantrel::test::RemovePrivateHome();
-    return result;
+    return vantrel::test::RunTestsWith(
+        argc, argv, [](int& args, char** arguments) { return new vantrel::HeadlessWeston(args, arguments); });
 }
