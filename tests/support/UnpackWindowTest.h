@@ -72,6 +72,15 @@ protected:
         });
     }
 
+    /// From here on the unpack's questions are answered with `answers`, in
+    /// turn, and m_asked records them afresh.
+    void Answer(std::vector<std::string> answers)
+    {
+        m_answers = std::move(answers);
+        m_answered = 0;
+        m_asked.clear();
+    }
+
     /// Clicks the unpack command of the popup that `open` shows.
     static void ChooseFromMenu(const std::function<void()>& open)
     {
