@@ -133,6 +133,16 @@ std::vector<int> SelectedItems(const FileListView& list)
     return items;
 }
 
+/// The rows a command opens: the selected ones, in the list's order; none where
+/// nothing is selected, or where the user, asked about many, says no.
+std::vector<int> ItemsToOpen(const FileListView& list)
+{
+    std::vector<int> items = SelectedItems(list);
+    if (items.size() > kOpenWithoutAsking && !AskToOpen(items.size()))
+        items.clear();
+    return items;
+}
+
 /// Copies `item` into a fresh folder of the window's own; nothing, and a line
 /// in `notOpened`, when the row cannot be. A copy that fails ends the command
 /// with the error box.
@@ -190,8 +200,8 @@ void CVantrelExplorerDoc::OnOpenFiles()
     FileListView* list = m_pListView;
     if (!list)
         return;
-    const std::vector<int> items = SelectedItems(*list);
-    if (items.empty() || (items.size() > kOpenWithoutAsking && !AskToOpen(items.size())))
+    const std::vector<int> items = ItemsToOpen(*list);
+    if (items.empty())
         return;
 
     std::vector<CopiedRow> programRows;
@@ -265,8 +275,8 @@ void CVantrelExplorerDoc::OnOpenWith()
     FileListView* list = m_pListView;
     if (!list)
         return;
-    const std::vector<int> items = SelectedItems(*list);
-    if (items.empty() || (items.size() > kOpenWithoutAsking && !AskToOpen(items.size())))
+    const std::vector<int> items = ItemsToOpen(*list);
+    if (items.empty())
         return;
     std::vector<CopiedRow> rows;
     QStringList notOpened;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/Homepage.h"
+#include "cli/OptionScanner.h"
 #include "encodings/CodePageOption.h"
 
 namespace vantrel {
@@ -11,26 +12,15 @@ namespace vantrel {
 namespace {
 
 struct Parser {
-    explicit Parser(const std::vector<std::string_view>& arguments) : args(arguments) {}
+    explicit Parser(const std::vector<std::string_view>& arguments) : scanner(arguments) {}
 
-    const std::vector<std::string_view>& args;
-    std::size_t next = 0;
+    OptionScanner scanner;
     CommandLine line;
     std::vector<std::string_view> operands;
     bool listRequested = false;
     bool printRequested = false;
     bool testRequested = false;
     bool overwriteGiven = false;
-
-    // The value of an option: the rest of its argument if any, else the next argument.
-    std::string TakeValue(std::string_view option, std::string_view attached, bool hasAttached)
-    {
-        if (hasAttached)
-            return std::string(attached);
-        if (next >= args.size())
-            throw UsageError("option " + std::string(option) + " needs a value");
-        return std::string(args[next++]);
-    }
 
     void SetOverwrite(Overwrite overwrite)
     {
@@ -55,99 +45,76 @@ struct Parser {
         line.directory = std::move(value);
     }
 
-    void LongOption(std::string_view arg)
+    void LongOption(std::string_view name)
     {
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        const bool hasValue = equals != std::string_view::npos;
-        const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view{};
-        auto noValue = [&] {
-            if (hasValue)
-                throw UsageError("option " + std::string(name) + " takes no value");
-        };
         if (name == "--help") {
-            noValue();
+            scanner.NoValue();
             line.action = CommandLine::Action::Help;
         } else if (name == "--version") {
-            noValue();
+            scanner.NoValue();
             if (line.action != CommandLine::Action::Help)
                 line.action = CommandLine::Action::Version;
         } else if (name == "--list") {
-            noValue();
+            scanner.NoValue();
             listRequested = true;
         } else if (name == "--test") {
-            noValue();
+            scanner.NoValue();
             testRequested = true;
         } else if (name == "--to-stdout") {
-            noValue();
+            scanner.NoValue();
             printRequested = true;
         } else if (name == "--names-only") {
-            noValue();
+            scanner.NoValue();
             line.namesOnly = true;
         } else if (name == "--null") {
-            noValue();
+            scanner.NoValue();
             line.nulNames = true;
         } else if (name == "--json") {
-            noValue();
+            scanner.NoValue();
             line.json = true;
         } else if (name == "--quiet") {
-            noValue();
+            scanner.NoValue();
             line.quiet = true;
         } else if (name == "--no-clobber") {
-            noValue();
+            scanner.NoValue();
             SetOverwrite(Overwrite::Never);
         } else if (name == "--keep-both") {
-            noValue();
+            scanner.NoValue();
             SetOverwrite(Overwrite::KeepBoth);
         } else if (name == "--codepage") {
-            line.codePage = TakeValue(name, value, hasValue);
+            line.codePage = scanner.Value();
         } else if (name == "--directory") {
-            SetDirectory(TakeValue(name, value, hasValue));
+            SetDirectory(scanner.Value());
         } else if (name == "--exclude") {
-            AddExclude(TakeValue(name, value, hasValue));
+            AddExclude(scanner.Value());
         } else {
-            throw UsageError("unknown option " + std::string(name));
+            scanner.Unknown();
         }
     }
 
-    void ShortOptions(std::string_view arg)
+    void ShortOption(char letter)
     {
-        for (std::size_t i = 1; i < arg.size(); ++i) {
-            const char c = arg[i];
-            const std::string option{'-', c};
-            const std::string_view rest = arg.substr(i + 1);
-            switch (c) {
-            case 'l': listRequested = true; break;
-            case '1': line.namesOnly = true; break;
-            case '0': line.nulNames = true; break;
-            case 'p': printRequested = true; break;
-            case 't': testRequested = true; break;
-            case 'q': line.quiet = true; break;
-            case 'n': SetOverwrite(Overwrite::Never); break;
-            case 'k': SetOverwrite(Overwrite::KeepBoth); break;
-            case 'h': line.action = CommandLine::Action::Help; break;
-            case 'O': line.codePage = TakeValue(option, rest, !rest.empty()); return;
-            case 'd': SetDirectory(TakeValue(option, rest, !rest.empty())); return;
-            case 'x': AddExclude(TakeValue(option, rest, !rest.empty())); return;
-            default: throw UsageError("unknown option " + option);
-            }
+        switch (letter) {
+        case 'l': listRequested = true; break;
+        case '1': line.namesOnly = true; break;
+        case '0': line.nulNames = true; break;
+        case 'p': printRequested = true; break;
+        case 't': testRequested = true; break;
+        case 'q': line.quiet = true; break;
+        case 'n': SetOverwrite(Overwrite::Never); break;
+        case 'k': SetOverwrite(Overwrite::KeepBoth); break;
+        case 'h': line.action = CommandLine::Action::Help; break;
+        case 'O': line.codePage = scanner.Value(); break;
+        case 'd': SetDirectory(scanner.Value()); break;
+        case 'x': AddExclude(scanner.Value()); break;
+        default: scanner.Unknown();
         }
     }
 
     CommandLine Run()
     {
-        bool optionsEnded = false;
-        while (next < args.size()) {
-            const std::string_view arg = args[next++];
-            if (optionsEnded || arg.size() < 2 || arg[0] != '-')
-                operands.push_back(arg);
-            else if (arg == "--")
-                optionsEnded = true;
-            else if (arg.starts_with("--"))
-                LongOption(arg);
-            else
-                ShortOptions(arg);
-        }
+        operands = scanner.Scan([this](std::string_view name) { LongOption(name); },
+                                [this](char letter) { ShortOption(letter); });
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return line;
 

@@ -5,27 +5,18 @@
 #include <string>
 
 #include "base/Homepage.h"
+#include "cli/OptionScanner.h"
 
 namespace vantrel {
 
 namespace {
 
 struct PackParser {
-    explicit PackParser(const std::vector<std::string_view>& arguments) : args(arguments) {}
+    explicit PackParser(const std::vector<std::string_view>& arguments) : scanner(arguments) {}
 
-    const std::vector<std::string_view>& args;
-    std::size_t next = 0;
+    OptionScanner scanner;
     PackCommandLine line;
     std::vector<std::string_view> operands;
-
-    std::string TakeValue(std::string_view option, std::string_view attached, bool hasAttached)
-    {
-        if (hasAttached)
-            return std::string(attached);
-        if (next >= args.size())
-            throw UsageError("option " + std::string(option) + " needs a value");
-        return std::string(args[next++]);
-    }
 
     static void SetOnce(std::optional<std::string>& slot, std::string value, std::string_view option)
     {
@@ -36,67 +27,44 @@ struct PackParser {
         slot = std::move(value);
     }
 
-    void LongOption(std::string_view arg)
+    void LongOption(std::string_view name)
     {
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        const bool hasValue = equals != std::string_view::npos;
-        const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view{};
-        auto noValue = [&] {
-            if (hasValue)
-                throw UsageError("option " + std::string(name) + " takes no value");
-        };
         if (name == "--help") {
-            noValue();
+            scanner.NoValue();
             line.action = PackCommandLine::Action::Help;
         } else if (name == "--version") {
-            noValue();
+            scanner.NoValue();
             if (line.action != PackCommandLine::Action::Help)
                 line.action = PackCommandLine::Action::Version;
         } else if (name == "--quiet") {
-            noValue();
+            scanner.NoValue();
             line.quiet = true;
         } else if (name == "--codepage") {
-            SetOnce(line.codePage, TakeValue(name, value, hasValue), "-O");
+            SetOnce(line.codePage, scanner.Value(), "-O");
         } else if (name == "--like") {
-            SetOnce(line.like, TakeValue(name, value, hasValue), "--like");
+            SetOnce(line.like, scanner.Value(), "--like");
         } else if (name == "--directory") {
-            SetOnce(line.directory, TakeValue(name, value, hasValue), "-C");
+            SetOnce(line.directory, scanner.Value(), "-C");
         } else {
-            throw UsageError("unknown option " + std::string(name));
+            scanner.Unknown();
         }
     }
 
-    void ShortOptions(std::string_view arg)
+    void ShortOption(char letter)
     {
-        for (std::size_t i = 1; i < arg.size(); ++i) {
-            const char c = arg[i];
-            const std::string option{'-', c};
-            const std::string_view rest = arg.substr(i + 1);
-            switch (c) {
-            case 'q': line.quiet = true; break;
-            case 'h': line.action = PackCommandLine::Action::Help; break;
-            case 'O': SetOnce(line.codePage, TakeValue(option, rest, !rest.empty()), "-O"); return;
-            case 'C': SetOnce(line.directory, TakeValue(option, rest, !rest.empty()), "-C"); return;
-            default: throw UsageError("unknown option " + option);
-            }
+        switch (letter) {
+        case 'q': line.quiet = true; break;
+        case 'h': line.action = PackCommandLine::Action::Help; break;
+        case 'O': SetOnce(line.codePage, scanner.Value(), "-O"); break;
+        case 'C': SetOnce(line.directory, scanner.Value(), "-C"); break;
+        default: scanner.Unknown();
         }
     }
 
     PackCommandLine Run()
     {
-        bool optionsEnded = false;
-        while (next < args.size()) {
-            const std::string_view arg = args[next++];
-            if (optionsEnded || arg.size() < 2 || arg[0] != '-')
-                operands.push_back(arg);
-            else if (arg == "--")
-                optionsEnded = true;
-            else if (arg.starts_with("--"))
-                LongOption(arg);
-            else
-                ShortOptions(arg);
-        }
+        operands = scanner.Scan([this](std::string_view name) { LongOption(name); },
+                                [this](char letter) { ShortOption(letter); });
         if (line.action != PackCommandLine::Action::Pack)
             return line;
         if (operands.empty())

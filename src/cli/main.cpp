@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <functional>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,7 +12,6 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
-#include "base/Version.h"
 #include "catalog/DirectoryReader.h"
 #include "cli/ArchiveInput.h"
 #include "cli/ArchiveTest.h"
@@ -24,6 +22,7 @@
 #include "cli/Printing.h"
 #include "cli/StopOnSignals.h"
 #include "cli/TerminalEncoding.h"
+#include "cli/ToolMain.h"
 #include "encodings/CodePage.h"
 #include "unpack/CopyStop.h"
 #include "unpack/MemberSelection.h"
@@ -32,15 +31,9 @@ using namespace vantrel;
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitSkipped = 1;
-constexpr int kExitError = 2;
-
 // Only the directory is read, so a big buffer means few system calls for a big one.
 constexpr std::size_t kLoadBufferSize = std::size_t{1} << 20;
 
-/// The exit status of a run that a signal stopped: 128 + its number, as a shell reports it.
-int StoppedBy(int signalNumber) { return 128 + signalNumber; }
 
 /// Reads the directory of the open archive from its start through `read`.
 /// Returns the damage that ended the read early, if any. A file of zero bytes
@@ -249,22 +242,13 @@ int main(int argc, char** argv)
     try {
         line = ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-        console.Complain(error.what(), "Try 'unsnarv --help' for more information.");
-        return kExitError;
+        return RefuseUsage(console, "unsnarv", error);
     }
 
-    try {
+    return ReportingErrors(console, [&] {
         switch (line.action) {
-        case CommandLine::Action::Help:
-            console.Out().Put(UsageText());
-            console.Out().Flush();
-            return kExitOk;
-        case CommandLine::Action::Version:
-            console.Out().Put("unsnarv (VantrelExplorer) ");
-            console.Out().Put(kVersion);
-            console.Out().Put('\n');
-            console.Out().Flush();
-            return kExitOk;
+        case CommandLine::Action::Help: return PutHelp(console, UsageText());
+        case CommandLine::Action::Version: return PutVersion(console, "unsnarv");
         case CommandLine::Action::List:
         case CommandLine::Action::Print:
         case CommandLine::Action::Test:
@@ -288,12 +272,5 @@ int main(int argc, char** argv)
         case CommandLine::Action::Test: return Test(line, archive, *codePage, console);
         default: return Extract(line, archive, *codePage, console);
         }
-    } catch (const FormatError& error) {
-        console.Complain(error.Headline(), error.Detail());
-    } catch (const Error& error) {
-        console.Complain(error.what());
-    } catch (const std::bad_alloc&) {
-        console.Complain("out of memory");
-    }
-    return kExitError;
+    });
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // snarv: packs files and folders into a snarv archive, as unsnarv unpacks one.
 #include <cerrno>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,11 +15,11 @@
 #include "base/DigitGroups.h"
 #include "base/Error.h"
 #include "base/OwnedFd.h"
-#include "base/Version.h"
 #include "cli/Console.h"
 #include "cli/DisplayText.h"
 #include "cli/PackCommandLine.h"
 #include "cli/StopOnSignals.h"
+#include "cli/ToolMain.h"
 #include "encodings/CodePage.h"
 #include "pack/ArchiveOutput.h"
 #include "pack/LikeArchive.h"
@@ -33,10 +32,6 @@
 using namespace vantrel;
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitSkipped = 1;
-constexpr int kExitError = 2;
 
 /// The page the names are written in: -O, else the old archive's, else UTF-8.
 CodePage ChosenPage(const PackCommandLine& line, const std::optional<LikeArchive>& like)
@@ -153,43 +148,29 @@ int main(int argc, char** argv)
     try {
         line = ParsePackCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-        console.Complain(error.what(), "Try 'snarv --help' for more information.");
-        return kExitError;
+        return RefuseUsage(console, "snarv", error);
     }
-    try {
-        switch (line.action) {
-        case PackCommandLine::Action::Help:
-            console.Out().Put(PackUsageText());
+    return ReportingErrors(console, [&] {
+        try {
+            switch (line.action) {
+            case PackCommandLine::Action::Help: return PutHelp(console, PackUsageText());
+            case PackCommandLine::Action::Version: return PutVersion(console, "snarv");
+            case PackCommandLine::Action::Pack: break;
+            }
+            return Pack(line, console);
+        } catch (const CopyStopped& stopped) {
             console.Out().Flush();
-            return kExitOk;
-        case PackCommandLine::Action::Version:
-            console.Out().Put("snarv (VantrelExplorer) ");
-            console.Out().Put(kVersion);
-            console.Out().Put('\n');
-            console.Out().Flush();
-            return kExitOk;
-        case PackCommandLine::Action::Pack:
-            break;
+            console.Complain("stopped; nothing was written" +
+                             std::string(line.archive == "-" ? "" : " to \"" + line.archive + "\""));
+            return StoppedBy(stopped.Signal());
+        } catch (const PackUsageError& error) {
+            return RefuseUsage(console, "snarv", error);
+        } catch (const std::invalid_argument& refused) {
+            // An unknown code page, or one whose bytes 0x01..0x7F are not all themselves.
+            console.Complain(refused.what());
+        } catch (const FormatLimitError& error) {
+            console.Complain(error.what());
         }
-        return Pack(line, console);
-    } catch (const CopyStopped& stopped) {
-        console.Out().Flush();
-        console.Complain("stopped; nothing was written" +
-                         std::string(line.archive == "-" ? "" : " to \"" + line.archive + "\""));
-        return 128 + stopped.Signal();
-    } catch (const PackUsageError& error) {
-        console.Complain(error.what(), "Try 'snarv --help' for more information.");
-    } catch (const std::invalid_argument& refused) {
-        // An unknown code page, or one whose bytes 0x01..0x7F are not all themselves.
-        console.Complain(refused.what());
-    } catch (const FormatLimitError& error) {
-        console.Complain(error.what());
-    } catch (const FormatError& error) {
-        console.Complain(error.Headline(), error.Detail());
-    } catch (const Error& error) {
-        console.Complain(error.what());
-    } catch (const std::bad_alloc&) {
-        console.Complain("out of memory");
-    }
-    return kExitError;
+        return kExitError;
+    });
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpackui/UnpackPrompts.h"
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include <QDateTime>
 #include <QLocale>
 #include <QMessageBox>
@@ -52,11 +56,40 @@ QString Standing(const StandingFile& standing)
     return QStringLiteral("%1, %2").arg(Size(static_cast<std::int64_t>(standing.identity.size)), date);
 }
 
-QPushButton* AddButton(QMessageBox& box, const QString& text, const char* name, QMessageBox::ButtonRole role)
+/// A button of a question and the answer it gives.
+template <typename Choice>
+struct Answer {
+    QString label;
+    const char* objectName;
+    QMessageBox::ButtonRole role;
+    Choice choice;
+};
+
+/// Asks `text` (with `details` below it) in a box named `objectName`, whose
+/// buttons give `answers`: the first is the default, the last answers Escape
+/// and closing the box.
+template <typename Choice>
+Choice AskWith(QWidget* owner, QMessageBox::Icon icon, const char* objectName, const QString& text,
+               const QString& details, std::initializer_list<Answer<Choice>> answers)
 {
-    QPushButton* button = box.addButton(text, role);
-    button->setObjectName(name);
-    return button;
+    QMessageBox box(icon, QStringLiteral("VantrelExplorer"), text, QMessageBox::NoButton, owner);
+    box.setObjectName(objectName);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
+    std::vector<std::pair<const QAbstractButton*, Choice>> buttons;
+    for (const Answer<Choice>& answer : answers) {
+        QPushButton* button = box.addButton(answer.label, answer.role);
+        button->setObjectName(answer.objectName);
+        buttons.emplace_back(button, answer.choice);
+        if (buttons.size() == 1)
+            box.setDefaultButton(button);
+        box.setEscapeButton(button);
+    }
+    box.exec();
+    for (const auto& [button, choice] : buttons)
+        if (box.clickedButton() == button)
+            return choice;
+    return buttons.back().second;
 }
 
 } // namespace
@@ -72,54 +105,25 @@ QString ReplaceDetails(const ReplaceQuestion& question)
 
 ReplaceChoice AskReplaceFile(QWidget* owner, const ReplaceQuestion& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("VantrelExplorer"),
-                    QStringLiteral("Replace \"%1\"?").arg(ShownText(NameOf(question.destination))), QMessageBox::NoButton,
-                    owner);
-    box.setObjectName("replacePrompt");
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(ReplaceDetails(question));
-    QPushButton* replace = AddButton(box, QStringLiteral("&Replace"), "replaceButton", QMessageBox::AcceptRole);
-    QPushButton* replaceAll = AddButton(box, QStringLiteral("Replace &All"), "replaceAllButton", QMessageBox::AcceptRole);
-    QPushButton* skip = AddButton(box, QStringLiteral("&Skip"), "skipButton", QMessageBox::ActionRole);
-    QPushButton* skipAll = AddButton(box, QStringLiteral("S&kip All"), "skipAllButton", QMessageBox::ActionRole);
-    QPushButton* keepBoth = AddButton(box, QStringLiteral("Keep &Both"), "keepBothButton", QMessageBox::ActionRole);
-    QPushButton* cancel = AddButton(box, QStringLiteral("Cancel"), "cancelButton", QMessageBox::RejectRole);
-    box.setDefaultButton(replace);
-    box.setEscapeButton(cancel);
-    box.exec();
-    const QAbstractButton* clicked = box.clickedButton();
-    if (clicked == replace)
-        return ReplaceChoice::Replace;
-    if (clicked == replaceAll)
-        return ReplaceChoice::ReplaceAll;
-    if (clicked == skip)
-        return ReplaceChoice::Skip;
-    if (clicked == skipAll)
-        return ReplaceChoice::SkipAll;
-    if (clicked == keepBoth)
-        return ReplaceChoice::KeepBoth;
-    return ReplaceChoice::Cancel;
+    return AskWith<ReplaceChoice>(
+        owner, QMessageBox::Question, "replacePrompt",
+        QStringLiteral("Replace \"%1\"?").arg(ShownText(NameOf(question.destination))), ReplaceDetails(question),
+        {{QStringLiteral("&Replace"), "replaceButton", QMessageBox::AcceptRole, ReplaceChoice::Replace},
+         {QStringLiteral("Replace &All"), "replaceAllButton", QMessageBox::AcceptRole, ReplaceChoice::ReplaceAll},
+         {QStringLiteral("&Skip"), "skipButton", QMessageBox::ActionRole, ReplaceChoice::Skip},
+         {QStringLiteral("S&kip All"), "skipAllButton", QMessageBox::ActionRole, ReplaceChoice::SkipAll},
+         {QStringLiteral("Keep &Both"), "keepBothButton", QMessageBox::ActionRole, ReplaceChoice::KeepBoth},
+         {QStringLiteral("Cancel"), "cancelButton", QMessageBox::RejectRole, ReplaceChoice::Cancel}});
 }
 
 FailureChoice AskAfterFailure(QWidget* owner, const std::string& entry, const std::string& reason)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("VantrelExplorer"),
-                    QStringLiteral("\"%1\" could not be written.").arg(ShownText(entry)), QMessageBox::NoButton, owner);
-    box.setObjectName("writeFailedPrompt");
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(ShownText(reason));
-    QPushButton* skip = AddButton(box, QStringLiteral("&Skip"), "skipButton", QMessageBox::AcceptRole);
-    QPushButton* skipAll = AddButton(box, QStringLiteral("Skip &All"), "skipAllButton", QMessageBox::AcceptRole);
-    QPushButton* stop = AddButton(box, QStringLiteral("S&top"), "stopButton", QMessageBox::RejectRole);
-    box.setDefaultButton(skip);
-    box.setEscapeButton(stop);
-    box.exec();
-    const QAbstractButton* clicked = box.clickedButton();
-    if (clicked == skip)
-        return FailureChoice::Skip;
-    if (clicked == skipAll)
-        return FailureChoice::SkipAll;
-    return FailureChoice::Stop;
+    return AskWith<FailureChoice>(
+        owner, QMessageBox::Warning, "writeFailedPrompt",
+        QStringLiteral("\"%1\" could not be written.").arg(ShownText(entry)), ShownText(reason),
+        {{QStringLiteral("&Skip"), "skipButton", QMessageBox::AcceptRole, FailureChoice::Skip},
+         {QStringLiteral("Skip &All"), "skipAllButton", QMessageBox::AcceptRole, FailureChoice::SkipAll},
+         {QStringLiteral("S&top"), "stopButton", QMessageBox::RejectRole, FailureChoice::Stop}});
 }
 
 } // namespace vantrel

@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ConfusablePieces.h"
 #include "encodings/CodePage.h"
 
 namespace vantrel {
 namespace {
 
-/// Every string of 1 to `length` tokens from `alphabet`.
-std::vector<std::string> Strings(const std::vector<std::string>& alphabet, std::size_t length)
-{
-    std::vector<std::string> all;
-    std::vector<std::string> last{""};
-    for (std::size_t n = 0; n < length; ++n) {
-        std::vector<std::string> next;
-        for (const std::string& prefix : last)
-            for (const std::string& token : alphabet)
-                next.push_back(prefix + token);
-        all.insert(all.end(), next.begin(), next.end());
-        last = std::move(next);
-    }
-    return all;
-}
+using test::Strings;
 
 bool HoldsSeparator(const std::string& piece, const CodePage& page)
 {
@@ -45,11 +32,7 @@ TEST(FileNameBackTest, EveryPieceComesBackFromItsName)
         const char* name;
         std::vector<std::string> alphabet;
     };
-    const std::vector<std::string> common = {"%", "2", "5", "8", "1", "E", ".", "\x81", "\xE9", "x"};
-    const auto with = [&](std::vector<std::string> extra) {
-        extra.insert(extra.begin(), common.begin(), common.end());
-        return extra;
-    };
+    const auto with = test::WithCommonTokens;
     const Page pages[] = {
         {"UTF-8", with({"\xC3\xA9", "\xC3", "\xE2\x82"})},
         {"CP1252", with({"\x8D", "\x5C"})},
@@ -64,9 +47,10 @@ TEST(FileNameBackTest, EveryPieceComesBackFromItsName)
         const CodePage page = CodePage::FromName(p.name);
         std::size_t failures = 0;
         for (const std::string& piece : Strings(p.alphabet, 4)) {
-            // ".." never lands (the traversal check), and a '\\' that is a
-            // character of its own is a separator, never inside a piece.
-            if (piece == ".." || HoldsSeparator(piece, page))
+            // A stored piece is never empty, ".." never lands (the traversal
+            // check), and a '\\' that is a character of its own is a separator,
+            // never inside a piece.
+            if (piece.empty() || piece == ".." || HoldsSeparator(piece, page))
                 continue;
             const std::string name = page.ToFileName(piece);
             std::string back;

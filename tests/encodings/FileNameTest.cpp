@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ConfusablePieces.h"
 #include "encodings/CodePage.h"
 
 namespace vantrel {
@@ -57,21 +58,7 @@ TEST(FileNameTest, WritesWhatDoesNotDecodeInHexAndEverythingElseAsItself)
     }
 }
 
-/// Every string of up to `length` tokens from `alphabet`.
-std::vector<std::string> Strings(const std::vector<std::string>& alphabet, std::size_t length)
-{
-    std::vector<std::string> all{""};
-    std::vector<std::string> last{""};
-    for (std::size_t n = 0; n < length; ++n) {
-        std::vector<std::string> next;
-        for (const std::string& prefix : last)
-            for (const std::string& token : alphabet)
-                next.push_back(prefix + token);
-        all.insert(all.end(), next.begin(), next.end());
-        last = std::move(next);
-    }
-    return all;
-}
+using test::Strings;
 
 // Pieces made of what could be taken for one another: escapes and what they
 // stand for, '%', hex digits, dots, bytes that do not decode, lead bytes and
@@ -83,11 +70,7 @@ TEST(FileNameTest, DifferentPiecesNeverGiveOneName)
         const char* name;
         std::vector<std::string> alphabet;
     };
-    const std::vector<std::string> common = {"%", "2", "5", "8", "1", "E", ".", "\x81", "\xE9", "x"};
-    const auto with = [&](std::vector<std::string> extra) {
-        extra.insert(extra.begin(), common.begin(), common.end());
-        return extra;
-    };
+    const auto with = test::WithCommonTokens;
     const Page pages[] = {
         {"UTF-8", with({"\xC3\xA9", "\xC3"})},
         {"CP1252", with({"\x8D"})},

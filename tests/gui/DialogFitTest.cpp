@@ -29,7 +29,7 @@
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "WindowParts.h"
-#include "XvfbServer.h"
+#include "XvfbApplication.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "framework/CommandIds.h"
@@ -48,42 +48,6 @@ namespace fs = std::filesystem;
 /// Xvfb's screen in real pixels, and what the widgets see of it at scale 2.
 constexpr const char* kScreen = "1280x800x24";
 const QRect kScaledScreen(0, 0, 640, 400);
-
-/// The X server and a QApplication on it at scale factor 2.
-class ScaledXServer : public testing::Environment {
-public:
-    ScaledXServer(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
-
-    static inline std::string s_skipReason;
-
-    void SetUp() override
-    {
-        m_server = std::make_unique<test::XvfbServer>(kScreen);
-        s_skipReason = m_server->SkipReason();
-        if (!s_skipReason.empty())
-            return;
-        ASSERT_EQ(m_server->Failure(), "");
-        setenv("DISPLAY", m_server->Display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // Read once, when the QApplication is made.
-        setenv("QT_SCALE_FACTOR", "2", 1);
-        // Qt's own file dialog, which a test can drive, wherever a desktop's would stand.
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        m_server.reset();
-    }
-
-private:
-    int& m_argc;
-    char** m_argv;
-    std::unique_ptr<test::XvfbServer> m_server;
-    std::unique_ptr<QApplication> m_app;
-};
 
 std::string Text(const QRect& r)
 {
@@ -123,8 +87,8 @@ class DialogFitTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ScaledXServer::s_skipReason.empty())
-            GTEST_SKIP() << ScaledXServer::s_skipReason;
+        if (!test::XvfbApplication::SkipReason().empty())
+            GTEST_SKIP() << test::XvfbApplication::SkipReason();
         std::vector<test::StoredFile> entries{{"docs\\manual.txt", "m"}};
         // Enough programs that a box naming them all is taller than the screen.
         for (int i = 0; i < 40; ++i)
@@ -291,11 +255,7 @@ TEST_F(DialogFitTest, EveryDialogsButtonsLieWithinTheScreen)
 
 int main(int argc, char** argv)
 {
-    vantrel::test::SetUpPrivateHome();
-    testing::InitGoogleTest(&argc, argv);
-    // The server starts only when tests run, not when CTest lists them.
-    testing::AddGlobalTestEnvironment(new vantrel::ScaledXServer(argc, argv));
-    const int result = RUN_ALL_TESTS();
-    vantrel::test::RemovePrivateHome();
-    return result;
+    return vantrel::test::RunTestsWith(argc, argv, [](int& args, char** arguments) {
+        return new vantrel::test::XvfbApplication(args, arguments, vantrel::kScreen, "2");
+    });
 }

@@ -81,6 +81,15 @@ QString TextOf(QDialog& dialog, const char* label) { return dialog.findChild<QLa
 QLineEdit& LocationOf(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("locationEdit"); }
 std::string PathOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toByteArray().toStdString(); }
 
+/// The two ways to choose what the location field says: Enter in it, or OK.
+const struct TypedChoice {
+    const char* what;
+    void (*choose)(QDialog&);
+} kTypedChoices[] = {
+    {"Enter", [](QDialog& dialog) { QTest::keyClick(&LocationOf(dialog), Qt::Key_Return); }},
+    {"OK", [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); }},
+};
+
 /// The labels of the children of `item`, in the order shown.
 QStringList ChildLabels(const QTreeWidgetItem* item)
 {
@@ -441,14 +450,7 @@ TEST_F(FolderDialogTest, TheLocationFieldFollowsTheSelectionAndEnterOrOkChoosesW
          QString::fromStdString("\"" + (m_dir / "file") + "\" is not a folder.")},
     };
     // OK after typing means what Enter means: not the folder still highlighted.
-    const struct Way {
-        const char* what;
-        std::function<void(QDialog&)> choose;
-    } ways[] = {
-        {"Enter", [](QDialog& dialog) { QTest::keyClick(&LocationOf(dialog), Qt::Key_Return); }},
-        {"OK", [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); }},
-    };
-    for (const Way& way : ways) {
+    for (const TypedChoice& way : kTypedChoices) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", then " + way.what);
             CFolderDialog picker;
@@ -551,15 +553,8 @@ TEST_F(FolderDialogTest, AFolderTypedThatDoesNotExistIsMadeAfterAsking)
          QString::fromStdString("The folder \"" + (m_dir / "locked/new") + "\" could not be made: Permission denied."),
          true},
     };
-    const struct Way {
-        const char* what;
-        std::function<void(QDialog&)> choose;
-    } ways[] = {
-        {"Enter", [](QDialog& dialog) { QTest::keyClick(&LocationOf(dialog), Qt::Key_Return); }},
-        {"OK", [](QDialog& dialog) { QTest::mouseClick(&OkOf(dialog), Qt::LeftButton); }},
-    };
     test::RowsLeftOut left;
-    for (const Way& way : ways) {
+    for (const TypedChoice& way : kTypedChoices) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", then " + way.what);
             fs::remove_all(home + "/out");

@@ -27,15 +27,7 @@ using test::ListTree;
 using test::ReadBytes;
 using test::SeenBox;
 
-class ReplacePromptTest : public test::UnpackWindowTest {
-protected:
-    void Answer(std::vector<std::string> answers)
-    {
-        m_answers = std::move(answers);
-        m_answered = 0;
-        m_asked.clear();
-    }
-};
+using ReplacePromptTest = test::UnpackWindowTest;
 
 // Three of the user's files stand where d\a.txt, d\b.txt and d\c.txt go; a
 // free name before them and one after them.

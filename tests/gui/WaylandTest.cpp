@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "ExplorerHarness.h"
+#include "SearchPath.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "ToolRun.h"
@@ -45,22 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
+using test::FindProgram;
 
 /// A line of the request that names the window `title`, as libwayland logs a
 /// client's requests.
@@ -306,11 +292,6 @@ TEST_F(WaylandTest, TheWindowUnpacksTheDemoThroughItsCommand)
 
 int main(int argc, char** argv)
 {
-    vantrel::test::SetUpPrivateHome();
-    testing::InitGoogleTest(&argc, argv);
-    // The compositor starts only when tests run, not when CTest lists them.
-    testing::AddGlobalTestEnvironment(new vantrel::HeadlessWeston(argc, argv));
-    const int result = RUN_ALL_TESTS();
-    vantrel::test::RemovePrivateHome();
-    return result;
+    return vantrel::test::RunTestsWith(
+        argc, argv, [](int& args, char** arguments) { return new vantrel::HeadlessWeston(args, arguments); });
 }

@@ -31,11 +31,12 @@
 #include "ExplorerHarness.h"
 #include "NamesWithControls.h"
 #include "QtPrinters.h"
+#include "SearchPath.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "ToolRun.h"
 #include "WindowParts.h"
-#include "XvfbServer.h"
+#include "XvfbApplication.h"
 #include "app/Resource.h"
 #include "app/VantrelExplorerApp.h"
 #include "unpackui/FolderDialog.h"
@@ -51,42 +52,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::FindProgram;
-
-/// A private X server for this test process, and a QApplication on it.
-class XServer : public testing::Environment {
-public:
-    XServer(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
-
-    static inline std::string s_skipReason;
-    static inline std::string s_display;
-
-    void SetUp() override
-    {
-        m_server = std::make_unique<test::XvfbServer>("1280x1024x24");
-        s_skipReason = m_server->SkipReason();
-        if (!s_skipReason.empty())
-            return;
-        ASSERT_EQ(m_server->Failure(), "");
-        s_display = m_server->Display();
-        setenv("DISPLAY", s_display.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // Qt's own file dialog, which a test can drive, wherever a desktop's would stand.
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        m_server.reset();
-    }
-
-private:
-    int& m_argc;
-    char** m_argv;
-    std::unique_ptr<test::XvfbServer> m_server;
-    std::unique_ptr<QApplication> m_app;
-};
 
 /// Runs an X client of x11-utils to its end; its output.
 QString RunXTool(const QString& program, const QStringList& arguments)
@@ -175,8 +140,8 @@ class WindowSystemTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XServer::s_skipReason.empty())
-            GTEST_SKIP() << XServer::s_skipReason;
+        if (!test::XvfbApplication::SkipReason().empty())
+            GTEST_SKIP() << test::XvfbApplication::SkipReason();
         for (const char* tool : {"xprop", "xwininfo"})
             ASSERT_TRUE(FindProgram(tool)) << tool << " is missing (on Debian: apt-get install x11-utils)";
         m_archive = m_dir / "demo.snarv";
@@ -191,7 +156,7 @@ protected:
         launch.program = VANTREL_EXPLORER_PATH;
         for (const QString& argument : arguments)
             launch.args.push_back(argument.toStdString());
-        launch.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", XServer::s_display}};
+        launch.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", test::XvfbApplication::Display()}};
         test::Child program(launch);
         std::vector<QString> titles;
         QDeadlineTimer deadline(30000);
@@ -383,11 +348,7 @@ TEST_F(WindowSystemTest, ADoubleClickOpensTextAndJsonWithTheDesktopsDefaultAppli
 
 int main(int argc, char** argv)
 {
-    vantrel::test::SetUpPrivateHome();
-    testing::InitGoogleTest(&argc, argv);
-    // The server starts only when tests run, not when CTest lists them.
-    testing::AddGlobalTestEnvironment(new vantrel::XServer(argc, argv));
-    const int result = RUN_ALL_TESTS();
-    vantrel::test::RemovePrivateHome();
-    return result;
+    return vantrel::test::RunTestsWith(argc, argv, [](int& args, char** arguments) {
+        return new vantrel::test::XvfbApplication(args, arguments, "1280x1024x24");
+    });
 }

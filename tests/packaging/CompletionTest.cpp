@@ -16,14 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// What the completion offers for the command line `words`, the last one being
-/// completed, in the directory `cwd`. Its order does not matter: bash sorts it.
-std::multiset<std::string> Complete(const std::vector<std::string>& words, const fs::path& cwd)
+/// What the completion function `function` of the script `script` offers for
+/// the command line `words`, the last one being completed, in the directory
+/// `cwd`. Its order does not matter: bash sorts it.
+std::multiset<std::string> CompleteWith(const std::string& script, const std::string& function,
+                                        const std::vector<std::string>& words, const fs::path& cwd)
 {
     std::vector<std::string> args = {"-c",
-                                     "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _unsnarv; "
-                                     "printf '%s\\n' \"${COMPREPLY[@]}\"",
-                                     UNSNARV_COMPLETION};
+                                     "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); " + function +
+                                         "; printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                     script};
     args.insert(args.end(), words.begin(), words.end());
     const test::ToolResult run = test::RunTool("/bin/bash", args, cwd);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -37,6 +39,21 @@ std::multiset<std::string> Complete(const std::vector<std::string>& words, const
         start = end + 1;
     }
     return offered;
+}
+
+/// unsnarv's completion.
+std::multiset<std::string> Complete(const std::vector<std::string>& words, const fs::path& cwd)
+{
+    return CompleteWith(UNSNARV_COMPLETION, "_unsnarv", words, cwd);
+}
+
+/// The words of a command line for a trace: [unsnarv][-d][].
+std::string Bracketed(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        line += "[" + word + "]";
+    return line;
 }
 
 std::string UnsnarvHelp()
@@ -98,40 +115,15 @@ TEST(CompletionTest, OffersArchivesAndFoldersForOperandsAndOnlyFoldersForTheDire
         {{"unsnarv", "a.snarv", "--exclude", ""}, {}},
     };
     for (const Row& row : rows) {
-        std::string line;
-        for (const std::string& word : row.words)
-            line += "[" + word + "]";
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(Bracketed(row.words));
         EXPECT_EQ(Complete(row.words, dir.Path()), row.offered);
     }
 }
 
-} // namespace
-} // namespace vantrel
-
-namespace vantrel {
-namespace {
-
-/// snarv's completion, as Complete runs unsnarv's.
+/// snarv's completion.
 std::multiset<std::string> CompleteSnarv(const std::vector<std::string>& words, const fs::path& cwd)
 {
-    std::vector<std::string> args = {"-c",
-                                     "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _snarv; "
-                                     "printf '%s\\n' \"${COMPREPLY[@]}\"",
-                                     SNARV_COMPLETION};
-    args.insert(args.end(), words.begin(), words.end());
-    const test::ToolResult run = test::RunTool("/bin/bash", args, cwd);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    std::multiset<std::string> offered;
-    std::size_t start = 0;
-    while (start < run.out.size()) {
-        const std::size_t end = run.out.find('\n', start);
-        if (end > start)
-            offered.insert(run.out.substr(start, end - start));
-        start = end + 1;
-    }
-    return offered;
+    return CompleteWith(SNARV_COMPLETION, "_snarv", words, cwd);
 }
 
 TEST(CompletionTest, OffersWhatSnarvTakes)
@@ -162,10 +154,7 @@ TEST(CompletionTest, OffersWhatSnarvTakes)
         {{"snarv", "-O", "CP9"}, {"CP932", "CP936", "CP949", "CP950"}},
     };
     for (const Row& row : rows) {
-        std::string line;
-        for (const std::string& word : row.words)
-            line += "[" + word + "]";
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(Bracketed(row.words));
         EXPECT_EQ(CompleteSnarv(row.words, dir.Path()), row.offered);
     }
 }

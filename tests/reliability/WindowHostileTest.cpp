@@ -61,9 +61,7 @@ TEST_P(WindowHostile, WritesOnlyWhatItWasAskedToAndNothingThroughWhatStandsThere
         const bool isArchive = stands && ::stat(scene.archive.c_str(), &archive) == 0 &&
                                archive.st_dev == standing.st_dev && archive.st_ino == standing.st_ino;
         QString question;
-        m_answers.clear();
-        m_answered = 0;
-        m_asked.clear();
+        Answer({});
         if (stands && !c.afterLoad && !isArchive) {
             if (S_ISDIR(standing.st_mode)) {
                 question = folderCommand ? "\"d\\a.txt\" could not be written." : "\"a.txt\" could not be written.";

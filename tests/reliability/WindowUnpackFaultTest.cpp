@@ -136,9 +136,7 @@ TEST_F(WindowUnpackFault, ArchiveChangedBetweenOpeningAndUnpacking)
         EXPECT_TRUE(Unsnarv(c.command, out).empty());
         ASSERT_EQ(m_asked.size(), 1u);
         EXPECT_EQ(m_asked[0].text, "Replace \"first.txt\"?");
-        m_answers.clear();
-        m_answered = 0;
-        m_asked.clear();
+        Answer({});
         for (const StoredFile& file : files)
             EXPECT_EQ(test::ReadBytes(out + "/" + Landing(c.command, file.storedName.substr(2))), file.content);
     }
@@ -175,9 +173,7 @@ TEST_F(WindowUnpackFault, TargetRemovedWhileAFolderIsUnpacked)
         });
         // A file below the target that can no longer be written is asked
         // about; Stop ends the command there, as the error did before.
-        m_answers = {"stopButton"};
-        m_answered = 0;
-        m_asked.clear();
+        Answer({"stopButton"});
         const std::vector<SeenBox> boxes = UnsnarvFolder("top\\", out);
         done = true;
         remover.join();
@@ -234,9 +230,7 @@ TEST_F(WindowUnpackFault, NamesTheFileSystemRefusesAreReportedInTheBox)
             Open({{"d\\a.txt", "1"}, {"d\\" + c.stored, "refused"}, {"d\\zlast.txt", "2"}});
             const std::string out = Target("out" + std::to_string(++n));
             // Asked about, skipped: the rest is written, and the box at the end says why.
-            m_answers = {"skipButton"};
-            m_answered = 0;
-            m_asked.clear();
+            Answer({"skipButton"});
             const std::vector<SeenBox> boxes = Unsnarv(command, out);
             ASSERT_EQ(m_asked.size(), 1u);
             EXPECT_EQ(m_asked[0].box, "writeFailedPrompt");

@@ -66,7 +66,8 @@ int WithModalDialogs(const std::function<void()>& trigger, const std::function<v
     return met;
 }
 
-std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger)
+std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger,
+                                         const std::function<bool(QMessageBox*)>& answer)
 {
     std::vector<SeenBox> seen;
     WithModalDialogs(trigger, [&](QWidget* modal) {
@@ -78,6 +79,8 @@ std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger)
             static_cast<QDialog*>(modal)->reject();
             return;
         }
+        if (answer && answer(box))
+            return;
         seen.push_back({box->windowTitle(), box->text(), box->icon()});
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
     });

@@ -57,8 +57,10 @@ int WithModalDialogs(const std::function<void()>& trigger, const std::function<v
 
 /// Runs `trigger` and answers every message box it shows with OK; returns what
 /// they said, in order. Other dialogs are rejected, except an unpack's progress
-/// window, which is left to close by itself.
-std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger);
+/// window, which is left to close by itself. A box that `answer` takes (it
+/// answers the box itself and returns true) is not returned.
+std::vector<SeenBox> CollectMessageBoxes(const std::function<void()>& trigger,
+                                         const std::function<bool(QMessageBox*)>& answer = {});
 
 /// Runs `trigger`, which must show exactly one message box; answers it with OK.
 std::optional<SeenBox> ExpectMessageBox(const std::function<void()>& trigger);

@@ -44,6 +44,16 @@ void SetUpPrivateHome()
 
 void RemovePrivateHome() { RemoveTree(TestHome().parent_path()); }
 
+int RunTestsWith(int argc, char** argv, const std::function<testing::Environment*(int& argc, char** argv)>& make)
+{
+    SetUpPrivateHome();
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(make(argc, argv));
+    const int result = RUN_ALL_TESTS();
+    RemovePrivateHome();
+    return result;
+}
+
 void RemoveTree(const std::filesystem::path& path)
 {
     std::error_code failed;

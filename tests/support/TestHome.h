@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
+#include <gtest/gtest.h>
+
 namespace vantrel::test {
 
 /// Makes a private directory below $VANTREL_TEST_ROOT and points HOME, TMPDIR and
@@ -8,6 +12,12 @@ namespace vantrel::test {
 void SetUpPrivateHome();
 /// Removes it again after the last test.
 void RemovePrivateHome();
+
+/// The main of a test that brings its own display server: the private home
+/// around the tests, run with the environment that `make` returns (given the
+/// command line GoogleTest leaves), which starts only when tests run, not
+/// when CTest lists them.
+int RunTestsWith(int argc, char** argv, const std::function<testing::Environment*(int& argc, char** argv)>& make);
 
 } // namespace vantrel::test
 

@@ -43,44 +43,42 @@ protected:
     /// message box is answered with OK and returned, as CollectMessageBoxes does.
     std::vector<SeenBox> Collect(const std::function<void()>& trigger)
     {
-        std::vector<SeenBox> seen;
-        WithModalDialogs(trigger, [&](QWidget* modal) {
-            if (modal->objectName() == QLatin1String("unpackProgress"))
-                return;
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                static_cast<QDialog*>(modal)->reject();
-                return;
-            }
+        return CollectMessageBoxes(trigger, [&](QMessageBox* box) {
             const QString name = box->objectName();
-            if (name == QLatin1String("replacePrompt") || name == QLatin1String("writeFailedPrompt")) {
-                Asked asked{name, box->text(), box->informativeText(), {}, {}};
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (widget->objectName() == QLatin1String("unpackProgress"))
-                        if (auto* label = widget->findChild<QLabel*>("unpackProgressText"))
-                            asked.progress = label->text();
-                if (m_answered < m_answers.size()) {
-                    asked.clicked = m_answers[m_answered++];
-                } else {
-                    ADD_FAILURE() << "an unexpected question: " << box->text().toStdString();
-                    asked.clicked = name == QLatin1String("replacePrompt") ? "cancelButton" : "stopButton";
-                }
-                auto* button = box->findChild<QAbstractButton*>(QString::fromStdString(asked.clicked));
-                m_asked.push_back(asked);
-                if (m_onQuestion)
-                    m_onQuestion(asked);
-                if (!button) {
-                    ADD_FAILURE() << "no button " << asked.clicked;
-                    box->reject();
-                    return;
-                }
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
+            if (name != QLatin1String("replacePrompt") && name != QLatin1String("writeFailedPrompt"))
+                return false;
+            Asked asked{name, box->text(), box->informativeText(), {}, {}};
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("unpackProgress"))
+                    if (auto* label = widget->findChild<QLabel*>("unpackProgressText"))
+                        asked.progress = label->text();
+            if (m_answered < m_answers.size()) {
+                asked.clicked = m_answers[m_answered++];
+            } else {
+                ADD_FAILURE() << "an unexpected question: " << box->text().toStdString();
+                asked.clicked = name == QLatin1String("replacePrompt") ? "cancelButton" : "stopButton";
             }
-            seen.push_back({box->windowTitle(), box->text(), box->icon()});
-            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+            auto* button = box->findChild<QAbstractButton*>(QString::fromStdString(asked.clicked));
+            m_asked.push_back(asked);
+            if (m_onQuestion)
+                m_onQuestion(asked);
+            if (!button) {
+                ADD_FAILURE() << "no button " << asked.clicked;
+                box->reject();
+                return true;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
         });
-        return seen;
+    }
+
+    /// From here on the unpack's questions are answered with `answers`, in
+    /// turn, and m_asked records them afresh.
+    void Answer(std::vector<std::string> answers)
+    {
+        m_answers = std::move(answers);
+        m_answered = 0;
+        m_asked.clear();
     }
 
     /// Clicks the unpack command of the popup that `open` shows.

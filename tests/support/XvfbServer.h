@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include <sys/types.h>
 
 namespace vantrel::test {
-
-/// A program on the search path, or nothing.
-std::optional<std::string> FindProgram(const std::string& name);
 
 /// A private X server (Xvfb) for one test process, on a display it picks
 /// itself, ended with the object.
