@@ -474,8 +474,9 @@ protected:
         test::WriteBytes(script, "#!/bin/sh\n"
                                  "for last; do :; done\n"
                                  "cat -- \"$last\" > '" + m_record + ".content' 2>/dev/null\n"
-                                 "printf '%s\\n' \"$@\" > '" + m_record + ".tmp'\n"
-                                 "mv '" + m_record + ".tmp' '" + m_record + ".args'\n"
+                                 // One temporary file per process: with %u, several run at once.
+                                 "printf '%s\\n' \"$@\" > '" + m_record + ".tmp'$$\n"
+                                 "mv '" + m_record + ".tmp'$$ '" + m_record + ".args'\n"
                                  "echo started >> '" + m_record + ".log'\n");
         fs::permissions(script, fs::perms::owner_all);
         fs::create_directories(m_applications);
