@@ -84,7 +84,7 @@ bool FileListModel::FoundAt(int row, Entry& entry, std::string& folderPath) cons
     if (!record)
         return false;
     const Catalog& catalog = m_finder->GetCatalog();
-    entry.row = {std::string(catalog.NameOf(*record)), record->nSize, record->nPosition, record->nFileNumber};
+    entry.row = {std::string(catalog.NameOf(*record)), record->nSize, record->nPosition, catalog.NumberOf(*record)};
     entry.kind = GetFileKind(entry.row.name, m_codePage);
     const std::string* folder = catalog.FolderPathOf(*record);
     folderPath = folder ? *folder : std::string();

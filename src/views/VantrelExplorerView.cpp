@@ -208,7 +208,7 @@ void CVantrelExplorerView::List(const Listed& listed)
     for (const FileRecord& record : catalog.m_fileList)
         if ((top ? catalog.IsTopLevel(record) : listed.folder && record.posFolder == listed.folder) &&
             !(folderEntriesHere && catalog.NameOf(record).empty()))
-            rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
+            rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, catalog.NumberOf(record)});
     const bool empty = rows.empty();
     m_model.SetRows(std::move(rows), listed.folder ? catalog.m_folderList[*listed.folder] : std::string(),
                     catalog.m_codePage);
