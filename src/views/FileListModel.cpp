@@ -100,6 +100,14 @@ FileListModel::Row FileListModel::RowAt(int row) const
     return FoundAt(row, entry, folderPath) ? entry.row : Row{};
 }
 
+std::int32_t FileListModel::SizeAt(int row) const
+{
+    if (!m_finder)
+        return m_rows[static_cast<std::size_t>(row)].row.size;
+    const FileRecord* record = m_finder->RecordAt(m_found[static_cast<std::size_t>(row)]);
+    return record ? record->nSize : 0;
+}
+
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const
 {
     const std::size_t rows = m_finder ? m_found.size() : m_rows.size();

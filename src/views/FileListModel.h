@@ -59,6 +59,9 @@ public:
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
     Row RowAt(int row) const;
+    /// RowAt(row).size without the rest of the row: the status bar adds up a
+    /// million of them after every keystroke of a search.
+    std::int32_t SizeAt(int row) const;
 
     /// The found files' positions, while the rows are found files.
     const std::vector<std::uint32_t>& Found() const { return m_found; }

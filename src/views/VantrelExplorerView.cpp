@@ -94,7 +94,7 @@ void CVantrelExplorerView::SumRowSizes()
     m_sizeSums.assign(static_cast<std::size_t>(rows) + 1, 0);
     for (int row = 0; row < rows; ++row)
         m_sizeSums[static_cast<std::size_t>(row) + 1] =
-            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.RowAt(row).size);
+            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.SizeAt(row));
     emit summaryChanged();
 }
 
