@@ -55,6 +55,11 @@ public:
     /// Replaces every row in one reset by the files at `found`, positions of
     /// `finder` in name order.
     void SetFound(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found);
+    /// Whether the rows are the files at `found` of `finder` already.
+    bool ShowsFound(const std::shared_ptr<const NameFinder>& finder, const std::vector<std::uint32_t>& found) const
+    {
+        return m_finder && m_finder == finder && m_found == found;
+    }
     void Clear();
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "app/AppIcons.h"
 #include "app/Resource.h"
@@ -239,8 +240,14 @@ void CVantrelExplorerView::FindFiles(const QString& text)
         std::vector<std::uint32_t> found = narrows ? finder.Find(folded, m_model.Found()) : finder.Find(folded);
         m_bFinding = true;
         m_lastFolded = folded;
-        UpdateLock lock(this);
-        m_model.SetFound(m_finder, std::move(found));
+        // A key that leaves the same files found (every name that holds "fil"
+        // holds "file" too) changes no row: the selection and the current row
+        // stay, and the view does not lay out its rows, a million perhaps, again.
+        std::optional<UpdateLock> lock;
+        if (!m_model.ShowsFound(m_finder, found)) {
+            lock.emplace(this);
+            m_model.SetFound(m_finder, std::move(found));
+        }
         if (m_model.rowCount() == 0)
             ShowPlaceholder(QStringLiteral("No file names contain \"%1\"").arg(ShownText(text)));
         else
