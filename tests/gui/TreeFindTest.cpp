@@ -360,6 +360,7 @@ TEST_F(TreeFindTest, AKeyThatFindsTheSameFilesKeepsTheSelectionAndTheCurrentRow)
     PressCtrlF();
     Type("re");
     ASSERT_EQ(Column(0), (std::vector<QString>{"Read.me", "readme.txt", "thread.c"}));
+    EXPECT_EQ(Column(4), (std::vector<QString>{"1", "0", "4"})); // each found file's own number
     List()->SelectItems({1});
     ASSERT_EQ(List()->GetSelectedCount(), 1);
     // "rea" and "read" find the same three files: the chosen one stays chosen.
