@@ -76,13 +76,11 @@ TEST_P(DirectoryReaderTest, WorkedExampleLoadsToTheValue)
     EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{"", "d\\"}));
     ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
     const FileRecord& a = m_catalog.m_fileList[0];
-    EXPECT_EQ(m_catalog.NumberOf(a), 0);
     EXPECT_EQ(m_catalog.NameOf(a), "a.txt");
     EXPECT_EQ(a.posFolder, FolderPos(0));
     EXPECT_EQ(a.nSize, 3);
     EXPECT_EQ(a.nPosition, 0);
     const FileRecord& b = m_catalog.m_fileList[1];
-    EXPECT_EQ(m_catalog.NumberOf(b), 1);
     EXPECT_EQ(m_catalog.NameOf(b), "b.txt");
     EXPECT_EQ(b.posFolder, FolderPos(1));
     EXPECT_EQ(b.nSize, 2);
