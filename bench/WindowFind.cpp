@@ -31,18 +31,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long MicrosecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-}
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "window-find: %s\n", message.c_str());
-    return 2;
-}
+using vantrel::bench::Clock;
+using vantrel::bench::Fail;
+using vantrel::bench::MicrosecondsSince;
 
 /// One key into the field as the keyboard gives it, until the window is idle again.
 long long Press(QWidget* field, int key, const QString& text)
@@ -64,17 +55,13 @@ int main(int argc, char** argv)
     if (argc != 4 && !searchAlone)
         return Fail("usage: window-find ARCHIVE TEXT HOME [--search-alone]");
     const std::filesystem::path home = std::filesystem::absolute(argv[3]);
-    if (!vantrel::bench::LivesBelow(home)) {
-        vantrel::bench::StartAgain(argv);
+    if (!vantrel::bench::LiveBelow(home, argv))
         return Fail("cannot start again below " + home.string());
-    }
     const QString archive = QString::fromLocal8Bit(argv[1]);
     const QString text = QString::fromLocal8Bit(argv[2]);
 
     QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    vantrel::theApp.SetFrameClass(&vantrel::CMainFrame::Create);
-    if (!vantrel::theApp.Start({}))
+    if (!vantrel::bench::StartViewer())
         return Fail("the program did not start");
     QCoreApplication::processEvents();
     QWidget* frame = vantrel::theApp.GetMainWnd();

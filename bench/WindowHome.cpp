@@ -1,15 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowHome.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+
+#include "app/VantrelExplorerApp.h"
+#include "views/MainFrame.h"
 
 namespace vantrel::bench {
 
-bool LivesBelow(const std::filesystem::path& home)
+long long MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+    return 2;
+}
+
+bool StartViewer()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    theApp.SetFrameClass(&CMainFrame::Create);
+    return theApp.Start({});
+}
+
+bool LiveBelow(const std::filesystem::path& home, char** argv)
 {
     const char* current = std::getenv("HOME");
     if (current && home == current)
@@ -24,6 +48,7 @@ bool LivesBelow(const std::filesystem::path& home)
     setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     setenv("TMPDIR", (home / "tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execv("/proc/self/exe", argv);
     return false;
 }
 
@@ -42,7 +67,5 @@ QModelIndex TreeItemOf(const QAbstractItemModel& tree, const std::string& folder
     }
     return item;
 }
-
-void StartAgain(char** argv) { execv("/proc/self/exe", argv); }
 
 } // namespace vantrel::bench

@@ -27,13 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "window-unpack: %s\n", message.c_str());
-    return 2;
-}
+using vantrel::bench::Clock;
+using vantrel::bench::Fail;
 
 long long FilesBelow(const std::filesystem::path& dir)
 {
@@ -50,18 +45,14 @@ int main(int argc, char** argv)
     if (argc != 5)
         return Fail("usage: window-unpack ARCHIVE FOLDER TARGET HOME");
     const std::filesystem::path home = std::filesystem::absolute(argv[4]);
-    if (!vantrel::bench::LivesBelow(home)) {
-        vantrel::bench::StartAgain(argv);
+    if (!vantrel::bench::LiveBelow(home, argv))
         return Fail("cannot start again below " + home.string());
-    }
     const QString archive = QString::fromLocal8Bit(argv[1]);
     const std::string folder = argv[2];
     const std::string target = std::filesystem::absolute(argv[3]).string();
 
     QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    vantrel::theApp.SetFrameClass(&vantrel::CMainFrame::Create);
-    if (!vantrel::theApp.Start({}))
+    if (!vantrel::bench::StartViewer())
         return Fail("the program did not start");
     if (!vantrel::theApp.OpenDocumentFile(archive))
         return Fail("the archive did not open");

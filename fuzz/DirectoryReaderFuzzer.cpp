@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t running = 0;
     for (std::size_t k = 0; k < catalog.m_fileList.size(); ++k) {
         const FileRecord& r = catalog.m_fileList[k];
-        Check(r.nFileNumber == static_cast<std::int32_t>(k));
         Check(r.nPosition == static_cast<std::int32_t>(running));
         running += static_cast<std::uint32_t>(r.nSize);
         if (r.posFolder) {

@@ -25,7 +25,7 @@ struct Catalog {
     Catalog(const Catalog&) = delete;
     Catalog& operator=(const Catalog&) = delete;
 
-    std::vector<FileRecord> m_fileList;   ///< directory order; record k has nFileNumber k
+    std::vector<FileRecord> m_fileList;   ///< directory order: record k is entry k (NumberOf)
     std::deque<std::string> m_folderList; ///< distinct folder paths, order of first occurrence
     std::int32_t m_nFileCount = 0;        ///< the header's entry count, as stored
     std::int32_t m_nDataStart = 0;        ///< offset of the data area in the archive file
@@ -63,6 +63,13 @@ struct Catalog {
 
     /// A record's strName: the stored name after its last backslash (bytes).
     std::string_view NameOf(const FileRecord& record) const { return m_names.View(record.strName); }
+
+    /// A record's zero-based index in the directory, which is its place in
+    /// m_fileList; only for a record of this catalog's list, not a copy.
+    std::int32_t NumberOf(const FileRecord& record) const
+    {
+        return static_cast<std::int32_t>(&record - m_fileList.data());
+    }
 
     /// True for a record at the archive's top level: in the folder "" or in no
     /// folder at all (\readme.txt), with a name (a stored name of a lone

@@ -94,7 +94,6 @@ public:
             m_detector->Add(entry.storedName);
         const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
         FileRecord& record = m_catalog.m_fileList.emplace_back();
-        record.nFileNumber = entry.nFileNumber;
         record.nSize = entry.nSize;
         record.nPosition = entry.nPosition;
         record.strName = m_catalog.m_names.Add(parts.name);

@@ -44,16 +44,16 @@ private:
     std::uint32_t m_value = kNone;
 };
 
-/// One entry of an archive's directory.
-/// 24 bytes: a million records take 24 MB.
+/// One entry of an archive's directory. Its number, the zero-based index in
+/// the directory, is its place in the catalog's list (Catalog::NumberOf), not
+/// a field: 20 bytes, so a million records take 20 MB.
 struct FileRecord {
-    std::int32_t nFileNumber = 0; ///< zero-based index in the directory
     NameRef strName;              ///< stored name after its last backslash: its bytes in the catalog (Catalog::NameOf)
     FolderPos posFolder;          ///< the record's folder path in m_folderList
     std::int32_t nSize = 0;       ///< length in bytes as the directory states it
     std::int32_t nPosition = 0;   ///< offset of the first byte, relative to m_nDataStart
 };
 
-static_assert(sizeof(FileRecord) == 24);
+static_assert(sizeof(FileRecord) == 20);
 
 } // namespace vantrel

@@ -320,7 +320,7 @@ void WriteJsonListing(OutputBuffer& out, const std::string& archivePath, const C
         out.Put(separator);
         const std::string name = codePage.ToUtf8(catalog.NameOf(record));
         out.Put("{\"number\": ");
-        out.PutNumber(record.nFileNumber);
+        out.PutNumber(catalog.NumberOf(record));
         out.Put(", \"path\": ");
         PutJsonString(out, record.posFolder ? folders[*record.posFolder] + name : name);
         out.Put(", \"name\": ");

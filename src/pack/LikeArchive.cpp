@@ -84,7 +84,7 @@ LikeArchive ReadLikeArchive(const std::string& path, const std::optional<CodePag
         // As the unpack of the whole archive meets it: \readme.txt lands at the top as readme.txt.
         const std::string* folderPath = catalog.FolderPathOf(record);
         const StoredEntry stored{folderPath ? std::string_view(*folderPath) : std::string_view{},
-                                 catalog.NameOf(record), folderPath ? 0u : 1u, 0, record.nFileNumber};
+                                 catalog.NameOf(record), folderPath ? 0u : 1u, 0, catalog.NumberOf(record)};
         entry.folderEntry = stored.Name().empty();
         const Landing landing = DestinationFor("", stored, catalog.m_codePage);
         if (landing.Lands())

@@ -34,7 +34,7 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
             break;
         // \readme.txt lands at the top as readme.txt.
         const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, catalog.NameOf(record),
-                                folderPath ? 0u : 1u, *landing, record.nFileNumber};
+                                folderPath ? 0u : 1u, *landing, catalog.NumberOf(record)};
         run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
         observer.EntryDone();
         if (run.Ended())

@@ -84,7 +84,7 @@ bool FileListModel::FoundAt(int row, Entry& entry, std::string& folderPath) cons
     if (!record)
         return false;
     const Catalog& catalog = m_finder->GetCatalog();
-    entry.row = {std::string(catalog.NameOf(*record)), record->nSize, record->nPosition, record->nFileNumber};
+    entry.row = {std::string(catalog.NameOf(*record)), record->nSize, record->nPosition, catalog.NumberOf(*record)};
     entry.kind = GetFileKind(entry.row.name, m_codePage);
     const std::string* folder = catalog.FolderPathOf(*record);
     folderPath = folder ? *folder : std::string();
@@ -98,6 +98,14 @@ FileListModel::Row FileListModel::RowAt(int row) const
     Entry entry;
     std::string folderPath;
     return FoundAt(row, entry, folderPath) ? entry.row : Row{};
+}
+
+std::int32_t FileListModel::SizeAt(int row) const
+{
+    if (!m_finder)
+        return m_rows[static_cast<std::size_t>(row)].row.size;
+    const FileRecord* record = m_finder->RecordAt(m_found[static_cast<std::size_t>(row)]);
+    return record ? record->nSize : 0;
 }
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const

@@ -55,10 +55,18 @@ public:
     /// Replaces every row in one reset by the files at `found`, positions of
     /// `finder` in name order.
     void SetFound(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found);
+    /// Whether the rows are the files at `found` of `finder` already.
+    bool ShowsFound(const std::shared_ptr<const NameFinder>& finder, const std::vector<std::uint32_t>& found) const
+    {
+        return m_finder && m_finder == finder && m_found == found;
+    }
     void Clear();
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
     Row RowAt(int row) const;
+    /// RowAt(row).size without the rest of the row: the status bar adds up a
+    /// million of them after every keystroke of a search.
+    std::int32_t SizeAt(int row) const;
 
     /// The found files' positions, while the rows are found files.
     const std::vector<std::uint32_t>& Found() const { return m_found; }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "app/AppIcons.h"
 #include "app/Resource.h"
@@ -94,7 +95,7 @@ void CVantrelExplorerView::SumRowSizes()
     m_sizeSums.assign(static_cast<std::size_t>(rows) + 1, 0);
     for (int row = 0; row < rows; ++row)
         m_sizeSums[static_cast<std::size_t>(row) + 1] =
-            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.RowAt(row).size);
+            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.SizeAt(row));
     emit summaryChanged();
 }
 
@@ -208,7 +209,7 @@ void CVantrelExplorerView::List(const Listed& listed)
     for (const FileRecord& record : catalog.m_fileList)
         if ((top ? catalog.IsTopLevel(record) : listed.folder && record.posFolder == listed.folder) &&
             !(folderEntriesHere && catalog.NameOf(record).empty()))
-            rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, record.nFileNumber});
+            rows.push_back({std::string(catalog.NameOf(record)), record.nSize, record.nPosition, catalog.NumberOf(record)});
     const bool empty = rows.empty();
     m_model.SetRows(std::move(rows), listed.folder ? catalog.m_folderList[*listed.folder] : std::string(),
                     catalog.m_codePage);
@@ -239,8 +240,14 @@ void CVantrelExplorerView::FindFiles(const QString& text)
         std::vector<std::uint32_t> found = narrows ? finder.Find(folded, m_model.Found()) : finder.Find(folded);
         m_bFinding = true;
         m_lastFolded = folded;
-        UpdateLock lock(this);
-        m_model.SetFound(m_finder, std::move(found));
+        // A key that leaves the same files found (every name that holds "fil"
+        // holds "file" too) changes no row: the selection and the current row
+        // stay, and the view does not lay out its rows, a million perhaps, again.
+        std::optional<UpdateLock> lock;
+        if (!m_model.ShowsFound(m_finder, found)) {
+            lock.emplace(this);
+            m_model.SetFound(m_finder, std::move(found));
+        }
         if (m_model.rowCount() == 0)
             ShowPlaceholder(QStringLiteral("No file names contain \"%1\"").arg(ShownText(text)));
         else

@@ -39,7 +39,6 @@ TEST(CatalogTest, TakingTheFoldersKeepsTheRecordsAndWhatTheOpenFixed)
     catalog.m_archiveIdentity = {1, 2, 3, 4, 5};
     catalog.m_codePage = CodePage::FromName("CP932");
     FileRecord& record = catalog.m_fileList.emplace_back();
-    record.nFileNumber = 0;
     record.nSize = 7;
     record.strName = catalog.m_names.Add("a.txt");
     record.posFolder = catalog.AddFolder("docs\\");

@@ -47,7 +47,7 @@ protected:
         std::vector<std::string> records;
         for (std::size_t k = 0; k < m_catalog.m_fileList.size(); ++k) {
             const FileRecord& r = m_catalog.m_fileList[k];
-            records.push_back(std::to_string(r.nFileNumber) + " " + FolderOf(k) + "|" + std::string(m_catalog.NameOf(r)) + " " +
+            records.push_back(std::to_string(m_catalog.NumberOf(r)) + " " + FolderOf(k) + "|" + std::string(m_catalog.NameOf(r)) + " " +
                               std::to_string(r.nSize) + " " + std::to_string(r.nPosition));
         }
         return records;
@@ -76,13 +76,11 @@ TEST_P(DirectoryReaderTest, WorkedExampleLoadsToTheValue)
     EXPECT_EQ(m_catalog.m_folderList, (std::deque<std::string>{"", "d\\"}));
     ASSERT_EQ(m_catalog.m_fileList.size(), 2u);
     const FileRecord& a = m_catalog.m_fileList[0];
-    EXPECT_EQ(a.nFileNumber, 0);
     EXPECT_EQ(m_catalog.NameOf(a), "a.txt");
     EXPECT_EQ(a.posFolder, FolderPos(0));
     EXPECT_EQ(a.nSize, 3);
     EXPECT_EQ(a.nPosition, 0);
     const FileRecord& b = m_catalog.m_fileList[1];
-    EXPECT_EQ(b.nFileNumber, 1);
     EXPECT_EQ(m_catalog.NameOf(b), "b.txt");
     EXPECT_EQ(b.posFolder, FolderPos(1));
     EXPECT_EQ(b.nSize, 2);
@@ -233,7 +231,7 @@ std::vector<std::string> Contents(const Catalog& catalog)
     for (const std::string& folder : catalog.m_folderList)
         lines.push_back("folder " + folder);
     for (const FileRecord& r : catalog.m_fileList)
-        lines.push_back(std::to_string(r.nFileNumber) + " " + std::to_string(r.nSize) + " " +
+        lines.push_back(std::to_string(catalog.NumberOf(r)) + " " + std::to_string(r.nSize) + " " +
                         std::to_string(r.nPosition) + " " +
                         (r.posFolder ? std::to_string(*r.posFolder) : std::string("none")) + " " +
                         std::string(catalog.NameOf(r)));

@@ -354,5 +354,34 @@ TEST_F(TreeFindTest, AScreenReaderHearsTheTreesColumnAsFoldersAndTheFieldByItsNa
     EXPECT_EQ(test::AccessibleName(FindField()), QStringLiteral("Find files"));
 }
 
+TEST_F(TreeFindTest, AKeyThatFindsTheSameFilesKeepsTheSelectionAndTheCurrentRow)
+{
+    Open(kMixed);
+    PressCtrlF();
+    Type("re");
+    ASSERT_EQ(Column(0), (std::vector<QString>{"Read.me", "readme.txt", "thread.c"}));
+    EXPECT_EQ(Column(4), (std::vector<QString>{"1", "0", "4"})); // each found file's own number
+    List()->SelectItems({1});
+    ASSERT_EQ(List()->GetSelectedCount(), 1);
+    // "rea" and "read" find the same three files: the chosen one stays chosen.
+    for (const char* typed : {"a", "d"}) {
+        SCOPED_TRACE(std::string("after ") + typed);
+        Type(typed);
+        EXPECT_EQ(Column(0), (std::vector<QString>{"Read.me", "readme.txt", "thread.c"}));
+        EXPECT_EQ(List()->GetSelectedCount(), 1);
+        EXPECT_EQ(List()->GetNextSelectedItem(-1), 1);
+        EXPECT_EQ(List()->currentIndex().row(), 1);
+    }
+    // Other files found are other rows: nothing of them is chosen yet.
+    Type(".");
+    EXPECT_EQ(Column(0), (std::vector<QString>{"Read.me", "thread.c"}));
+    EXPECT_EQ(List()->GetSelectedCount(), 0);
+    // No file holds the text: the list says so for each text typed, though its rows stay none.
+    Type("x");
+    EXPECT_EQ(List()->PlaceholderText(), QStringLiteral("No file names contain \"read.x\""));
+    Type("y");
+    EXPECT_EQ(List()->PlaceholderText(), QStringLiteral("No file names contain \"read.xy\""));
+}
+
 } // namespace
 } // namespace vantrel
