@@ -215,6 +215,24 @@ TEST_F(DialogFitTest, EveryDialogsButtonsLieWithinTheScreen)
         CheckFirstDialog([&] { theApp.ExecuteCommand(ID_UNSNARV_FOLDER, test::FolderTree(frame)); });
     }
     {
+        SCOPED_TRACE("the question before a file is replaced, six buttons wide");
+        const std::string target = m_dir / "replacing";
+        fs::create_directories(target + "/docs");
+        test::WriteBytes(target + "/docs/manual.txt", "the user's");
+        CFolderDialog::SetNextResultForTesting(target);
+        bool asked = false;
+        test::WithModalDialogs(unsnarvFolder, [&](QWidget* modal) {
+            if (modal->objectName() == QLatin1String("unpackProgress"))
+                return;
+            asked = modal->objectName() == QLatin1String("replacePrompt");
+            EXPECT_TRUE(asked) << modal->objectName().toStdString();
+            ExpectWithinScreen(modal);
+            static_cast<QDialog*>(modal)->reject(); // Escape: Cancel
+        });
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(test::ReadBytes(target + "/docs/manual.txt"), "the user's");
+    }
+    {
         SCOPED_TRACE("opening many files, and the box that names the programs among them");
         ShowFolder(frame, "tools\\");
         CVantrelExplorerView* list = test::FileList(frame);
