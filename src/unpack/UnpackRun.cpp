@@ -78,8 +78,16 @@ void UnpackRun::CopyAhead(Upcoming& upcoming)
     std::shared_ptr<const OwnedFd> directory = m_folder.HeldDescriptor(upcoming.landing.Directory());
     if (!directory)
         return;
-    if (!m_ahead)
+    if (!m_ahead) {
         m_ahead = std::make_unique<WriteAhead>(m_aheadWorkers);
+        if (m_ahead->Workers() == 0) {
+            m_aheadWorkers = 0;
+            for (Upcoming& waiting : m_upcoming)
+                waiting.mayCopyAhead = false;
+            m_aheadWaiting = 0;
+            return;
+        }
+    }
     upcoming.copy = m_ahead->Start(m_archive.held, *archive, upcoming.range, std::move(directory),
                                    *upcoming.landing.destination);
     --m_aheadWaiting;

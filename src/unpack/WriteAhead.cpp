@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <system_error>
 #include <utility>
 
 #include <pthread.h>
@@ -56,19 +57,12 @@ WriteAhead::WriteAhead(unsigned workers)
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    // A process that may start no more threads unpacks with those it got,
+    // or with none, one entry after the other.
     try {
         for (unsigned i = 0; i < workers; ++i)
             m_threads.emplace_back([this] { Work(); });
-    } catch (...) {
-        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_queued.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-        throw;
+    } catch (const std::system_error&) {
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

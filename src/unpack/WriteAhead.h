@@ -45,6 +45,9 @@ public:
     WriteAhead(const WriteAhead&) = delete;
     WriteAhead& operator=(const WriteAhead&) = delete;
 
+    /// The threads it got, which may be fewer than were asked for, or none.
+    std::size_t Workers() const { return m_threads.size(); }
+
     /// Queues a copy of `range` out of `archive` (held by `hold`, which keeps
     /// it open) into an unnamed file of the directory `dir`, named `shown` in
     /// the messages of whoever later takes it.

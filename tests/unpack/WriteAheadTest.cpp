@@ -7,17 +7,22 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
+#include "ForkedChild.h"
 #include "SmallFileSystem.h"
 #include "TestFiles.h"
 #include "UnpackTranscript.h"
@@ -272,6 +277,53 @@ TEST(WriteAheadTest, AFullDiskStopsAtTheFileThatAnUnpackOneByOneStopsAt)
     EXPECT_NE(oneByOne.find("No space left on device."), std::string::npos) << oneByOne.substr(0, 300);
     EXPECT_NE(oneByOne.find("\nd/large\n"), std::string::npos) << oneByOne.substr(0, 300);
     EXPECT_EQ(ReadBytes(dir / ("said-" + std::to_string(kWorkers) + ".txt")), oneByOne);
+}
+
+// A process that may start no thread (a limit on the user's processes)
+// unpacks all the same, one entry after the other.
+TEST(WriteAheadTest, WithoutThreadsToBeHadEveryFileIsWrittenInItsTurn)
+{
+    constexpr int kNoThread = 77;
+    const std::vector<StoredFile> files = ManyFiles(3, 30, true);
+    const TestDir dir;
+    WriteBytes(dir / "x.snarv", BuildArchive(files));
+    Catalog catalog;
+    {
+        File file = File::OpenForReading(dir / "x.snarv");
+        LoadStream in(file);
+        ReadDirectory(in, catalog, CodePage::Auto());
+    }
+    Tree expected;
+    for (const StoredFile& file : files) {
+        std::string path = file.storedName;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        AddFile(expected, path, file.content);
+    }
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "a limit on the user's processes does not hold for root";
+    const int status = ExitStatusOfChild([&] {
+        const struct rlimit one = {1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &one) != 0)
+            return kNoThread;
+        try {
+            std::thread([] {}).join();
+            return kNoThread;
+        } catch (const std::system_error&) {
+        }
+        const WriteAheadWorkers threads(kWorkers);
+        Transcript transcript;
+        try {
+            const UnpackCounts counts =
+                UnpackFolder(dir / "x.snarv", catalog, std::nullopt, dir / "out", CodePage::Auto(), transcript);
+            return counts.written == files.size() && ReadTree(dir.Path() / "out") == expected ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    });
+    if (status == kNoThread)
+        GTEST_SKIP() << "this machine lets this process start threads whatever its limit says";
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace
