@@ -209,6 +209,15 @@ NamingRoute UsedNamingRoute()
     return NamingRoute::HiddenName;
 }
 
+std::optional<NamingRoute> KnownNamingRoute()
+{
+    if (const int forced = g_forcedRoute.load(); forced != kRouteUnknown)
+        return static_cast<NamingRoute>(forced);
+    if (const int route = g_route.load(); route != kRouteUnknown)
+        return static_cast<NamingRoute>(route);
+    return std::nullopt;
+}
+
 void SetNamingRouteForTests(std::optional<NamingRoute> route)
 {
     g_forcedRoute.store(route ? static_cast<int>(*route) : kRouteUnknown);
@@ -436,7 +445,8 @@ std::variant<std::string, LeftStanding> PendingFile::Name()
 std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const std::string& name,
                                                               const std::string& shownPath,
                                                               const FileIdentity& archive, Overwrite overwrite,
-                                                              DestinationNames* names, const FileIdentity* replacing)
+                                                              DestinationNames* names, const FileIdentity* replacing,
+                                                              std::optional<File> unnamed)
 {
     // Under -n a taken name costs no copy. Otherwise the name is looked at
     // only when it turns out to be taken as the file gets it (Name()), which
@@ -453,7 +463,10 @@ std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const s
     if (names && names->FirstVisit(FolderOf(shownPath)))
         RemoveUnfinishedFiles(dirFd, DirectoryOf(name));
 
-    if (std::optional<File> unnamed = File::CreateUnnamedAt(dirFd, DirectoryOf(name), shownPath)) {
+    if (!unnamed)
+        if (std::optional<File> made = File::CreateUnnamedAt(dirFd, DirectoryOf(name), shownPath))
+            unnamed.emplace(std::move(*made));
+    if (unnamed) {
         const NamingRoute route = RouteFor(unnamed->Descriptor());
         if (route != NamingRoute::HiddenName) {
             PendingFile pending(std::move(*unnamed), dirFd, name, archive, overwrite, names);

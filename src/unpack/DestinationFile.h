@@ -65,6 +65,9 @@ enum class NamingRoute {
 /// The route this process takes, found once by asking the kernel.
 NamingRoute UsedNamingRoute();
 
+/// The route, once the first unnamed file has asked for it; none before.
+std::optional<NamingRoute> KnownNamingRoute();
+
 /// Makes every later file take `route` (nothing: the one found); for tests.
 void SetNamingRouteForTests(std::optional<NamingRoute> route);
 
@@ -110,7 +113,8 @@ public:
 private:
     friend std::variant<PendingFile, LeftStanding> CreateDestinationFile(int, const std::string&, const std::string&,
                                                                          const FileIdentity&, Overwrite,
-                                                                         DestinationNames*, const FileIdentity*);
+                                                                         DestinationNames*, const FileIdentity*,
+                                                                         std::optional<File>);
     PendingFile(File file, int dirFd, std::string name, const FileIdentity& archive, Overwrite overwrite,
                 DestinationNames* names);
 
@@ -158,11 +162,16 @@ private:
 /// `replacing` (lstat's identity of the file the user was asked about), only
 /// that file is replaced: it is exchanged with the whole file in one step and
 /// looked at where it then lies, and anything else is put back at once.
+/// `unnamed`, when given, is an unnamed file (O_TMPFILE) made in the directory
+/// of `name` beforehand, which becomes the pending file instead of a new one,
+/// after the same looks at the name and the folder; the process's route must
+/// name unnamed files (UsedNamingRoute() is not HiddenName).
 std::variant<PendingFile, LeftStanding> CreateDestinationFile(int dirFd, const std::string& name,
                                                               const std::string& shownPath,
                                                               const FileIdentity& archive,
                                                               Overwrite overwrite = Overwrite::Replace,
                                                               DestinationNames* names = nullptr,
-                                                              const FileIdentity* replacing = nullptr);
+                                                              const FileIdentity* replacing = nullptr,
+                                                              std::optional<File> unnamed = std::nullopt);
 
 } // namespace vantrel

@@ -87,7 +87,7 @@ DestinationFolder::Entering DestinationFolder::Enter(const std::string& dir)
     const std::string below = Normalized(std::string_view(dir).substr(m_prefix.size()));
     if (const auto it = m_held.find(below); it != m_held.end()) {
         it->second.lastUse = m_uses;
-        m_fd = it->second.fd.Get();
+        m_fd = it->second.fd->Get();
         m_heldEntered = it;
         return {};
     }
@@ -127,7 +127,8 @@ DestinationFolder::Entering DestinationFolder::Enter(const std::string& dir)
     if (!m_held.empty() && m_held.size() + 1 >= m_capacity)
         CloseLeastRecent();
     m_fd = walked.fd.Get();
-    m_heldEntered = m_held.emplace(below, Held{std::move(walked.fd), m_uses}).first;
+    m_heldEntered = m_held.emplace(below, Held{std::make_shared<OwnedFd>(std::move(walked.fd)), m_uses}).first;
+    ++m_walks;
     return {};
 }
 
@@ -171,7 +172,7 @@ bool DestinationFolder::Forget(const std::string& dir)
     const auto it = m_held.find(Normalized(std::string_view(dir).substr(m_prefix.size())));
     if (it == m_held.end())
         return false;
-    if (it->second.fd.Get() == m_fd)
+    if (it->second.fd->Get() == m_fd)
         m_fd = -1;
     m_held.erase(it);
     return true;
@@ -196,10 +197,28 @@ std::string DestinationFolder::NameInEntered(const std::string& destination) con
 
 CopyOutcome DestinationFolder::Copy(const LoadedArchive& archive, const StoredRange& range,
                                     const std::string& destination, std::string_view entryName, Overwrite overwrite,
-                                    DestinationNames* names, const FileIdentity* replacing)
+                                    DestinationNames* names, const FileIdentity* replacing,
+                                    std::optional<File> writtenAhead)
 {
     return CopyStoredFileAt(archive, range, m_fd, NameInEntered(destination), destination, entryName,
-                            CopyMethod::Kernel, overwrite, names, replacing);
+                            CopyMethod::Kernel, overwrite, names, replacing, std::move(writtenAhead));
+}
+
+std::shared_ptr<const OwnedFd> DestinationFolder::EnteredDescriptor() const
+{
+    if (m_fd < 0)
+        return nullptr;
+    return m_heldEntered->second.fd;
+}
+
+std::shared_ptr<const OwnedFd> DestinationFolder::HeldDescriptor(const std::string& dir) const
+{
+    if (m_fd >= 0 && dir == m_dir)
+        return m_heldEntered->second.fd;
+    if (!dir.starts_with(m_prefix))
+        return nullptr;
+    const auto it = m_held.find(Normalized(std::string_view(dir).substr(m_prefix.size())));
+    return it == m_held.end() ? nullptr : it->second.fd;
 }
 
 std::optional<StandingFile> DestinationFolder::Look(const std::string& destination) const

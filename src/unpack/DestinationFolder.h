@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,9 +79,23 @@ public:
     /// Creates `destination` (the entered directory followed by the file's
     /// name) relative to the entered directory's descriptor and copies the
     /// stored file into it, as CopyStoredFileAt does.
+    /// `writtenAhead` as CopyStoredFileAt takes it, made in the entered directory.
     CopyOutcome Copy(const LoadedArchive& archive, const StoredRange& range, const std::string& destination,
                      std::string_view entryName, Overwrite overwrite = Overwrite::Replace,
-                     DestinationNames* names = nullptr, const FileIdentity* replacing = nullptr);
+                     DestinationNames* names = nullptr, const FileIdentity* replacing = nullptr,
+                     std::optional<File> writtenAhead = std::nullopt);
+
+    /// The entered directory's descriptor, shared, so that it stays open for
+    /// whoever holds it after the folder lets it go; none when none is entered.
+    std::shared_ptr<const OwnedFd> EnteredDescriptor() const;
+
+    /// The descriptor of `dir` (as Enter takes it) when it is held already,
+    /// shared as EnteredDescriptor's; none otherwise. Nothing is walked or made.
+    std::shared_ptr<const OwnedFd> HeldDescriptor(const std::string& dir) const;
+
+    /// How many directories have been walked to and held so far: a caller
+    /// waiting for a directory to be held sees when to look again.
+    std::uint64_t Walks() const { return m_walks; }
 
     /// What stands at `destination` (the entered directory followed by the
     /// file's name), looked at without following it; nothing when the name is
@@ -89,7 +104,7 @@ public:
 
 private:
     struct Held {
-        OwnedFd fd;
+        std::shared_ptr<OwnedFd> fd;
         std::uint64_t lastUse = 0;
     };
 
@@ -112,6 +127,7 @@ private:
     std::string m_dir;         ///< the entered directory
     int m_fd = -1;             ///< its descriptor, or -1 when none is entered
     std::uint64_t m_uses = 0;
+    std::uint64_t m_walks = 0;
 };
 
 } // namespace vantrel

@@ -158,7 +158,7 @@ LoadedArchive HeldForOneCommand(LoadedArchive archive)
 CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
                              CopyMethod method, Overwrite overwrite, DestinationNames* names,
-                             const FileIdentity* replacing)
+                             const FileIdentity* replacing, std::optional<File> writtenAhead)
 {
     // The archive first: one that has gone or cannot be read leaves what stands
     // at the destination as it was.
@@ -167,21 +167,50 @@ CopyOutcome CopyStoredFileAt(const LoadedArchive& loaded, const StoredRange& ran
     const std::uint64_t start = StartOf(archive, range);
     if (range.size < 0)
         throw NegativeSize(loaded.Shown(), entryName, range.size);
-    std::variant<PendingFile, LeftStanding> created =
-        CreateDestinationFile(dirFd, name, destinationPath, loaded.identity, overwrite, names, replacing);
+    const auto size = static_cast<std::size_t>(range.size);
+    // Only an unnamed file can wait for its name without being seen.
+    if (writtenAhead && UsedNamingRoute() == NamingRoute::HiddenName)
+        writtenAhead.reset();
+    // A stop asked for since the file was written ahead stops it here, as it
+    // would have stopped its copy.
+    if (writtenAhead && size > 0 && CopyStopSignal() != 0)
+        Unfinished(loaded, entryName, destinationPath, 0, size);
+    const bool copiedAhead = writtenAhead.has_value();
+    std::variant<PendingFile, LeftStanding> created = CreateDestinationFile(
+        dirFd, name, destinationPath, loaded.identity, overwrite, names, replacing, std::move(writtenAhead));
     if (const LeftStanding* left = std::get_if<LeftStanding>(&created))
         return {ResultOf(*left), {}};
     // Every way out before Name() discards the file: nothing partial gets the
     // name, and what stands there keeps its bytes.
     PendingFile& destination = std::get<PendingFile>(created);
-    const auto size = static_cast<std::size_t>(range.size);
-    const std::size_t copied = CopyBytes(archive, start, destination.Out(), size, method);
-    if (copied < size)
-        Unfinished(loaded, entryName, destinationPath, copied, size);
+    if (!copiedAhead) {
+        const std::size_t copied = CopyBytes(archive, start, destination.Out(), size, method);
+        if (copied < size)
+            Unfinished(loaded, entryName, destinationPath, copied, size);
+    }
     std::variant<std::string, LeftStanding> named = destination.Name();
     if (const LeftStanding* left = std::get_if<LeftStanding>(&named))
         return {ResultOf(*left), {}};
     return {CopyResult::Written, std::move(std::get<std::string>(named))};
+}
+
+std::optional<File> WriteUnnamedCopy(File& archive, const StoredRange& range, int dirFd,
+                                     const std::string& shownPath) noexcept
+{
+    try {
+        if (range.size < 0)
+            return std::nullopt;
+        const std::uint64_t start = StartOf(archive, range);
+        std::optional<File> out = File::CreateUnnamedAt(dirFd, ".", shownPath);
+        if (!out)
+            return std::nullopt;
+        const auto size = static_cast<std::size_t>(range.size);
+        if (CopyBytes(archive, start, *out, size, CopyMethod::Kernel) != size)
+            return std::nullopt;
+        return out;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 void CheckStoredRange(const LoadedArchive& loaded, const StoredRange& range, std::string_view entryName)

@@ -33,6 +33,10 @@ public:
     /// the loaded file; throws as CopyStoredFileAt says.
     File& ForNextFile(const LoadedArchive& loaded);
 
+    /// The descriptor once a stored file has been read from it, else none:
+    /// what files copied ahead are read from.
+    File* Opened() const { return m_file; }
+
 private:
     std::optional<File> m_opened;
     File* m_file = nullptr;
@@ -108,10 +112,23 @@ enum class CopyMethod { Kernel, Buffer };
 /// descriptor `dirFd` (AT_FDCWD: relative to the current directory), named
 /// `destinationPath` in messages, and what stands at the name dealt with as
 /// `overwrite` says (CreateDestinationFile, which `names` and `replacing` are given to).
+/// `writtenAhead`, when given, is an unnamed file of the directory of `name`
+/// that already holds all of the range's bytes (WriteUnnamedCopy): it takes
+/// the place of the new file and its copy, after the same checks.
 CopyOutcome CopyStoredFileAt(const LoadedArchive& archive, const StoredRange& range, int dirFd,
                              const std::string& name, const std::string& destinationPath, std::string_view entryName,
                              CopyMethod method = CopyMethod::Kernel, Overwrite overwrite = Overwrite::Replace,
-                             DestinationNames* names = nullptr, const FileIdentity* replacing = nullptr);
+                             DestinationNames* names = nullptr, const FileIdentity* replacing = nullptr,
+                             std::optional<File> writtenAhead = std::nullopt);
+
+/// The bytes of `range` out of the open `archive`, in a new unnamed file
+/// (O_TMPFILE) of the directory `dirFd`, named `shownPath` in messages; nothing
+/// where the range is no whole file of the archive, where such a file cannot
+/// be made or written, or where a stop was asked for (RequestCopyStop): the
+/// file is then gone. Called on any thread; it tells no error, since whoever
+/// would name the file copies it again in its turn and meets the error there.
+std::optional<File> WriteUnnamedCopy(File& archive, const StoredRange& range, int dirFd,
+                                     const std::string& shownPath) noexcept;
 
 /// The checks CopyStoredFileAt makes of the archive before it creates anything:
 /// the archive opened anew is the loaded one, the range starts inside it, its

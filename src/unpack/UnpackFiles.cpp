@@ -17,10 +17,15 @@ UnpackCounts UnpackFiles(const LoadedArchive& archive, const std::vector<NamedFi
         bytes += file.range.size > 0 ? static_cast<std::uint64_t>(file.range.size) : 0;
     observer.TotalBytes(bytes);
     UnpackRun run(archive, targetDir, codePage, observer, overwrite);
-    for (const NamedFile& file : files) {
-        if (!observer.Continue())
+    // Given to the run ahead of their turn, so that their files can be copied
+    // while those before them are named.
+    auto ahead = files.begin();
+    for (;;) {
+        for (; run.WantsAhead() && ahead != files.end(); ++ahead)
+            run.Ahead({"", ahead->name}, ahead->range);
+        if (!run.HasNext() || !observer.Continue())
             break;
-        run.UnpackEntry({"", file.name}, file.range);
+        run.UnpackNext();
         observer.EntryDone();
         if (run.Ended())
             break;

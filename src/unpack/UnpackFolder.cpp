@@ -25,17 +25,25 @@ UnpackCounts UnpackRecords(const LoadedArchive& archive, const Catalog& catalog,
 
     UnpackRun run(archive, targetDir, codePage, observer, overwrite);
     run.Reserve(entries);
-    for (const FileRecord& record : catalog.m_fileList) {
-        const std::string* folderPath = catalog.FolderPathOf(record);
-        const std::optional<std::size_t> landing = choice.Landing(catalog.NameOf(record), folderPath);
-        if (!landing)
-            continue;
-        if (!observer.Continue())
+    // The records the choice takes are given to the run ahead of their turn,
+    // so that their files can be copied while those before them are named.
+    auto ahead = catalog.m_fileList.begin();
+    const auto end = catalog.m_fileList.end();
+    for (;;) {
+        for (; run.WantsAhead() && ahead != end; ++ahead) {
+            const FileRecord& record = *ahead;
+            const std::string* folderPath = catalog.FolderPathOf(record);
+            const std::optional<std::size_t> landing = choice.Landing(catalog.NameOf(record), folderPath);
+            if (!landing)
+                continue;
+            // \readme.txt lands at the top as readme.txt.
+            const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{},
+                                    catalog.NameOf(record), folderPath ? 0u : 1u, *landing, catalog.NumberOf(record)};
+            run.Ahead(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
+        }
+        if (!run.HasNext() || !observer.Continue())
             break;
-        // \readme.txt lands at the top as readme.txt.
-        const StoredEntry entry{folderPath ? std::string_view(*folderPath) : std::string_view{}, catalog.NameOf(record),
-                                folderPath ? 0u : 1u, *landing, catalog.NumberOf(record)};
-        run.UnpackEntry(entry, {catalog.m_nDataStart, record.nPosition, record.nSize});
+        run.UnpackNext();
         observer.EntryDone();
         if (run.Ended())
             break;

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpack/UnpackRun.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <utility>
+
+#include <sys/resource.h>
 
 #include "unpack/Destination.h"
 
@@ -14,13 +18,128 @@ namespace {
 // something else keeps turning up must not keep the unpack there for ever.
 constexpr int kTurnedUpTries = 100;
 
+// Enough files ahead that the threads never wait for the next, few enough
+// that the unnamed files never hold much of a disk nor of the descriptors.
+constexpr std::size_t kEntriesAhead = 64;
+constexpr std::int32_t kLargestCopiedAhead = 1 << 20;
+
+std::size_t EntriesAheadAllowed()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kEntriesAhead;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 8), 1, kEntriesAhead);
+}
+
 } // namespace
 
 UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
                      UnpackObserver& observer, Overwrite overwrite)
     : m_archive(HeldForOneCommand(std::move(archive))), m_targetDir(std::move(targetDir)), m_codePage(codePage),
-      m_observer(observer), m_overwrite(overwrite), m_folder(m_targetDir)
+      m_observer(observer), m_overwrite(overwrite), m_folder(m_targetDir), m_aheadWorkers(WriteAhead::WorkersHere()),
+      m_aheadWanted(m_aheadWorkers > 0 ? EntriesAheadAllowed() : 1)
 {
+}
+
+void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
+{
+    if (HasNext())
+        throw std::logic_error("an entry unpacked past those given ahead");
+    Ahead(entry, range);
+    UnpackNext();
+}
+
+void UnpackRun::Ahead(const StoredEntry& entry, const StoredRange& range)
+{
+    Upcoming& upcoming = m_upcoming.emplace_back();
+    upcoming.entry = entry;
+    upcoming.range = range;
+    // The entry's name is decoded here once; what it lands as goes everywhere.
+    upcoming.landing = DestinationFor(m_targetDir, entry, m_codePage);
+    upcoming.mayCopyAhead = m_aheadWorkers > 0 && upcoming.landing.Lands() && !entry.Name().empty() &&
+                            range.size >= 0 && range.size <= kLargestCopiedAhead &&
+                            upcoming.landing.destination->back() != '/';
+    if (!upcoming.mayCopyAhead)
+        return;
+    ++m_aheadWaiting;
+    CopyAhead(upcoming);
+}
+
+void UnpackRun::CopyAhead(Upcoming& upcoming)
+{
+    if (!upcoming.mayCopyAhead || upcoming.copy)
+        return;
+    // Its copy waits until the files before it have found out how files are
+    // named here and opened the archive, and until its directory is held.
+    const std::optional<NamingRoute> route = KnownNamingRoute();
+    File* const archive = m_archive.held->Opened();
+    if (!route || *route == NamingRoute::HiddenName || !archive)
+        return;
+    std::shared_ptr<const OwnedFd> directory = m_folder.HeldDescriptor(upcoming.landing.Directory());
+    if (!directory)
+        return;
+    if (!m_ahead) {
+        m_ahead = std::make_unique<WriteAhead>(m_aheadWorkers);
+        if (m_ahead->Workers() == 0) {
+            m_aheadWorkers = 0;
+            for (Upcoming& waiting : m_upcoming)
+                waiting.mayCopyAhead = false;
+            m_aheadWaiting = 0;
+            return;
+        }
+    }
+    upcoming.copy = m_ahead->Start(m_archive.held, *archive, upcoming.range, std::move(directory),
+                                   *upcoming.landing.destination);
+    --m_aheadWaiting;
+}
+
+void UnpackRun::CopyAheadWhatWaits()
+{
+    // A file that waits for its directory has to wait until one more is held.
+    if (m_aheadWaiting == 0 || (m_ahead && m_folder.Walks() == m_walksSeen))
+        return;
+    m_walksSeen = m_folder.Walks();
+    for (Upcoming& upcoming : m_upcoming)
+        CopyAhead(upcoming);
+}
+
+std::optional<File> UnpackRun::TakeCopiedAhead(Upcoming& upcoming)
+{
+    if (!upcoming.copy)
+        return std::nullopt;
+    const std::shared_ptr<WriteAhead::Copy> copy = std::move(upcoming.copy);
+    std::optional<File> file = m_ahead->Take(*copy);
+    // Made in the directory the entry is written to now, or of no use: that
+    // one may have been removed and walked to anew meanwhile.
+    const std::shared_ptr<const OwnedFd> entered = m_folder.EnteredDescriptor();
+    if (!entered || entered.get() != &copy->Directory())
+        return std::nullopt;
+    return file;
+}
+
+bool UnpackRun::DropCopiesAhead()
+{
+    bool dropped = false;
+    for (Upcoming& upcoming : m_upcoming)
+        if (upcoming.copy) {
+            m_ahead->Take(*upcoming.copy);
+            upcoming.copy.reset();
+            upcoming.mayCopyAhead = false;
+            dropped = true;
+        }
+    return dropped;
+}
+
+void UnpackRun::UnpackNext()
+{
+    if (!HasNext())
+        throw std::logic_error("no entry given ahead to unpack");
+    Upcoming upcoming = std::move(m_upcoming.front());
+    m_upcoming.pop_front();
+    if (upcoming.mayCopyAhead && !upcoming.copy)
+        --m_aheadWaiting;
+    Unpack(upcoming);
+    CopyAheadWhatWaits();
 }
 
 bool UnpackRun::StopsTheUnpack(const FileError& error)
@@ -117,10 +236,11 @@ bool UnpackRun::EnterFor(const StoredEntry& entry, const Landing& landing, const
     return false;
 }
 
-void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
+void UnpackRun::Unpack(Upcoming& upcoming)
 {
-    // The entry's name is decoded here once; what it lands as goes everywhere.
-    const Landing landing = DestinationFor(m_targetDir, entry, m_codePage);
+    const StoredEntry& entry = upcoming.entry;
+    const StoredRange& range = upcoming.range;
+    const Landing& landing = upcoming.landing;
     if (!landing.Lands()) {
         Skip(SkipReason::LeavesTarget, entry, landing);
         return;
@@ -176,6 +296,7 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
     Decision decision{m_overwrite == Overwrite::Ask && earlier ? Overwrite::Replace : m_overwrite, std::nullopt};
     int tries = 0;
     CopyOutcome outcome;
+    bool roomMade = false;
     for (bool again = true; ; ++tries) {
         if (tries == kTurnedUpTries) {
             // Something keeps turning up at the name, faster than the file is written.
@@ -191,8 +312,15 @@ void UnpackRun::UnpackEntry(const StoredEntry& entry, const StoredRange& range)
         m_observer.Writing(shownEntry, destination, range.size > 0 ? static_cast<std::uint64_t>(range.size) : 0);
         try {
             outcome = m_folder.Copy(m_archive, range, destination, shownEntry, decision.rule, &m_names,
-                                    decision.replacing ? &*decision.replacing : nullptr);
+                                    decision.replacing ? &*decision.replacing : nullptr, TakeCopiedAhead(upcoming));
         } catch (const FileError& error) {
+            // The files copied ahead take room that this one would have had
+            // without them: they go, and it is tried once more.
+            if (!roomMade && StopsTheUnpack(error) && error.SysErrno() != EROFS && DropCopiesAhead()) {
+                roomMade = true;
+                --tries;
+                continue;
+            }
             // Of the errors that name the destination, only its creation can
             // fail with "not found", before anything was written: the held
             // directory was removed. It is walked to again from the target.

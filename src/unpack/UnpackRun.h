@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "unpack/StoredFileCopy.h"
 #include "unpack/UnpackCounts.h"
 #include "unpack/UnpackObserver.h"
+#include "unpack/WriteAhead.h"
 #include "unpack/WrittenFiles.h"
 
 namespace vantrel {
@@ -50,6 +53,12 @@ namespace vantrel {
 /// does one of the destination unless the observer's CouldNotWrite goes on or
 /// stops (which ends the run as Cancel does), and always a full disk, a used-up quota or a read-only file system, which no
 /// later file would escape (StopsTheUnpack). What was written stays.
+///
+/// Entries given ahead (Ahead) are unpacked in that order by UnpackNext. Small
+/// files among them whose directory is held already are copied ahead into
+/// unnamed files by a few threads (WriteAhead); everything above happens for
+/// each entry in its turn all the same, and a file copied ahead only saves the
+/// copy of the one that its entry makes when it gets there.
 class UnpackRun {
 public:
     /// `targetDir` is a file-system path (UTF-8), "" for the current directory;
@@ -60,8 +69,19 @@ public:
 
     /// Unpacks one entry: its folder path and name say where it goes below the
     /// target (DestinationFor), `range` where its bytes are. The entry's views
-    /// must stay valid until the run ends.
+    /// must stay valid until the run ends. Only while none is given ahead.
     void UnpackEntry(const StoredEntry& entry, const StoredRange& range);
+
+    /// Gives an entry, as UnpackEntry takes it, to be unpacked by UnpackNext
+    /// after those given before it; its file may be copied ahead from now on.
+    void Ahead(const StoredEntry& entry, const StoredRange& range);
+    /// True while the run wants more entries given ahead (one at a time where
+    /// nothing is copied ahead).
+    bool WantsAhead() const { return m_upcoming.size() < m_aheadWanted; }
+    /// True while an entry given ahead waits for UnpackNext.
+    bool HasNext() const { return !m_upcoming.empty(); }
+    /// Unpacks the first entry given ahead, as UnpackEntry does.
+    void UnpackNext();
 
     /// Room to remember `entries` written files, when their number is known.
     void Reserve(std::size_t entries) { m_written.Reserve(entries); }
@@ -76,6 +96,15 @@ public:
     static bool StopsTheUnpack(const FileError& error);
 
 private:
+    /// An entry given ahead: where it lands, decided once, and its copy ahead.
+    struct Upcoming {
+        StoredEntry entry;
+        StoredRange range;
+        Landing landing;
+        bool mayCopyAhead = false;           ///< a small file that lands, with a name
+        std::shared_ptr<WriteAhead::Copy> copy; ///< once it is being copied ahead
+    };
+
     /// How a file is to be written: the rule, and the one file it may replace.
     struct Decision {
         Overwrite rule = Overwrite::Replace;
@@ -84,6 +113,11 @@ private:
 
     std::optional<Decision> Decide(const StoredEntry& entry, const Landing& landing, const StoredRange& range);
     bool EnterFor(const StoredEntry& entry, const Landing& landing, const std::string& directory);
+    void Unpack(Upcoming& upcoming);
+    std::optional<File> TakeCopiedAhead(Upcoming& upcoming);
+    void CopyAhead(Upcoming& upcoming);
+    void CopyAheadWhatWaits();
+    bool DropCopiesAhead();
     void DestinationFailed(const FileError& error, const std::string& shownEntry);
     void Skip(SkipReason reason, const StoredEntry& entry, const Landing& landing, const std::string& destination = {},
               const std::string& otherShown = {}, std::int64_t size = 0);
@@ -98,6 +132,12 @@ private:
     WrittenFiles m_written;
     UnpackCounts m_counts;
     bool m_ended = false;
+    unsigned m_aheadWorkers;
+    std::size_t m_aheadWanted;
+    std::deque<Upcoming> m_upcoming;
+    std::size_t m_aheadWaiting = 0; ///< entries given ahead that may be copied ahead and are not yet
+    std::uint64_t m_walksSeen = 0;
+    std::unique_ptr<WriteAhead> m_ahead; ///< last: its threads end before anything they read from goes
 };
 
 } // namespace vantrel
