@@ -36,7 +36,7 @@ std::size_t EntriesAheadAllowed()
 UnpackRun::UnpackRun(LoadedArchive archive, std::string targetDir, const CodePage& codePage,
                      UnpackObserver& observer, Overwrite overwrite)
     : m_archive(HeldForOneCommand(std::move(archive))), m_targetDir(std::move(targetDir)), m_codePage(codePage),
-      m_observer(observer), m_overwrite(overwrite), m_folder(m_targetDir), m_aheadWorkers(WriteAhead::WorkersHere()),
+      m_observer(observer), m_overwrite(overwrite), m_folder(m_targetDir), m_aheadWorkers(AheadWork::ThreadsHere()),
       m_aheadWanted(m_aheadWorkers > 0 ? EntriesAheadAllowed() : 1)
 {
 }
@@ -79,8 +79,8 @@ void UnpackRun::CopyAhead(Upcoming& upcoming)
     if (!directory)
         return;
     if (!m_ahead) {
-        m_ahead = std::make_unique<WriteAhead>(m_aheadWorkers);
-        if (m_ahead->Workers() == 0) {
+        m_ahead = std::make_unique<AheadWork>(m_aheadWorkers);
+        if (m_ahead->Threads() == 0) {
             m_aheadWorkers = 0;
             for (Upcoming& waiting : m_upcoming)
                 waiting.mayCopyAhead = false;
@@ -88,8 +88,15 @@ void UnpackRun::CopyAhead(Upcoming& upcoming)
             return;
         }
     }
-    upcoming.copy = m_ahead->Start(m_archive.held, *archive, upcoming.range, std::move(directory),
-                                   *upcoming.landing.destination);
+    auto copied = std::make_shared<CopiedAhead>();
+    copied->directory = std::move(directory);
+    upcoming.copied = copied;
+    // The hold keeps the archive open for the copy, whatever the run does meanwhile.
+    upcoming.copy = m_ahead->Start([copied, hold = m_archive.held, archive, range = upcoming.range,
+                                    shown = *upcoming.landing.destination] {
+        if (std::optional<File> file = WriteUnnamedCopy(*archive, range, copied->directory->Get(), shown))
+            copied->file.emplace(std::move(*file));
+    });
     --m_aheadWaiting;
 }
 
@@ -107,13 +114,17 @@ std::optional<File> UnpackRun::TakeCopiedAhead(Upcoming& upcoming)
 {
     if (!upcoming.copy)
         return std::nullopt;
-    const std::shared_ptr<WriteAhead::Copy> copy = std::move(upcoming.copy);
-    std::optional<File> file = m_ahead->Take(*copy);
+    const std::shared_ptr<AheadWork::Piece> copy = std::move(upcoming.copy);
+    const std::shared_ptr<CopiedAhead> copied = std::move(upcoming.copied);
+    if (!m_ahead->Finish(*copy) || !copied->file)
+        return std::nullopt;
     // Made in the directory the entry is written to now, or of no use: that
     // one may have been removed and walked to anew meanwhile.
     const std::shared_ptr<const OwnedFd> entered = m_folder.EnteredDescriptor();
-    if (!entered || entered.get() != &copy->Directory())
+    if (!entered || entered != copied->directory)
         return std::nullopt;
+    std::optional<File> file;
+    file.emplace(std::move(*copied->file));
     return file;
 }
 
@@ -122,8 +133,9 @@ bool UnpackRun::DropCopiesAhead()
     bool dropped = false;
     for (Upcoming& upcoming : m_upcoming)
         if (upcoming.copy) {
-            m_ahead->Take(*upcoming.copy);
+            m_ahead->Finish(*upcoming.copy);
             upcoming.copy.reset();
+            upcoming.copied.reset();
             upcoming.mayCopyAhead = false;
             dropped = true;
         }

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "base/AheadWork.h"
+#include "base/File.h"
+#include "base/OwnedFd.h"
 #include "encodings/CodePage.h"
 #include "unpack/Destination.h"
 #include "unpack/DestinationFolder.h"
@@ -15,7 +18,6 @@
 #include "unpack/StoredFileCopy.h"
 #include "unpack/UnpackCounts.h"
 #include "unpack/UnpackObserver.h"
-#include "unpack/WriteAhead.h"
 #include "unpack/WrittenFiles.h"
 
 namespace vantrel {
@@ -56,7 +58,10 @@ namespace vantrel {
 ///
 /// Entries given ahead (Ahead) are unpacked in that order by UnpackNext. Small
 /// files among them whose directory is held already are copied ahead into
-/// unnamed files by a few threads (WriteAhead); everything above happens for
+/// unnamed files by a few threads (AheadWork, WriteUnnamedCopy), so that the
+/// run only names them in their turn; a file copied ahead is never seen before
+/// its entry takes it, and one it does not take is closed and gone. Whatever
+/// fails ahead leaves the entry to be copied in its turn. Everything above happens for
 /// each entry in its turn all the same, and a file copied ahead only saves the
 /// copy of the one that its entry makes when it gets there.
 class UnpackRun {
@@ -96,13 +101,21 @@ public:
     static bool StopsTheUnpack(const FileError& error);
 
 private:
+    /// A file being copied ahead: the directory it is made in and, once the
+    /// copy has run, the unnamed file that holds all of its bytes.
+    struct CopiedAhead {
+        std::shared_ptr<const OwnedFd> directory;
+        std::optional<File> file;
+    };
+
     /// An entry given ahead: where it lands, decided once, and its copy ahead.
     struct Upcoming {
         StoredEntry entry;
         StoredRange range;
         Landing landing;
-        bool mayCopyAhead = false;           ///< a small file that lands, with a name
-        std::shared_ptr<WriteAhead::Copy> copy; ///< once it is being copied ahead
+        bool mayCopyAhead = false; ///< a small file that lands, with a name
+        std::shared_ptr<CopiedAhead> copied;   ///< once it is being copied ahead
+        std::shared_ptr<AheadWork::Piece> copy; ///< the copy, until the entry takes it
     };
 
     /// How a file is to be written: the rule, and the one file it may replace.
@@ -137,7 +150,7 @@ private:
     std::deque<Upcoming> m_upcoming;
     std::size_t m_aheadWaiting = 0; ///< entries given ahead that may be copied ahead and are not yet
     std::uint64_t m_walksSeen = 0;
-    std::unique_ptr<WriteAhead> m_ahead; ///< last: its threads end before anything they read from goes
+    std::unique_ptr<AheadWork> m_ahead; ///< last: its threads end before anything they read from goes
 };
 
 } // namespace vantrel

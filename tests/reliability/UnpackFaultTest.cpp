@@ -16,12 +16,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AheadThreads.h"
 #include "ArchiveBuilder.h"
 #include "ToolRun.h"
 #include "ExpectedTree.h"
 #include "SmallFileSystem.h"
 #include "TestFiles.h"
-#include "WriteAheadWorkers.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
@@ -156,7 +156,7 @@ TEST(UnpackFault, FilesComeFromTheArchiveThatWasOpenedUnlessItIsRewrittenInPlace
 {
     // The change comes as the choice is asked about the second record, which
     // is after the first file only while the records are taken one by one.
-    const WriteAheadWorkers oneByOne(0);
+    const AheadThreads oneByOne(0);
     const std::string other =
         BuildArchive({{"a.txt", Bytes(100, 'x')}, {"d\\b.txt", Bytes(100, 'y')}, {"c.txt", "CCCCCCCCCC"}});
     struct Case {

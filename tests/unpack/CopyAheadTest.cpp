@@ -20,13 +20,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "AheadThreads.h"
 #include "ArchiveBuilder.h"
 #include "ExpectedTree.h"
 #include "ForkedChild.h"
 #include "SmallFileSystem.h"
 #include "TestFiles.h"
 #include "UnpackTranscript.h"
-#include "WriteAheadWorkers.h"
 #include "base/File.h"
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
@@ -99,7 +99,7 @@ struct Case {
 
 Outcome UnpackWith(const Case& c, unsigned workers)
 {
-    const WriteAheadWorkers threads(workers);
+    const AheadThreads threads(workers);
     const TestDir dir;
     const std::string bytes = BuildArchive(c.files);
     WriteBytes(dir / "a.snarv", bytes.substr(0, bytes.size() - c.cutBytes));
@@ -147,7 +147,7 @@ Outcome UnpackWith(const Case& c, unsigned workers)
     return outcome;
 }
 
-TEST(WriteAheadTest, WhatAPersonIsToldAndWhatTheDiskHoldsAreThoseOfAnUnpackOneByOne)
+TEST(CopyAheadTest, WhatAPersonIsToldAndWhatTheDiskHoldsAreThoseOfAnUnpackOneByOne)
 {
     const std::vector<StoredFile> grouped = ManyFiles(6, 40, false);
     const std::vector<StoredFile> shuffled = ManyFiles(6, 40, true);
@@ -229,7 +229,7 @@ TEST(WriteAheadTest, WhatAPersonIsToldAndWhatTheDiskHoldsAreThoseOfAnUnpackOneBy
 // into what is left may find that room taken by the small files after it,
 // copied ahead while it was being copied: they go, it is tried once more, and
 // the same files are written as one by one before the disk is full.
-TEST(WriteAheadTest, AFullDiskStopsAtTheFileThatAnUnpackOneByOneStopsAt)
+TEST(CopyAheadTest, AFullDiskStopsAtTheFileThatAnUnpackOneByOneStopsAt)
 {
     constexpr std::size_t kPage = 4096;
     constexpr std::size_t kLarge = std::size_t{1} << 20;
@@ -252,7 +252,7 @@ TEST(WriteAheadTest, AFullDiskStopsAtTheFileThatAnUnpackOneByOneStopsAt)
     fs::create_directory(dir.Path() / "mnt");
     const SmallFileSystemRun run = RunOnSmallFileSystem(dir.Path() / "mnt", {room, false}, [&] {
         for (const unsigned workers : {0u, kWorkers}) {
-            const WriteAheadWorkers threads(workers);
+            const AheadThreads threads(workers);
             const fs::path out = dir.Path() / "mnt/out";
             fs::remove_all(out);
             Transcript transcript;
@@ -281,7 +281,7 @@ TEST(WriteAheadTest, AFullDiskStopsAtTheFileThatAnUnpackOneByOneStopsAt)
 
 // A process that may start no thread (a limit on the user's processes)
 // unpacks all the same, one entry after the other.
-TEST(WriteAheadTest, WithoutThreadsToBeHadEveryFileIsWrittenInItsTurn)
+TEST(CopyAheadTest, WithoutThreadsToBeHadEveryFileIsWrittenInItsTurn)
 {
     constexpr int kNoThread = 77;
     const std::vector<StoredFile> files = ManyFiles(3, 30, true);
@@ -310,7 +310,7 @@ TEST(WriteAheadTest, WithoutThreadsToBeHadEveryFileIsWrittenInItsTurn)
             return kNoThread;
         } catch (const std::system_error&) {
         }
-        const WriteAheadWorkers threads(kWorkers);
+        const AheadThreads threads(kWorkers);
         Transcript transcript;
         try {
             const UnpackCounts counts =
