@@ -61,6 +61,13 @@ std::vector<StoredFile> ManyFiles(int folders, int perFolder, bool shuffled)
     return files;
 }
 
+void ReadArchiveInto(Catalog& catalog, const fs::path& archive)
+{
+    File file = File::OpenForReading(archive);
+    LoadStream in(file);
+    ReadDirectory(in, catalog, CodePage::Auto());
+}
+
 /// The unnamed files (O_TMPFILE) this process holds open below `dir`.
 int UnnamedFilesOpenBelow(const fs::path& dir)
 {
@@ -104,11 +111,7 @@ Outcome UnpackWith(const Case& c, unsigned workers)
     const std::string bytes = BuildArchive(c.files);
     WriteBytes(dir / "a.snarv", bytes.substr(0, bytes.size() - c.cutBytes));
     Catalog catalog;
-    {
-        File file = File::OpenForReading(dir / "a.snarv");
-        LoadStream in(file);
-        ReadDirectory(in, catalog, CodePage::Auto());
-    }
+    ReadArchiveInto(catalog, dir / "a.snarv");
     const fs::path out = dir.Path() / "out";
     fs::create_directory(out);
     if (c.prepare)
@@ -244,11 +247,7 @@ TEST(CopyAheadTest, AFullDiskStopsAtTheFileThatAnUnpackOneByOneStopsAt)
     const TestDir dir;
     WriteBytes(dir / "x.snarv", BuildArchive(files));
     Catalog catalog;
-    {
-        File file = File::OpenForReading(dir / "x.snarv");
-        LoadStream in(file);
-        ReadDirectory(in, catalog, CodePage::Auto());
-    }
+    ReadArchiveInto(catalog, dir / "x.snarv");
     fs::create_directory(dir.Path() / "mnt");
     const SmallFileSystemRun run = RunOnSmallFileSystem(dir.Path() / "mnt", {room, false}, [&] {
         for (const unsigned workers : {0u, kWorkers}) {
@@ -288,11 +287,7 @@ TEST(CopyAheadTest, WithoutThreadsToBeHadEveryFileIsWrittenInItsTurn)
     const TestDir dir;
     WriteBytes(dir / "x.snarv", BuildArchive(files));
     Catalog catalog;
-    {
-        File file = File::OpenForReading(dir / "x.snarv");
-        LoadStream in(file);
-        ReadDirectory(in, catalog, CodePage::Auto());
-    }
+    ReadArchiveInto(catalog, dir / "x.snarv");
     Tree expected;
     for (const StoredFile& file : files) {
         std::string path = file.storedName;
