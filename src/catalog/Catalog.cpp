@@ -41,9 +41,33 @@ void Catalog::Swap(Catalog& other) noexcept
     other.m_nStamp = NextStamp();
 }
 
-std::size_t Catalog::HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+std::size_t Catalog::FolderHash(std::string_view path) { return std::hash<std::string_view>{}(path); }
 
-FolderPos Catalog::FindFolder(std::string_view path) const { return Find(path, HashOf(path)); }
+FolderPos Catalog::FindFolder(std::string_view path) const { return Find(path, FolderHash(path)); }
+
+void Catalog::FetchPlaceAhead(std::size_t hash) const
+{
+    if (!m_folderIndex.empty())
+        __builtin_prefetch(&m_folderIndex[hash & (m_folderIndex.size() - 1)]);
+}
+
+void Catalog::FetchPathAhead(std::size_t hash) const
+{
+    if (m_folderIndex.empty())
+        return;
+    const std::size_t mask = m_folderIndex.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const FolderSlot& slot = m_folderIndex[at];
+        if (slot.positionPlusOne == 0)
+            return;
+        if (slot.hash == tag) {
+            // The string's own bytes: a short path is held within it.
+            __builtin_prefetch(&m_folderList[slot.positionPlusOne - 1]);
+            return;
+        }
+    }
+}
 
 FolderPos Catalog::Find(std::string_view path, std::size_t hash) const
 {
@@ -84,9 +108,10 @@ void Catalog::Insert(std::size_t hash, std::uint32_t position)
     m_folderIndex[at] = {static_cast<std::uint32_t>(hash), position + 1};
 }
 
-std::uint32_t Catalog::AddFolder(std::string_view path)
+std::uint32_t Catalog::AddFolder(std::string_view path) { return AddFolder(path, FolderHash(path)); }
+
+std::uint32_t Catalog::AddFolder(std::string_view path, std::size_t hash)
 {
-    const std::size_t hash = HashOf(path);
     if (const FolderPos existing = Find(path, hash))
         return *existing;
     const auto position = static_cast<std::uint32_t>(m_folderList.size());

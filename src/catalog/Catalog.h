@@ -50,6 +50,25 @@ struct Catalog {
     /// FindFolder, appending `path` to m_folderList when it is not there yet.
     std::uint32_t AddFolder(std::string_view path);
 
+    /// The hash the folder index places `path` by. A reader that looks ahead
+    /// works it out once and hands it to the calls below, which take nothing
+    /// else for a path's hash.
+    static std::size_t FolderHash(std::string_view path);
+    /// FindFolder and AddFolder with `hash` = FolderHash(path) worked out already.
+    FolderPos FindFolder(std::string_view path, std::size_t hash) const { return Find(path, hash); }
+    std::uint32_t AddFolder(std::string_view path, std::size_t hash);
+
+    /// Hints for a lookup of the folder of `hash` that is to come, a few
+    /// records ahead: with the records of many folders in no order, each
+    /// lookup would otherwise wait for memory twice, for the index's place and
+    /// for the path there. FetchPlaceAhead asks for the place; FetchPathAhead,
+    /// once the place has had time to arrive, for the path of the first folder
+    /// there with the same hash. Neither changes anything or reads more than
+    /// the lookup will, and a hint made stale by a folder added meanwhile only
+    /// costs what it would have saved.
+    void FetchPlaceAhead(std::size_t hash) const;
+    void FetchPathAhead(std::size_t hash) const;
+
     /// Takes the folder list out and leaves the catalog without folders, and
     /// everything else as it is: the records and their names, the numbers, the
     /// identity and the page. The records' posFolder then index the list
@@ -101,7 +120,6 @@ private:
         std::uint32_t hash = 0;
         std::uint32_t positionPlusOne = 0;
     };
-    static std::size_t HashOf(std::string_view path);
     FolderPos Find(std::string_view path, std::size_t hash) const;
     void Insert(std::size_t hash, std::uint32_t position);
 

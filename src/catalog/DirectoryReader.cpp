@@ -78,7 +78,18 @@ std::string CountDoesNotFit(std::int32_t count, std::uint64_t length)
 
 
 // Builds the catalog's records and folder list from the visited entries; with a
-// detector, hands it every stored name as well.
+// detector, hands it every stored name as well. Flush must follow the last
+// entry, whether the directory ended or broke off.
+//
+// A record's folder is looked up some folders after the record was read.
+// Archivers write a folder's files together, so a record that shares the
+// previous record's folder joins its run and costs one comparison. With the
+// records of many folders in no order every record starts a run of its own,
+// and each lookup would wait for memory twice, for the index's place and for
+// the path there: the place of a run is asked for when the run starts, the
+// path halfway along, and the lookup made when the ring is full, by which
+// time both have arrived. The runs are looked up in the order they were read,
+// so the folder list keeps the order of first occurrence.
 class CatalogFiller : public DirectoryVisitor {
 public:
     CatalogFiller(Catalog& catalog, CodePage codePage, CodePageDetector* detector = nullptr)
@@ -93,24 +104,73 @@ public:
         if (m_detector)
             m_detector->Add(entry.storedName);
         const StoredNameParts parts = SplitStoredName(entry.storedName, m_codePage);
+        const std::size_t number = m_catalog.m_fileList.size();
         FileRecord& record = m_catalog.m_fileList.emplace_back();
         record.nSize = entry.nSize;
         record.nPosition = entry.nPosition;
         record.strName = m_catalog.m_names.Add(parts.name);
-        if (parts.folder) {
-            if (!m_lastFolder || m_catalog.m_folderList[*m_lastFolder] != *parts.folder)
-                m_lastFolder = m_catalog.AddFolder(*parts.folder);
-            record.posFolder = m_lastFolder;
+        if (!parts.folder) {
+            m_runOpen = false;
+            return;
         }
+        if (m_runOpen) {
+            FolderRun& newest = m_runs[(m_first + m_pending - 1) % kAhead];
+            if (newest.folder == *parts.folder) {
+                ++newest.count;
+                return;
+            }
+        }
+        if (m_pending == kAhead)
+            ResolveOldest();
+        FolderRun& run = m_runs[(m_first + m_pending) % kAhead];
+        ++m_pending;
+        run.folder.assign(*parts.folder);
+        run.hash = Catalog::FolderHash(run.folder);
+        run.firstRecord = number;
+        run.count = 1;
+        m_runOpen = true;
+        m_catalog.FetchPlaceAhead(run.hash);
+        if (m_pending > kPathAhead)
+            m_catalog.FetchPathAhead(m_runs[(m_first + m_pending - 1 - kPathAhead) % kAhead].hash);
+    }
+
+    /// Looks up the folders of the runs still waiting.
+    void Flush()
+    {
+        while (m_pending > 0)
+            ResolveOldest();
+        m_runOpen = false;
     }
 
 private:
+    // Records in a row that share a folder path, waiting for its lookup.
+    struct FolderRun {
+        std::string folder;
+        std::size_t hash = 0;
+        std::size_t firstRecord = 0;
+        std::size_t count = 0;
+    };
+    // The runs read ahead of the lookups, and how many runs ago the path is asked for.
+    static constexpr std::size_t kAhead = 16;
+    static constexpr std::size_t kPathAhead = kAhead / 2;
+
+    void ResolveOldest()
+    {
+        const FolderRun& run = m_runs[m_first];
+        const std::uint32_t position = m_catalog.AddFolder(run.folder, run.hash);
+        for (std::size_t k = run.firstRecord; k < run.firstRecord + run.count; ++k)
+            m_catalog.m_fileList[k].posFolder = position;
+        m_first = (m_first + 1) % kAhead;
+        --m_pending;
+    }
+
     Catalog& m_catalog;
     const CodePage m_codePage;
     CodePageDetector* m_detector;
-    // Archivers write a folder's files together, so most records share the
-    // previous record's folder: one comparison instead of a hash lookup.
-    FolderPos m_lastFolder;
+    FolderRun m_runs[kAhead];
+    std::size_t m_first = 0;   // the oldest waiting run
+    std::size_t m_pending = 0; // the runs waiting
+    bool m_runOpen = false;    // the previous record had a folder: the newest run may go on
 };
 
 /// Makes `page`, chosen by Automatic once every name was read, the catalog's code
@@ -248,7 +308,13 @@ void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
     if (!codePage.IsAuto()) {
         catalog.m_codePage = codePage;
         CatalogFiller filler(catalog, codePage);
-        VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
+        try {
+            VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
+        } catch (...) {
+            filler.Flush();
+            throw;
+        }
+        filler.Flush();
         return;
     }
     // Automatic: the names are read once, split as a single-byte page splits them
@@ -260,9 +326,11 @@ void ReadDirectory(LoadStream& in, Catalog& catalog, const CodePage& codePage)
     try {
         VisitDirectory(in, catalog.m_nFileCount, catalog.m_nDataStart, filler);
     } catch (...) {
+        filler.Flush();
         SettleCodePage(catalog, detector.Decide());
         throw;
     }
+    filler.Flush();
     SettleCodePage(catalog, detector.Decide());
 }
 

@@ -193,22 +193,29 @@ ArchiveInput ArchiveInput::Open(const std::string& name)
 
 void ArchiveInput::ReadStoredFiles(Catalog& catalog)
 {
-    if (!m_spool || m_storedFilesRead)
+    if (!StoredFilesToRead())
         return;
-    m_storedFilesRead = true;
     // Where the copy would look for the stored files, in its own 32-bit
     // arithmetic: a position that wraps below the start needs no bytes at all.
     StoredDataCheck check(0);
     for (const FileRecord& record : catalog.m_fileList)
         check.Add({catalog.m_nDataStart, record.nPosition, record.nSize});
-    if (check.FurthestEnd() > m_spooled) {
-        InputCopy in(*m_spool);
-        in.ReadTo(check.FurthestEnd() - m_spooled);
-        m_spooled += in.BytesRead();
-    }
+    ReadStoredFiles(check.FurthestEnd());
     // Only this program writes the copy, and only after the directory it has
     // read: the catalog's positions hold for the copy as it now is.
     catalog.m_archiveIdentity = m_file.Identity();
+}
+
+void ArchiveInput::ReadStoredFiles(std::uint64_t furthestEnd)
+{
+    if (!StoredFilesToRead())
+        return;
+    m_storedFilesRead = true;
+    if (furthestEnd > m_spooled) {
+        InputCopy in(*m_spool);
+        in.ReadTo(furthestEnd - m_spooled);
+        m_spooled += in.BytesRead();
+    }
 }
 
 std::uint64_t ArchiveInput::LengthToCheck() const

@@ -39,6 +39,15 @@ public:
     /// copy as it is now. A file is read where it is: nothing happens.
     void ReadStoredFiles(Catalog& catalog);
 
+    /// True for a stream whose stored files have not been read yet: ReadStoredFiles
+    /// would read on. A file read where it is has nothing to read.
+    bool StoredFilesToRead() const { return m_spool && !m_storedFilesRead; }
+
+    /// The same without a catalog: `furthestEnd` is where the directory's furthest
+    /// stored file ends (StoredDataCheck::FurthestEnd of every entry, at the
+    /// directory's data start and with no length to check against).
+    void ReadStoredFiles(std::uint64_t furthestEnd);
+
     /// The length a listing checks the stored files against: the file's, or
     /// for a stream whose stored files were not read, none that any could
     /// pass, since where the stream ends is not known.

@@ -236,9 +236,9 @@ ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const Co
     ListingOutline outline;
     CodePageDetector detector;
     NameDetector firstReading(codePage.IsAuto() ? &detector : nullptr);
-    if (std::optional<DirectoryDamage> damage = readDirectory(firstReading, outline.fileCount, outline.dataStart);
-        damage && damage->notAnArchive)
-        outline.noArchive = std::move(damage);
+    outline.damage = readDirectory(firstReading, outline.fileCount, outline.dataStart);
+    if (outline.damage && outline.damage->notAnArchive)
+        outline.noArchive = outline.damage;
     outline.automatic = codePage.IsAuto();
     outline.codePage = outline.automatic ? detector.Decide() : codePage;
     return outline;

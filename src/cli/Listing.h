@@ -38,13 +38,16 @@ std::string ShownPiece(std::string_view bytes, const CodePage& codePage);
 /// The first reading of a listing: the numbers of its header, and the page its
 /// names are read in: `codePage`, or under Automatic the one a CodePageDetector
 /// chooses from all names, as ReadDirectory chooses it. A file that is no
-/// archive says so in `noArchive`; any other damage is left to the second reading.
+/// archive says so in `noArchive`; a listing leaves any other damage to its
+/// second reading, which lists the rows before it. `damage` is whatever ended
+/// this reading early, no archive or other.
 struct ListingOutline {
     std::int32_t fileCount = 0;
     std::int32_t dataStart = 0;
     CodePage codePage = CodePage::Auto(); ///< never Automatic once read
     bool automatic = false;               ///< Automatic chose `codePage`
     std::optional<DirectoryDamage> noArchive;
+    std::optional<DirectoryDamage> damage;
 };
 ListingOutline ReadListingOutline(const DirectorySource& readDirectory, const CodePage& codePage);
 

@@ -61,7 +61,18 @@ std::optional<DirectoryDamage> ReadArchive(ArchiveInput& archive, Catalog& catal
     return ReadFrom(archive.GetFile(), [&](LoadStream& in) { ReadDirectory(in, catalog, codePage); });
 }
 
-/// Reads the archive's whole directory for an extraction, -t or -p; false after
+/// The directory of the open archive, read from its start at every call, for
+/// the commands that stream its entries rather than keep them.
+DirectorySource DirectoryOf(File& file)
+{
+    return [&file](DirectoryVisitor& visitor, std::int32_t& fileCount, std::int32_t& dataStart) {
+        fileCount = 0;
+        dataStart = 0;
+        return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
+    };
+}
+
+/// Reads the archive's whole directory for an extraction or -p; false after
 /// saying what ended it early. A directory that breaks off leaves the data
 /// area's start unknown, so no record could be found in it: nothing is done.
 bool ReadWhole(ArchiveInput& archive, Catalog& catalog, const CodePage& codePage, Console& console)
@@ -135,13 +146,7 @@ int List(const CommandLine& line, ArchiveInput& archive, const CodePage& codePag
         if (!damage || !damage->notAnArchive)
             WriteJsonListing(console.Out(), archive.ShownName(), catalog, catalog.m_codePage, *selection, check);
     } else {
-        File& file = archive.GetFile();
-        const DirectorySource source = [&](DirectoryVisitor& visitor, std::int32_t& fileCount,
-                                           std::int32_t& dataStart) {
-            fileCount = 0;
-            dataStart = 0;
-            return ReadFrom(file, [&](LoadStream& in) { VisitDirectory(in, fileCount, dataStart, visitor); });
-        };
+        const DirectorySource source = DirectoryOf(archive.GetFile());
         const ListingOutline outline = ReadListingOutline(source, codePage);
         selection.emplace(SelectionOf(line, outline.codePage));
         damage = outline.noArchive ? outline.noArchive
@@ -201,12 +206,20 @@ int Extract(const CommandLine& line, ArchiveInput& archive, const CodePage& code
 
 int Test(const CommandLine& line, ArchiveInput& archive, const CodePage& codePage, Console& console)
 {
-    Catalog catalog;
-    if (!ReadWhole(archive, catalog, codePage, console))
+    // A directory that breaks off leaves the data area's start unknown, so
+    // no stored file could be found: nothing is tested.
+    const DirectorySource source = DirectoryOf(archive.GetFile());
+    const ListingOutline outline = ReadListingOutline(source, codePage);
+    if (outline.damage) {
+        console.Complain(outline.damage->message, outline.damage->detail);
         return kExitError;
-    MemberSelection selection = SelectionOf(line, catalog.m_codePage, &catalog);
-    const StoredFilesTest test =
-        TestStoredFiles(archive.ShownName(), catalog, selection, archive.GetFile().Length(), catalog.m_codePage);
+    }
+    MemberSelection selection = SelectionOf(line, outline.codePage);
+    const StoredFilesTest test = TestStoredFiles(archive, source, outline, selection);
+    if (test.directory) {
+        console.Complain(test.directory->message, test.directory->detail);
+        return kExitError;
+    }
     if (test.damage) {
         console.Complain(*test.damage);
         return kExitError;

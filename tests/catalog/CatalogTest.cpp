@@ -137,6 +137,69 @@ TEST(CatalogTest, IndexFindsEveryFolderAndNoOtherAtEverySize)
     }
 }
 
+TEST(CatalogTest, FoldersWhoseHashesCollideAreToldApartByTheirPaths)
+{
+    // A hash given by the caller places every folder: the same hash for all,
+    // hashes that differ only above the kept 32 bits, and hashes that fall on
+    // neighbouring places, so that probes run into one another and wrap
+    // around the end of the index.
+    struct Row {
+        const char* what;
+        std::size_t (*hashOf)(int i);
+    };
+    const Row rows[] = {
+        {"one hash for all", [](int) { return std::size_t{0x9E3779B9}; }},
+        {"the same low 32 bits", [](int i) { return (static_cast<std::size_t>(i) << 32) | 7u; }},
+        {"neighbouring places", [](int i) { return static_cast<std::size_t>(i % 3); }},
+        {"the last places, wrapping", [](int i) { return ~std::size_t{0} - static_cast<std::size_t>(i % 5); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Catalog catalog;
+        for (int i = 0; i < 200; ++i) {
+            const std::string path = "f" + std::to_string(i) + "\\";
+            ASSERT_EQ(catalog.AddFolder(path, row.hashOf(i)), static_cast<std::uint32_t>(i)) << path;
+            ASSERT_EQ(catalog.AddFolder(path, row.hashOf(i)), static_cast<std::uint32_t>(i)) << path;
+        }
+        ASSERT_EQ(catalog.m_folderList.size(), 200u);
+        for (int i = 0; i < 200; ++i) {
+            const std::string path = "f" + std::to_string(i) + "\\";
+            EXPECT_EQ(catalog.FindFolder(path, row.hashOf(i)), FolderPos(i)) << path;
+            // Absent folders under a hash that is there: a free place ends the probe.
+            EXPECT_EQ(catalog.FindFolder("g" + path, row.hashOf(i)), std::nullopt) << path;
+            EXPECT_EQ(catalog.FindFolder(path + "x", row.hashOf(i)), std::nullopt) << path;
+        }
+    }
+}
+
+TEST(CatalogTest, LookingAheadChangesNothing)
+{
+    // The hints are asked for on an empty index, on one that grows between
+    // a hint and its lookup, for folders that are there and for absent ones.
+    Catalog catalog;
+    const std::size_t hash = Catalog::FolderHash("a\\");
+    EXPECT_EQ(hash, Catalog::FolderHash(std::string("a\\")));
+    catalog.FetchPlaceAhead(hash);
+    catalog.FetchPathAhead(hash);
+    EXPECT_EQ(catalog.FindFolder("a\\", hash), std::nullopt);
+    EXPECT_TRUE(catalog.m_folderList.empty());
+    for (int i = 0; i < 1000; ++i) {
+        const std::string path = "d" + std::to_string(i) + "\\";
+        const std::size_t h = Catalog::FolderHash(path);
+        catalog.FetchPlaceAhead(h);
+        catalog.FetchPathAhead(h);
+        catalog.FetchPathAhead(Catalog::FolderHash("absent" + path));
+        ASSERT_EQ(catalog.AddFolder(path, h), static_cast<std::uint32_t>(i));
+        catalog.FetchPathAhead(h);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const std::string path = "d" + std::to_string(i) + "\\";
+        EXPECT_EQ(catalog.FindFolder(path), FolderPos(i)) << path;
+        EXPECT_EQ(catalog.FindFolder(path, Catalog::FolderHash(path)), FolderPos(i)) << path;
+    }
+    EXPECT_EQ(catalog.m_folderList.size(), 1000u);
+}
+
 TEST(CatalogTest, SwapTakesEachIndexWithItsFolders)
 {
     Catalog a;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -397,6 +398,72 @@ TEST_P(DirectoryReaderTest, EveryPrefixOfAnArchiveLoadsOrFailsKeepingExactlyTheE
             dataStart += 8; // the size and the name length of the entry that was cut
         EXPECT_EQ(m_catalog.m_nDataStart, static_cast<std::int32_t>(dataStart));
     }
+}
+
+// The records of many folders in no order, as an archive packed from a list
+// has them: the reader looks a record's folder up some records later, and
+// each record must still have its own folder, the list the order of first
+// occurrence, and a damage keep the folders of the records before it.
+TEST_P(DirectoryReaderTest, RecordsOfFoldersInAnyOrderEachGetTheirOwnFolder)
+{
+    std::mt19937 random(24);
+    std::vector<test::StoredFile> files;
+    for (int i = 0; i < 3000; ++i) {
+        const auto pick = random() % 100;
+        std::string folder;
+        if (pick < 3)
+            folder = ""; // the top level
+        else if (pick < 5)
+            folder = "\\"; // no folder at all
+        else
+            folder = "f" + std::to_string(random() % 300) + "\\"; // more folders than the reader looks ahead
+        // A run of one folder, now and then longer than the look-ahead.
+        const std::size_t run = random() % 20 == 0 ? 40 : 1;
+        for (std::size_t k = 0; k < run; ++k)
+            files.push_back({folder + "n" + std::to_string(files.size()), ""});
+    }
+    // The folder each record must have, and the list in order of first occurrence.
+    std::vector<std::string> expected;
+    std::vector<std::string> order;
+    for (const test::StoredFile& file : files) {
+        const std::size_t cut = file.storedName.rfind('\\');
+        if (cut == 0) {
+            expected.push_back("<none>");
+            continue;
+        }
+        const std::string folder = cut == std::string::npos ? "" : file.storedName.substr(0, cut + 1);
+        expected.push_back(folder);
+        if (std::find(order.begin(), order.end(), folder) == order.end())
+            order.push_back(folder);
+    }
+    const std::string whole = BuildArchive(files);
+    for (const CodePage& page : {CodePage::Auto(), CodePage::FromName("CP932")}) {
+        SCOPED_TRACE(page.Name());
+        ASSERT_EQ(Load(whole, page), "");
+        ASSERT_EQ(m_catalog.m_fileList.size(), files.size());
+        for (std::size_t k = 0; k < files.size(); ++k)
+            ASSERT_EQ(FolderOf(k), expected[k]) << k;
+        EXPECT_EQ(std::vector<std::string>(m_catalog.m_folderList.begin(), m_catalog.m_folderList.end()), order);
+        for (std::size_t f = 0; f < order.size(); ++f)
+            EXPECT_EQ(m_catalog.FindFolder(order[f]), FolderPos(f)) << order[f];
+    }
+
+    // Entry 2000 has an impossible name length: the 2000 before keep their
+    // folders, and the list holds theirs alone.
+    std::vector<RawEntry> raw;
+    for (std::size_t k = 0; k < 2000; ++k)
+        raw.push_back(RawEntryFor(files[k].storedName, 0));
+    raw.push_back({0, -2, ""});
+    EXPECT_NE(Load(BuildRawArchive(static_cast<std::int32_t>(files.size()), raw, std::string(9 * files.size(), 'x'))), "");
+    EXPECT_FALSE(m_notAnArchive);
+    ASSERT_EQ(m_catalog.m_fileList.size(), 2000u);
+    std::vector<std::string> before;
+    for (std::size_t k = 0; k < 2000; ++k) {
+        ASSERT_EQ(FolderOf(k), expected[k]) << k;
+        if (expected[k] != "<none>" && std::find(before.begin(), before.end(), expected[k]) == before.end())
+            before.push_back(expected[k]);
+    }
+    EXPECT_EQ(std::vector<std::string>(m_catalog.m_folderList.begin(), m_catalog.m_folderList.end()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, DirectoryReaderTest, ::testing::Values(1, 7, 4096, 1 << 20),

@@ -435,6 +435,42 @@ TEST(UnsnarvCommandTable, TestingAnArchive)
          "unsnarv: \"x.snarv\" holds no file or folder \"nothing\"; it holds no folders\n",
          {}},
     });
+
+    // The folders of the records come and go in no order; -t chooses what an
+    // extraction would, folder by folder.
+    const std::string shuffled = BuildArchive({{"a\\1.txt", "1"}, {"b\\1.txt", "2"}, {"a\\2.txt", "3"},
+                                               {"a\\b\\3.txt", "4"}, {"b\\2.txt", "5"}, {"4.txt", "6"}});
+    // A stored name that is a pattern too: once the stored names are known it
+    // takes its own file alone, not a1.txt.
+    const std::string bracketed = BuildArchive({{"a1.txt", "1"}, {"a[1].txt", "2"}});
+    // Under auto the Japanese names choose CP932, where \x83\x5C is one
+    // character: the last backslash byte of the last name is no separator, so
+    // its file lies in the folder of that character. The archive lacks that
+    // file's last byte.
+    const std::string so932 = "\x83\x5C";
+    const std::string so = "\xE3\x82\xBD";
+    std::vector<StoredFile> japanese;
+    for (const std::string& name : NameSetLabelled("Japanese").Encoded())
+        japanese.push_back({name, std::to_string(japanese.size())});
+    japanese.push_back({so932 + "\\" + so932 + ".txt", "s"});
+    std::string japaneseCut = BuildArchive(japanese);
+    japaneseCut.pop_back();
+    const std::string soft = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/"; // ソフト/, which holds file 17
+    RunRows({
+        {"a folder among shuffled ones", {{"x.snarv", shuffled}}, {"-t", "x.snarv", "a/"}, {}, 0,
+         "No errors found in 3 files.\n", "", {}},
+        {"two folders among shuffled ones, one excluded below", {{"x.snarv", shuffled}},
+         {"-t", "x.snarv", "b/", "a/b/", "-x", "*2.txt"}, {}, 0, "No errors found in 2 files.\n", "", {}},
+        {"a stored name that is a pattern too", {{"x.snarv", bracketed}}, {"-t", "x.snarv", "a[1].txt"}, {}, 0,
+         "No errors found in 1 file.\n", "", {}},
+        {"under auto, a CP932 folder before the cut file", {{"x.snarv", japaneseCut}}, {"-t", "x.snarv", soft}, {}, 0,
+         "No errors found in 1 file.\n", "", {}},
+        {"under auto, the cut file in a folder a trail byte hides", {{"x.snarv", japaneseCut}},
+         {"-t", "x.snarv", so + "/"}, {}, 2, "",
+         "unsnarv: \"x.snarv\" is damaged: the stored file \"" + so + "\\" + so +
+             ".txt\" ends 1 byte past the end of the file.\n",
+         {}},
+    });
 }
 
 // 20,000 stored paths of about 70 bytes: 1.4 MiB of -1's lines, which go
