@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/FileListModel.h"
 
+#include <algorithm>
+
 #include "catalog/FileKind.h"
 #include "catalog/SizeText.h"
 #include "encodings/CodePage.h"
@@ -68,6 +70,33 @@ void FileListModel::SetFound(std::shared_ptr<const NameFinder> finder, std::vect
     endResetModel();
 }
 
+void FileListModel::ShowFoundWhile(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found,
+                                   const std::function<void()>& meanwhile)
+{
+    std::vector<Entry> rows = std::move(m_rows);
+    const QString folderText = m_folderText;
+    std::shared_ptr<const NameFinder> rowsFinder = m_finder;
+    std::vector<std::uint32_t> rowsFound = std::move(m_found);
+    const CodePage codePage = m_codePage;
+    const auto restore = [&] {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_folderText = folderText;
+        m_finder = std::move(rowsFinder);
+        m_found = std::move(rowsFound);
+        m_codePage = codePage;
+        endResetModel();
+    };
+    SetFound(std::move(finder), std::move(found));
+    try {
+        meanwhile();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 void FileListModel::Clear()
 {
     beginResetModel();
@@ -106,6 +135,23 @@ std::int32_t FileListModel::SizeAt(int row) const
         return m_rows[static_cast<std::size_t>(row)].row.size;
     const FileRecord* record = m_finder->RecordAt(m_found[static_cast<std::size_t>(row)]);
     return record ? record->nSize : 0;
+}
+
+void FileListModel::SumSizes(std::vector<std::int64_t>& sums) const
+{
+    const auto counted = [](std::int32_t size) { return std::max<std::int64_t>(0, size); };
+    sums.assign(static_cast<std::size_t>(rowCount()) + 1, 0);
+    std::int64_t sum = 0;
+    if (!m_finder) {
+        for (std::size_t row = 0; row < m_rows.size(); ++row)
+            sums[row + 1] = sum += counted(m_rows[row].row.size);
+        return;
+    }
+    if (!m_finder->IsFor(m_finder->GetCatalog()))
+        return; // another archive's records: every found row is empty
+    const std::vector<FileRecord>& records = m_finder->GetCatalog().m_fileList;
+    for (std::size_t row = 0; row < m_found.size(); ++row)
+        sums[row + 1] = sum += counted(records[m_finder->RecordIndexAt(m_found[row])].nSize);
 }
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const

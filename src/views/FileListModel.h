@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     {
         return m_finder && m_finder == finder && m_found == found;
     }
+    /// Shows the files at `found` of `finder` while `meanwhile` runs, then the
+    /// rows from before again, each in a reset of its own (also when
+    /// `meanwhile` throws). What the view lays out for the found rows once it
+    /// keeps for later (its per-row records), while its rows stay those it had.
+    void ShowFoundWhile(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found,
+                        const std::function<void()>& meanwhile);
     void Clear();
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
@@ -67,6 +74,10 @@ public:
     /// RowAt(row).size without the rest of the row: the status bar adds up a
     /// million of them after every keystroke of a search.
     std::int32_t SizeAt(int row) const;
+    /// The sizes of the rows before each row, and of all of them at the end
+    /// (rowCount() + 1 sums), a negative size (a damaged directory) counted as
+    /// nothing: in one pass, with the catalog looked at once for a million rows.
+    void SumSizes(std::vector<std::int64_t>& sums) const;
 
     /// The found files' positions, while the rows are found files.
     const std::vector<std::uint32_t>& Found() const { return m_found; }

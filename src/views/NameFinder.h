@@ -39,6 +39,9 @@ public:
     /// The record at position `position` of name order; null once the catalog
     /// holds another archive's records (a load taken, or broken off while being taken).
     const FileRecord* RecordAt(std::uint32_t position) const;
+    /// The index in the catalog's list of the record at `position` (< FileCount()),
+    /// while IsFor holds: RecordAt without its checks, for a million rows at once.
+    std::uint32_t RecordIndexAt(std::uint32_t position) const { return m_order[position]; }
     const Catalog& GetCatalog() const { return *m_catalog; }
     /// The number of stored files, which is the number of positions.
     std::size_t FileCount() const { return m_order.size(); }

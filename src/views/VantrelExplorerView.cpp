@@ -6,12 +6,14 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 
 #include "app/AppIcons.h"
@@ -91,11 +93,7 @@ int CVantrelExplorerView::SizeColumnWidth() const
 
 void CVantrelExplorerView::SumRowSizes()
 {
-    const int rows = m_model.rowCount();
-    m_sizeSums.assign(static_cast<std::size_t>(rows) + 1, 0);
-    for (int row = 0; row < rows; ++row)
-        m_sizeSums[static_cast<std::size_t>(row) + 1] =
-            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.SizeAt(row));
+    m_model.SumSizes(m_sizeSums);
     emit summaryChanged();
 }
 
@@ -269,7 +267,43 @@ const std::shared_ptr<const NameFinder>& CVantrelExplorerView::Finder()
 
 void CVantrelExplorerView::PrepareFind()
 {
-    RunGuarded(window(), GuardContext::Command, [this] { Finder(); });
+    RunGuarded(window(), GuardContext::Command, [this] {
+        Finder();
+        LayOutFoundRowsAhead();
+    });
+}
+
+void CVantrelExplorerView::LayOutFoundRowsAhead()
+{
+    const std::size_t count = std::min(m_finder->FileCount(), kMostRowsLaidOutAhead);
+    if (count <= m_rowsLaidOutAhead)
+        return;
+    // What a person sees of the list stays as it is: its rows, the chosen
+    // ones, the current one and where it is scrolled to.
+    const QModelIndex current = currentIndex();
+    std::vector<QRect> selected; // rows and columns, since the indexes do not outlive the resets
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        selected.push_back(QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom())));
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    WaitCursor wait;
+    {
+        UpdateLock lock(this);
+        std::vector<std::uint32_t> every(count);
+        std::iota(every.begin(), every.end(), 0u);
+        m_model.ShowFoundWhile(m_finder, std::move(every), [this] { doItemsLayout(); });
+        QItemSelection selection;
+        for (const QRect& range : selected)
+            selection.select(m_model.index(range.top(), range.left()), m_model.index(range.bottom(), range.right()));
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (current.isValid())
+            selectionModel()->setCurrentIndex(m_model.index(current.row(), current.column()),
+                                              QItemSelectionModel::NoUpdate);
+        doItemsLayout(); // before the scroll bars are set back: they know the rows then
+        horizontalScrollBar()->setValue(across);
+        verticalScrollBar()->setValue(down);
+    }
+    m_rowsLaidOutAhead = count;
 }
 
 void CVantrelExplorerView::EndFind()
