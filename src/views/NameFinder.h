@@ -46,6 +46,9 @@ public:
     /// The number of stored files, which is the number of positions.
     std::size_t FileCount() const { return m_order.size(); }
 
+    /// How many places a search tries at once.
+    static constexpr std::size_t kBlock = 16;
+
 private:
     const Catalog* m_catalog;
     std::uint64_t m_stamp;
