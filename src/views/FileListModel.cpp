@@ -70,31 +70,28 @@ void FileListModel::SetFound(std::shared_ptr<const NameFinder> finder, std::vect
     endResetModel();
 }
 
-void FileListModel::ShowFoundWhile(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found,
-                                   const std::function<void()>& meanwhile)
+void FileListModel::AddBlankRowsWhile(int count, const std::function<void()>& meanwhile)
 {
-    std::vector<Entry> rows = std::move(m_rows);
-    const QString folderText = m_folderText;
-    std::shared_ptr<const NameFinder> rowsFinder = m_finder;
-    std::vector<std::uint32_t> rowsFound = std::move(m_found);
-    const CodePage codePage = m_codePage;
-    const auto restore = [&] {
-        beginResetModel();
-        m_rows = std::move(rows);
-        m_folderText = folderText;
-        m_finder = std::move(rowsFinder);
-        m_found = std::move(rowsFound);
-        m_codePage = codePage;
-        endResetModel();
+    if (count <= 0) {
+        meanwhile();
+        return;
+    }
+    const int filled = FilledRowCount();
+    beginInsertRows({}, filled, filled + count - 1);
+    m_blankRows = count;
+    endInsertRows();
+    const auto takeAway = [&] {
+        beginRemoveRows({}, filled, filled + count - 1);
+        m_blankRows = 0;
+        endRemoveRows();
     };
-    SetFound(std::move(finder), std::move(found));
     try {
         meanwhile();
     } catch (...) {
-        restore();
+        takeAway();
         throw;
     }
-    restore();
+    takeAway();
 }
 
 void FileListModel::Clear()
@@ -140,7 +137,7 @@ std::int32_t FileListModel::SizeAt(int row) const
 void FileListModel::SumSizes(std::vector<std::int64_t>& sums) const
 {
     const auto counted = [](std::int32_t size) { return std::max<std::int64_t>(0, size); };
-    sums.assign(static_cast<std::size_t>(rowCount()) + 1, 0);
+    sums.assign(static_cast<std::size_t>(rowCount()) + 1, 0); // a blank row counts as nothing
     std::int64_t sum = 0;
     if (!m_finder) {
         for (std::size_t row = 0; row < m_rows.size(); ++row)
@@ -156,8 +153,7 @@ void FileListModel::SumSizes(std::vector<std::int64_t>& sums) const
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    const std::size_t rows = m_finder ? m_found.size() : m_rows.size();
-    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount || static_cast<std::size_t>(row) >= rows)
+    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount || row >= FilledRowCount() + m_blankRows)
         return {};
     return createIndex(row, column);
 }
@@ -166,15 +162,16 @@ int FileListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(m_finder ? m_found.size() : m_rows.size());
+    return FilledRowCount() + m_blankRows;
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        index.row() >= FilledRowCount())
+        return {}; // a blank row shows nothing
     Entry found;
     std::string foundFolder;
     if (m_finder && !FoundAt(index.row(), found, foundFolder))

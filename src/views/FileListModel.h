@@ -61,12 +61,12 @@ public:
     {
         return m_finder && m_finder == finder && m_found == found;
     }
-    /// Shows the files at `found` of `finder` while `meanwhile` runs, then the
-    /// rows from before again, each in a reset of its own (also when
-    /// `meanwhile` throws). What the view lays out for the found rows once it
-    /// keeps for later (its per-row records), while its rows stay those it had.
-    void ShowFoundWhile(std::shared_ptr<const NameFinder> finder, std::vector<std::uint32_t> found,
-                        const std::function<void()>& meanwhile);
+    /// Adds `count` blank rows after the rows while `meanwhile` runs, and
+    /// takes them away again (also when `meanwhile` throws). The rows before
+    /// them, and the selection, current row and anchor that a view keeps of
+    /// them, stay as they are; what the view lays out for the blank rows (its
+    /// records per row) it keeps allocated for later.
+    void AddBlankRowsWhile(int count, const std::function<void()>& meanwhile);
     void Clear();
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
@@ -100,7 +100,11 @@ private:
     /// false when the catalog holds another archive now.
     bool FoundAt(int row, Entry& entry, std::string& folderPath) const;
 
+    /// The rows that are the folder's files or the files found, without blank ones.
+    int FilledRowCount() const { return static_cast<int>(m_finder ? m_found.size() : m_rows.size()); }
+
     std::vector<Entry> m_rows;
+    int m_blankRows = 0; ///< after the filled rows, while AddBlankRowsWhile runs
     std::shared_ptr<const NameFinder> m_finder; ///< set while the rows are found files
     std::vector<std::uint32_t> m_found;
     CodePage m_codePage = CodePage::Auto(); ///< the page m_rows' names are read in

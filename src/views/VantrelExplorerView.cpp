@@ -6,14 +6,12 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <optional>
 
 #include "app/AppIcons.h"
@@ -278,30 +276,14 @@ void CVantrelExplorerView::LayOutFoundRowsAhead()
     const std::size_t count = std::min(m_finder->FileCount(), kMostRowsLaidOutAhead);
     if (count <= m_rowsLaidOutAhead)
         return;
-    // What a person sees of the list stays as it is: its rows, the chosen
-    // ones, the current one and where it is scrolled to.
-    const QModelIndex current = currentIndex();
-    std::vector<QRect> selected; // rows and columns, since the indexes do not outlive the resets
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        selected.push_back(QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom())));
-    const int across = horizontalScrollBar()->value();
-    const int down = verticalScrollBar()->value();
-    WaitCursor wait;
-    {
+    // Blank rows after the list's own, not other rows: what a person sees of
+    // the list stays, its rows, the chosen ones, the current one, where a
+    // choice with Shift goes on from, and where it is scrolled to.
+    const int rows = m_model.rowCount();
+    if (static_cast<std::size_t>(rows) < count) {
+        WaitCursor wait;
         UpdateLock lock(this);
-        std::vector<std::uint32_t> every(count);
-        std::iota(every.begin(), every.end(), 0u);
-        m_model.ShowFoundWhile(m_finder, std::move(every), [this] { doItemsLayout(); });
-        QItemSelection selection;
-        for (const QRect& range : selected)
-            selection.select(m_model.index(range.top(), range.left()), m_model.index(range.bottom(), range.right()));
-        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-        if (current.isValid())
-            selectionModel()->setCurrentIndex(m_model.index(current.row(), current.column()),
-                                              QItemSelectionModel::NoUpdate);
-        doItemsLayout(); // before the scroll bars are set back: they know the rows then
-        horizontalScrollBar()->setValue(across);
-        verticalScrollBar()->setValue(down);
+        m_model.AddBlankRowsWhile(static_cast<int>(count) - rows, [this] { doItemsLayout(); });
     }
     m_rowsLaidOutAhead = count;
 }

@@ -96,8 +96,7 @@ private:
     /// kMostRowsLaidOutAhead) once in the view's life, while the names are read
     /// anyway: the tree view keeps a record per row it lays out, and the first
     /// key that finds a million files would otherwise allocate them (40 MB) and
-    /// fault them in page by page, half again of what the key costs. The list
-    /// shows its own rows again afterwards.
+    /// fault them in page by page, half again of what the key costs.
     void LayOutFoundRowsAhead();
     /// How wide the Size column must be for its longest text and its header.
     int SizeColumnWidth() const;
