@@ -146,9 +146,8 @@ void FileListModel::SumSizes(std::vector<std::int64_t>& sums) const
     }
     if (!m_finder->IsFor(m_finder->GetCatalog()))
         return; // another archive's records: every found row is empty
-    const std::vector<FileRecord>& records = m_finder->GetCatalog().m_fileList;
     for (std::size_t row = 0; row < m_found.size(); ++row)
-        sums[row + 1] = sum += counted(records[m_finder->RecordIndexAt(m_found[row])].nSize);
+        sums[row + 1] = sum += counted(m_finder->SizeAt(m_found[row]));
 }
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const

@@ -116,10 +116,12 @@ NameFinder::NameFinder(const Catalog& catalog) : m_catalog(&catalog), m_stamp(ca
     const std::vector<std::size_t> order = NameCollation::OrderByKeys(keys, bytes);
     keys = {};
     m_order.reserve(order.size());
+    m_sizes.reserve(order.size());
     m_starts.reserve(order.size() + 1);
     m_folded.reserve(folded.size());
     for (const std::size_t k : order) {
         m_order.push_back(records[k]);
+        m_sizes.push_back(catalog.m_fileList[records[k]].nSize);
         m_starts.push_back(static_cast<std::uint32_t>(m_folded.size()));
         m_folded.append(folded, starts[k], starts[k + 1] - starts[k]);
     }
