@@ -183,11 +183,20 @@ std::vector<std::uint32_t> NameFinder::Find(std::string_view folded, const std::
     std::vector<std::uint32_t> found;
     if (folded.empty())
         return found;
+    // Each name looked at where it stands, without a call: the names are short.
+    const std::size_t size = folded.size();
+    const char first = folded.front();
     for (const std::uint32_t k : among) {
         const std::size_t begin = m_starts[k];
         const std::size_t length = m_starts[k + 1] - 1 - begin; // without the separator
-        if (length >= folded.size() && memmem(m_folded.data() + begin, length, folded.data(), folded.size()))
-            found.push_back(k);
+        if (length < size)
+            continue;
+        const char* const name = m_folded.data() + begin;
+        for (std::size_t at = 0; at <= length - size; ++at)
+            if (name[at] == first && SameBytes(name + at + 1, folded.data() + 1, size - 1)) {
+                found.push_back(k);
+                break;
+            }
     }
     return found;
 }

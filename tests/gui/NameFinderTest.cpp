@@ -126,6 +126,12 @@ TEST_F(NameFinderTest, FindsWhatALookAtEachNameFindsWhereverTheTextStandsInTheSc
             if (folded[k].find(text) != std::string::npos)
                 expected.push_back(k);
         EXPECT_EQ(finder.Find(text), expected);
+        // Narrowed from what a shorter text found, the same; the names looked at one by one.
+        for (const std::size_t cut : {std::size_t{1}, text.size() - 1}) {
+            if (cut >= 1 && cut < text.size()) {
+                EXPECT_EQ(finder.Find(text, finder.Find(text.substr(0, cut))), expected) << "narrowed from " << cut;
+            }
+        }
     }
 }
 
