@@ -126,28 +126,20 @@ FileListModel::Row FileListModel::RowAt(int row) const
     return FoundAt(row, entry, folderPath) ? entry.row : Row{};
 }
 
-std::int32_t FileListModel::SizeAt(int row) const
-{
-    if (!m_finder)
-        return m_rows[static_cast<std::size_t>(row)].row.size;
-    const FileRecord* record = m_finder->RecordAt(m_found[static_cast<std::size_t>(row)]);
-    return record ? record->nSize : 0;
-}
-
 void FileListModel::SumSizes(std::vector<std::int64_t>& sums) const
 {
     const auto counted = [](std::int32_t size) { return std::max<std::int64_t>(0, size); };
-    sums.assign(static_cast<std::size_t>(rowCount()) + 1, 0); // a blank row counts as nothing
+    sums.assign(static_cast<std::size_t>(rowCount()) + 1, 0);
     std::int64_t sum = 0;
+    std::size_t row = 0;
     if (!m_finder) {
-        for (std::size_t row = 0; row < m_rows.size(); ++row)
+        for (; row < m_rows.size(); ++row)
             sums[row + 1] = sum += counted(m_rows[row].row.size);
-        return;
+    } else if (m_finder->IsFor(m_finder->GetCatalog())) { // else another archive's records: every found row is empty
+        for (; row < m_found.size(); ++row)
+            sums[row + 1] = sum += counted(m_finder->SizeAt(m_found[row]));
     }
-    if (!m_finder->IsFor(m_finder->GetCatalog()))
-        return; // another archive's records: every found row is empty
-    for (std::size_t row = 0; row < m_found.size(); ++row)
-        sums[row + 1] = sum += counted(m_finder->SizeAt(m_found[row]));
+    std::fill(sums.begin() + static_cast<std::ptrdiff_t>(row) + 1, sums.end(), sum); // a blank row adds nothing
 }
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const

@@ -71,12 +71,10 @@ public:
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
     Row RowAt(int row) const;
-    /// RowAt(row).size without the rest of the row: the status bar adds up a
-    /// million of them after every keystroke of a search.
-    std::int32_t SizeAt(int row) const;
     /// The sizes of the rows before each row, and of all of them at the end
     /// (rowCount() + 1 sums), a negative size (a damaged directory) counted as
-    /// nothing: in one pass, with the catalog looked at once for a million rows.
+    /// nothing, for the status bar after every keystroke of a search: in one
+    /// pass over the sizes alone, never a row copied, for a million found rows.
     void SumSizes(std::vector<std::int64_t>& sums) const;
 
     /// The found files' positions, while the rows are found files.

@@ -120,7 +120,7 @@ private:
     /// is slow for the search and the layout alone, and the records held for
     /// the window's life would weigh more than they save.
     static constexpr std::size_t kMostRowsLaidOutAhead = 2'000'000;
-    std::size_t m_rowsLaidOutAhead = 0; ///< the records the view has allocated since
+    std::size_t m_rowsLaidOutAhead = 0; ///< the most laid out ahead so far, whose records the view keeps
 };
 
 } // namespace vantrel
