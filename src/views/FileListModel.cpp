@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/FileListModel.h"
 
+#include <algorithm>
+
 #include "catalog/FileKind.h"
 #include "catalog/SizeText.h"
 #include "encodings/CodePage.h"
@@ -68,6 +70,30 @@ void FileListModel::SetFound(std::shared_ptr<const NameFinder> finder, std::vect
     endResetModel();
 }
 
+void FileListModel::AddBlankRowsWhile(int count, const std::function<void()>& meanwhile)
+{
+    if (count <= 0) {
+        meanwhile();
+        return;
+    }
+    const int filled = FilledRowCount();
+    beginInsertRows({}, filled, filled + count - 1);
+    m_blankRows = count;
+    endInsertRows();
+    const auto takeAway = [&] {
+        beginRemoveRows({}, filled, filled + count - 1);
+        m_blankRows = 0;
+        endRemoveRows();
+    };
+    try {
+        meanwhile();
+    } catch (...) {
+        takeAway();
+        throw;
+    }
+    takeAway();
+}
+
 void FileListModel::Clear()
 {
     beginResetModel();
@@ -100,18 +126,25 @@ FileListModel::Row FileListModel::RowAt(int row) const
     return FoundAt(row, entry, folderPath) ? entry.row : Row{};
 }
 
-std::int32_t FileListModel::SizeAt(int row) const
+void FileListModel::SumSizes(std::vector<std::int64_t>& sums) const
 {
-    if (!m_finder)
-        return m_rows[static_cast<std::size_t>(row)].row.size;
-    const FileRecord* record = m_finder->RecordAt(m_found[static_cast<std::size_t>(row)]);
-    return record ? record->nSize : 0;
+    const auto counted = [](std::int32_t size) { return std::max<std::int64_t>(0, size); };
+    sums.assign(static_cast<std::size_t>(rowCount()) + 1, 0);
+    std::int64_t sum = 0;
+    std::size_t row = 0;
+    if (!m_finder) {
+        for (; row < m_rows.size(); ++row)
+            sums[row + 1] = sum += counted(m_rows[row].row.size);
+    } else if (m_finder->IsFor(m_finder->GetCatalog())) { // else another archive's records: every found row is empty
+        for (; row < m_found.size(); ++row)
+            sums[row + 1] = sum += counted(m_finder->SizeAt(m_found[row]));
+    }
+    std::fill(sums.begin() + static_cast<std::ptrdiff_t>(row) + 1, sums.end(), sum); // a blank row adds nothing
 }
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    const std::size_t rows = m_finder ? m_found.size() : m_rows.size();
-    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount || static_cast<std::size_t>(row) >= rows)
+    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount || row >= FilledRowCount() + m_blankRows)
         return {};
     return createIndex(row, column);
 }
@@ -120,15 +153,16 @@ int FileListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(m_finder ? m_found.size() : m_rows.size());
+    return FilledRowCount() + m_blankRows;
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        index.row() >= FilledRowCount())
+        return {}; // a blank row shows nothing
     Entry found;
     std::string foundFolder;
     if (m_finder && !FoundAt(index.row(), found, foundFolder))

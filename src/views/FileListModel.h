@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,13 +61,21 @@ public:
     {
         return m_finder && m_finder == finder && m_found == found;
     }
+    /// Adds `count` blank rows after the rows while `meanwhile` runs, and
+    /// takes them away again (also when `meanwhile` throws). The rows before
+    /// them, and the selection, current row and anchor that a view keeps of
+    /// them, stay as they are; what the view lays out for the blank rows (its
+    /// records per row) it keeps allocated for later.
+    void AddBlankRowsWhile(int count, const std::function<void()>& meanwhile);
     void Clear();
 
     /// What a row shows and unpacks; an empty row for a found file whose catalog is gone.
     Row RowAt(int row) const;
-    /// RowAt(row).size without the rest of the row: the status bar adds up a
-    /// million of them after every keystroke of a search.
-    std::int32_t SizeAt(int row) const;
+    /// The sizes of the rows before each row, and of all of them at the end
+    /// (rowCount() + 1 sums), a negative size (a damaged directory) counted as
+    /// nothing, for the status bar after every keystroke of a search: in one
+    /// pass over the sizes alone, never a row copied, for a million found rows.
+    void SumSizes(std::vector<std::int64_t>& sums) const;
 
     /// The found files' positions, while the rows are found files.
     const std::vector<std::uint32_t>& Found() const { return m_found; }
@@ -89,7 +98,11 @@ private:
     /// false when the catalog holds another archive now.
     bool FoundAt(int row, Entry& entry, std::string& folderPath) const;
 
+    /// The rows that are the folder's files or the files found, without blank ones.
+    int FilledRowCount() const { return static_cast<int>(m_finder ? m_found.size() : m_rows.size()); }
+
     std::vector<Entry> m_rows;
+    int m_blankRows = 0; ///< after the filled rows, while AddBlankRowsWhile runs
     std::shared_ptr<const NameFinder> m_finder; ///< set while the rows are found files
     std::vector<std::uint32_t> m_found;
     CodePage m_codePage = CodePage::Auto(); ///< the page m_rows' names are read in

@@ -39,14 +39,21 @@ public:
     /// The record at position `position` of name order; null once the catalog
     /// holds another archive's records (a load taken, or broken off while being taken).
     const FileRecord* RecordAt(std::uint32_t position) const;
+    /// The size of the file at `position` (< FileCount()), while IsFor holds:
+    /// in name order beside the others, for adding up a million found files.
+    std::int32_t SizeAt(std::uint32_t position) const { return m_sizes[position]; }
     const Catalog& GetCatalog() const { return *m_catalog; }
     /// The number of stored files, which is the number of positions.
     std::size_t FileCount() const { return m_order.size(); }
+
+    /// How many places a search tries at once.
+    static constexpr std::size_t kBlock = 16;
 
 private:
     const Catalog* m_catalog;
     std::uint64_t m_stamp;
     std::vector<std::uint32_t> m_order;  ///< record index of each position in name order
+    std::vector<std::int32_t> m_sizes;   ///< the file's size at each position
     std::string m_folded;                ///< the folded names in name order, each followed by a NUL
     std::vector<std::uint32_t> m_starts; ///< where each position's name begins in m_folded, then its size
 };

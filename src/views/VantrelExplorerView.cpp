@@ -91,11 +91,7 @@ int CVantrelExplorerView::SizeColumnWidth() const
 
 void CVantrelExplorerView::SumRowSizes()
 {
-    const int rows = m_model.rowCount();
-    m_sizeSums.assign(static_cast<std::size_t>(rows) + 1, 0);
-    for (int row = 0; row < rows; ++row)
-        m_sizeSums[static_cast<std::size_t>(row) + 1] =
-            m_sizeSums[static_cast<std::size_t>(row)] + std::max<std::int64_t>(0, m_model.SizeAt(row));
+    m_model.SumSizes(m_sizeSums);
     emit summaryChanged();
 }
 
@@ -269,7 +265,27 @@ const std::shared_ptr<const NameFinder>& CVantrelExplorerView::Finder()
 
 void CVantrelExplorerView::PrepareFind()
 {
-    RunGuarded(window(), GuardContext::Command, [this] { Finder(); });
+    RunGuarded(window(), GuardContext::Command, [this] {
+        Finder();
+        LayOutFoundRowsAhead();
+    });
+}
+
+void CVantrelExplorerView::LayOutFoundRowsAhead()
+{
+    const std::size_t count = std::min(m_finder->FileCount(), kMostRowsLaidOutAhead);
+    if (count <= m_rowsLaidOutAhead)
+        return;
+    // Blank rows after the list's own, not other rows: what a person sees of
+    // the list stays, its rows, the chosen ones, the current one, where a
+    // choice with Shift goes on from, and where it is scrolled to.
+    const int rows = m_model.rowCount();
+    if (static_cast<std::size_t>(rows) < count) {
+        WaitCursor wait;
+        UpdateLock lock(this);
+        m_model.AddBlankRowsWhile(static_cast<int>(count) - rows, [this] { doItemsLayout(); });
+    }
+    m_rowsLaidOutAhead = count;
 }
 
 void CVantrelExplorerView::EndFind()

@@ -92,6 +92,12 @@ private:
     void ShowPlaceholder(const QString& text);
     /// The finder of the catalog as it is now; made when there is none yet.
     const std::shared_ptr<const NameFinder>& Finder();
+    /// Lays out as many rows as the finder has files (up to
+    /// kMostRowsLaidOutAhead) once in the view's life, while the names are read
+    /// anyway: the tree view keeps a record per row it lays out, and the first
+    /// key that finds a million files would otherwise allocate them (40 MB) and
+    /// fault them in page by page, half again of what the key costs.
+    void LayOutFoundRowsAhead();
     /// How wide the Size column must be for its longest text and its header.
     int SizeColumnWidth() const;
     /// Adds up the rows' sizes again after the rows changed.
@@ -110,6 +116,11 @@ private:
     std::shared_ptr<const NameFinder> m_finder; ///< made at the first search in an archive
     std::string m_lastFolded; ///< the text last searched for, folded; what it found is the model's
     QLabel* m_pPlaceholder = nullptr;
+    /// The most rows laid out ahead: beyond them a key that finds every file
+    /// is slow for the search and the layout alone, and the records held for
+    /// the window's life would weigh more than they save.
+    static constexpr std::size_t kMostRowsLaidOutAhead = 2'000'000;
+    std::size_t m_rowsLaidOutAhead = 0; ///< the most laid out ahead so far, whose records the view keeps
 };
 
 } // namespace vantrel

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
@@ -45,6 +49,33 @@ TEST(FileListModelTest, OrdersByNameAsUsersExpectAndShowsEveryColumn)
 
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(FileListModelTest, BlankRowsStandAfterTheRowsAwhileAndAddNothing)
+{
+    FileListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetRows({{"a", 5, 0, 0}, {"b", -3, 5, 1}, {"c", 7, 5, 2}}, "d\\", CodePage::Auto());
+    std::vector<std::int64_t> sums;
+    model.SumSizes(sums);
+    EXPECT_EQ(sums, (std::vector<std::int64_t>{0, 5, 5, 12})); // the negative size adds nothing
+    bool ran = false;
+    model.AddBlankRowsWhile(2, [&] {
+        ran = true;
+        EXPECT_EQ(model.rowCount(), 5);
+        EXPECT_EQ(Column(model, kColumnName), (std::vector<QString>{"a", "b", "c", "", ""}));
+        EXPECT_TRUE(model.index(4, kColumnCount - 1).isValid());
+        EXPECT_FALSE(model.index(5, 0).isValid());
+        EXPECT_FALSE(model.index(4, 0).data(FileListModel::NameBytesRole).isValid());
+        model.SumSizes(sums);
+        EXPECT_EQ(sums, (std::vector<std::int64_t>{0, 5, 5, 12, 12, 12}));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Column(model, kColumnName), (std::vector<QString>{"a", "b", "c"}));
+    // Taken away again when what runs meanwhile throws.
+    EXPECT_THROW(model.AddBlankRowsWhile(4, [] { throw std::runtime_error("no memory"); }), std::runtime_error);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(Column(model, kColumnName), (std::vector<QString>{"a", "b", "c"}));
 }
 
 } // namespace

@@ -89,6 +89,52 @@ TEST_F(NameFinderTest, FindsEveryNameThatHoldsTheTextLetterCaseAsideInTheListsOr
     EXPECT_TRUE(finder.Find("").empty());
 }
 
+TEST_F(NameFinderTest, FindsWhatALookAtEachNameFindsWhereverTheTextStandsInTheScan)
+{
+    // Names of 1 to 40 bytes from three letters, so that the texts stand at
+    // every distance from where the scan tries sixteen places at once, at the
+    // end of the names and at the very end of the last, and half of them
+    // across two names next to each other, which must not match.
+    std::vector<test::StoredFile> files;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int i = 0; i < 400; ++i) {
+        std::string name;
+        for (std::uint32_t length = 1 + next() % 40; name.size() < length;)
+            name += "abB"[next() % 3];
+        files.push_back({"d" + std::to_string(i % 7) + "\\" + name, "x"});
+    }
+    Load(files);
+    const NameFinder finder(m_catalog);
+    ASSERT_EQ(finder.FileCount(), files.size());
+    // What each position's name is, folded, from its record.
+    std::vector<std::string> folded;
+    for (std::uint32_t k = 0; k < finder.FileCount(); ++k) {
+        const FileRecord* record = finder.RecordAt(k);
+        ASSERT_NE(record, nullptr);
+        folded.push_back(NameFinder::Folded(QString::fromLatin1(m_catalog.NameOf(*record))));
+    }
+    std::vector<std::string> texts = {"a", "b", "ab", "ba", "bb", "aaa", "bab", "abba"};
+    for (std::size_t length = 5; length <= 41; length += 3)
+        texts.push_back(folded[length % folded.size()].substr(0, std::min(length, folded[length % folded.size()].size())));
+    texts.push_back(folded.back()); // the last name whole: the block's end is the text's end
+    texts.push_back(folded.back() + "a");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t k = 0; k < folded.size(); ++k)
+            if (folded[k].find(text) != std::string::npos)
+                expected.push_back(k);
+        EXPECT_EQ(finder.Find(text), expected);
+        // Narrowed from what a shorter text found, the same; the names looked at one by one.
+        for (const std::size_t cut : {std::size_t{1}, text.size() - 1}) {
+            if (cut >= 1 && cut < text.size()) {
+                EXPECT_EQ(finder.Find(text, finder.Find(text.substr(0, cut))), expected) << "narrowed from " << cut;
+            }
+        }
+    }
+}
+
 TEST_F(NameFinderTest, NamesAreFoldedInTheArchivesCodePage)
 {
     // CP1252: \xC9 is É, \xE9 is é.

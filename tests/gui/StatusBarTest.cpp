@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,6 +113,33 @@ TEST_F(StatusBarTest, SizesAddUpBeyondWhatOneFileCanHold)
     EXPECT_EQ(Said(), "3 files, 4096.00 MB");
     QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Said(), "3 of 3 selected (4096.00 MB)");
+}
+
+TEST_F(StatusBarTest, FoundFilesAddUpAsTheFoldersFilesDo)
+{
+    // The same sizes in two folders, found together by a part of their names.
+    test::CollectMessageBoxes([&] {
+        OpenBytes(test::BuildRawArchive(4, {test::RawEntryFor("d\\xa", INT32_MAX), test::RawEntryFor("e\\xb", INT32_MAX),
+                                            test::RawEntryFor("e\\xc", -5), test::RawEntryFor("e\\y", 7)}));
+    });
+    Select("e\\");
+    QAction* find = m_run->Frame()->findChild<QAction*>(QStringLiteral("findAction"));
+    ASSERT_NE(find, nullptr);
+    find->trigger();
+    auto* field = m_run->Frame()->findChild<QLineEdit*>(QStringLiteral("findField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(Said(), "3 files, 2048.00 MB"); // the folder's still
+    QTest::keyClicks(field, "X");
+    EXPECT_EQ(Said(), "3 files, 4096.00 MB");
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Said(), "3 of 3 selected (4096.00 MB)");
+    ClickRow(1);
+    EXPECT_EQ(Said(), "1 of 3 selected (2048.00 MB)");
+    ClickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(Said(), "2 of 3 selected (2048.00 MB)"); // the negative one adds nothing
+    QTest::keyClicks(field, "c");
+    EXPECT_EQ(Said(), "1 file, 0 bytes");
 }
 
 } // namespace

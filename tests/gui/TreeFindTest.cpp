@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -381,6 +382,64 @@ TEST_F(TreeFindTest, AKeyThatFindsTheSameFilesKeepsTheSelectionAndTheCurrentRow)
     EXPECT_EQ(List()->PlaceholderText(), QStringLiteral("No file names contain \"read.x\""));
     Type("y");
     EXPECT_EQ(List()->PlaceholderText(), QStringLiteral("No file names contain \"read.xy\""));
+}
+
+TEST_F(TreeFindTest, OpeningFindLeavesTheListAsItWas)
+{
+    // More files than the list shows at once, so that it is scrolled.
+    std::vector<StoredFile> files = {{"other\\note.txt", "n"}};
+    for (int i = 0; i < 300; ++i)
+        files.push_back({"many\\f" + std::to_string(1000 + i) + ".txt", std::string(static_cast<std::size_t>(i % 7), 'x')});
+    Open(files);
+    Select("many\\");
+    const std::vector<QString> names = Column(0);
+    ASSERT_EQ(names.size(), 300u);
+    // Row 40 clicked, Shift+Down three times: rows 40 to 43 chosen, 43 current.
+    List()->setFocus();
+    List()->scrollTo(List()->model()->index(40, 0), QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->visualRect(List()->model()->index(40, 0)).center());
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
+    const auto chosen = [&] {
+        std::vector<int> rows;
+        for (int row = List()->GetNextSelectedItem(-1); row >= 0; row = List()->GetNextSelectedItem(row))
+            rows.push_back(row);
+        return rows;
+    };
+    ASSERT_EQ(chosen(), (std::vector<int>{40, 41, 42, 43}));
+    ASSERT_EQ(List()->currentIndex().row(), 43);
+    const int scrolled = List()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QString summary = List()->SelectionSummary();
+
+    PressCtrlF(); // reads the names for searching, with all the files behind the list
+    EXPECT_FALSE(List()->IsFinding());
+    EXPECT_EQ(Column(0), names);
+    EXPECT_EQ(Column(2), std::vector<QString>(300, QStringLiteral("many\\")));
+    EXPECT_EQ(chosen(), (std::vector<int>{40, 41, 42, 43}));
+    EXPECT_EQ(List()->currentIndex().row(), 43);
+    EXPECT_EQ(List()->currentIndex().column(), 0);
+    EXPECT_EQ(List()->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(List()->SelectionSummary(), summary);
+    EXPECT_EQ(QApplication::focusWidget(), FindField());
+
+    // Escape before any key: the same still, and Shift+Down goes on from where the choice began.
+    QTest::keyClick(FindField(), Qt::Key_Escape);
+    EXPECT_EQ(Column(0), names);
+    EXPECT_EQ(chosen(), (std::vector<int>{40, 41, 42, 43}));
+    ASSERT_EQ(QApplication::focusWidget(), List());
+    QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(chosen(), (std::vector<int>{40, 41, 42, 43, 44}));
+    EXPECT_EQ(List()->currentIndex().row(), 44);
+
+    // Searching finds every file still, the found rows are chosen anew, and
+    // Escape lists the folder again.
+    PressCtrlF();
+    Type("f1");
+    EXPECT_EQ(Column(0), names);
+    EXPECT_EQ(List()->GetSelectedCount(), 0);
+    QTest::keyClick(FindField(), Qt::Key_Escape);
+    EXPECT_EQ(Column(0), names);
 }
 
 } // namespace
