@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -73,7 +74,7 @@ struct Packed {
     std::string archive;
     std::vector<std::string> heard;
     std::string error;
-    std::uint64_t readAhead = 0; ///< bytes other threads had read by the time the tenth file was written
+    std::uint64_t readAhead = 0; ///< the most bytes other threads were seen to have read, as files were written
 };
 
 struct Case {
@@ -100,8 +101,8 @@ Packed PackWith(const Case& c, unsigned threads)
     try {
         WritePack(tree, plan, sink, [&](const std::string& shown) {
             packed.heard.push_back(shown);
-            if (packed.heard.size() == 10)
-                packed.readAhead = BytesReadByOtherThreads();
+            // A thread that the load keeps waiting may read nothing for the first files.
+            packed.readAhead = std::max(packed.readAhead, BytesReadByOtherThreads());
             if (c.onPacked)
                 c.onPacked(shown);
         });
