@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scratch/Skeleton.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "base/AheadWork.h"
 #include "base/OwnedFd.h"
 #include "encodings/MultiByte.h"
 #include "scratch/OpenDirectory.h"
@@ -88,29 +91,83 @@ private:
     std::vector<std::pair<std::string, OwnedFd>> m_kept;
 };
 
+// Below this many folders the threads cost more than they save.
+constexpr std::size_t kFoldersForThreads = 512;
+
+/// Which share of the folders `folderPath` goes to: folders of one parent
+/// spread over the shares, while the paths below one folder of the second
+/// level keep to one, which keeps its directory open from path to path.
+/// Every path makes the directories above it too, so a share never waits
+/// for another's.
+std::size_t ShareOf(const std::string& folderPath, std::size_t shares)
+{
+    const std::size_t first = folderPath.find('\\');
+    const std::size_t second = first == std::string::npos ? first : folderPath.find('\\', first + 1);
+    return std::hash<std::string_view>{}(std::string_view(folderPath).substr(0, second)) % shares;
+}
+
+/// The names of `folderPath`'s directories, or none when it gets none.
+std::optional<std::vector<std::string_view>> NamesOf(const std::string& folderPath, std::string& relative,
+                                                     const CodePage& codePage)
+{
+    if (HasParentPiece(folderPath, codePage))
+        return std::nullopt;
+    relative = BackslashesToSlashes(folderPath, codePage);
+    return NamesToCreate(relative);
+}
+
 } // namespace
 
 void CreateSkeleton(const std::string& root, const std::deque<std::string>& folderList,
                     const CodePage& codePage)
 {
-    OwnedFd rootFd;
-    std::optional<CreatedPath> created;
-    for (const std::string& folderPath : folderList) {
-        if (HasParentPiece(folderPath, codePage))
-            continue;
-        const std::string relative = BackslashesToSlashes(folderPath, codePage);
-        const std::optional<std::vector<std::string_view>> names = NamesToCreate(relative);
-        if (!names)
-            continue;
-        // The root is made only for the first folder path that gets a directory.
-        if (!created) {
-            rootFd = OpenOrCreateScratchRoot(root);
-            if (!rootFd)
-                return;
-            created.emplace(rootFd.Get());
+    // The root is made only when a folder path gets a directory.
+    std::string relative;
+    bool any = false;
+    for (const std::string& folderPath : folderList)
+        if (NamesOf(folderPath, relative, codePage)) {
+            any = true;
+            break;
         }
-        created->Create(*names);
+    if (!any)
+        return;
+    const OwnedFd rootFd = OpenOrCreateScratchRoot(root);
+    if (!rootFd)
+        return;
+    const unsigned threads = folderList.size() < kFoldersForThreads ? 0 : AheadWork::ThreadsHere();
+    const std::size_t shares = threads + 1;
+    // Directories of different parents are made side by side: each takes
+    // its parent's lock alone.
+    const auto createShare = [&](std::size_t share) {
+        CreatedPath created(rootFd.Get());
+        std::string path;
+        for (const std::string& folderPath : folderList) {
+            if (shares > 1 && ShareOf(folderPath, shares) != share)
+                continue;
+            if (const std::optional<std::vector<std::string_view>> names = NamesOf(folderPath, path, codePage))
+                created.Create(*names);
+        }
+    };
+    if (shares == 1) {
+        createShare(0);
+        return;
     }
+    AheadWork work(threads);
+    std::vector<std::shared_ptr<AheadWork::Piece>> pieces;
+    std::vector<char> done(shares, 0);
+    for (std::size_t share = 1; share < shares; ++share)
+        pieces.push_back(work.Start([&, share] {
+            try {
+                createShare(share);
+                done[share] = 1;
+            } catch (...) {
+                // Made again on the caller's thread, which tells what failed.
+            }
+        }));
+    createShare(0);
+    for (std::size_t share = 1; share < shares; ++share)
+        if (!work.Finish(*pieces[share - 1]) || !done[share])
+            createShare(share);
 }
 
 } // namespace vantrel

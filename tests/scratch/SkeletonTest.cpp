@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AheadThreads.h"
 #include "ScratchTestSupport.h"
 #include "encodings/CodePage.h"
 #include "scratch/Skeleton.h"
@@ -64,6 +65,40 @@ TEST_F(SkeletonTest, CreatesOneDirectoryPerFolderPathAndNothingElse)
         // Nothing beside the box either: no folder path leaves the root.
         EXPECT_EQ(ListTree(dir.Path()).size(), row.tree.size() + 1);
     }
+}
+
+// Thousands of folders are made on several threads: the same directories,
+// and nothing through a link or above the root, as on one.
+TEST_F(SkeletonTest, ManyFoldersOnSeveralThreadsMakeTheSameTreeAsOnOne)
+{
+    std::deque<std::string> folders = {"", "..\\", "a\\..\\..\\", "link\\below\\", "file\\below\\",
+                                       std::string("nul\0\\", 5)};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string top = "t" + std::to_string(i % 37) + "\\";
+        folders.push_back(i % 5 == 0 ? top : top + "s" + std::to_string(i) + "\\");
+        if (i % 100 == 0)
+            folders.push_back(top + "s" + std::to_string(i) + "\\deep\\er\\");
+    }
+    std::vector<std::vector<std::string>> trees;
+    for (const unsigned threads : {0u, 3u}) {
+        SCOPED_TRACE(threads);
+        const AheadThreads ahead(threads);
+        TestDir dir;
+        fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path root = dir.Path() / "Vantrel";
+        fs::create_directory(root);
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directory(dir.Path() / "outside");
+        fs::create_directory_symlink(dir.Path() / "outside", root / "link");
+        WriteBytes(root / "file", "x");
+        CreateSkeleton(root.string() + "/", folders, CodePage::Auto());
+        EXPECT_TRUE(ListTree(dir.Path() / "outside").empty());
+        EXPECT_EQ(ListTree(dir.Path()).size(), ListTree(root).size() + 2); // the root and "outside"
+        trees.push_back(ListTree(root));
+    }
+    EXPECT_EQ(trees[1], trees[0]);
+    // 2,400 second-level folders, 37 tops, 30 paths of three levels below a top, the link and the file.
+    EXPECT_EQ(trees[0].size(), 2400u + 37u + 30u * 3u + 2u);
 }
 
 TEST_F(SkeletonTest, KeepsWhatTheRootHolds)
