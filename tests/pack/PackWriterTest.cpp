@@ -132,8 +132,8 @@ TEST(PackWriterTest, WhatIsWrittenAndToldIsThatOfAPackThatReadsEachFileInItsTurn
          }},
         {"a file replaced by a link to another",
          [](const fs::path& root) {
-             fs::remove(root / "d0/f20");
-             fs::create_symlink("f21", root / "d0/f20");
+             fs::remove(root / "d4/f20");
+             fs::create_symlink("f21", root / "d4/f20");
          }},
         {"a folder replaced by a link to another",
          [](const fs::path& root) {
@@ -142,10 +142,12 @@ TEST(PackWriterTest, WhatIsWrittenAndToldIsThatOfAPackThatReadsEachFileInItsTurn
          }},
         {"a file removed", [](const fs::path& root) { fs::remove(root / "d4/f1"); }},
         {"a stop asked for", {}, [](const std::string& shown) {
-             if (shown == "d1/f12")
+             if (shown == "d3/f12")
                  RequestCopyStop(SIGINT);
          }},
     };
+    // Every change stands after at least sixty files, so that the threads,
+    // however the load keeps them waiting, have read some of them ahead.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const Packed oneByOne = PackWith(c, 0);
