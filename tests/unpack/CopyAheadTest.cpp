@@ -197,7 +197,7 @@ TEST(CopyAheadTest, WhatAPersonIsToldAndWhatTheDiskHoldsAreThoseOfAnUnpackOneByO
         {"a stop asked for during the unpack",
          grouped, 0, {}, Overwrite::Replace, {}, false,
          [](const std::string& destination, const fs::path&) {
-             if (destination.ends_with("d1/f12"))
+             if (destination.ends_with("d3/f12"))
                  RequestCopyStop(SIGINT);
          }},
         {"a folder removed after its first files",
