@@ -73,18 +73,21 @@ void UnpackRun::CopyAhead(Upcoming& upcoming)
     // named here and opened the archive, and until its directory is held.
     const std::optional<NamingRoute> route = KnownNamingRoute();
     File* const archive = m_archive.held->Opened();
-    if (!route || *route == NamingRoute::HiddenName || !archive)
+    if (!route || !archive)
         return;
+    // Files that get a hidden name while they are written are seen: none is
+    // written before its turn.
+    if (*route == NamingRoute::HiddenName) {
+        StopCopyingAhead();
+        return;
+    }
     std::shared_ptr<const OwnedFd> directory = m_folder.HeldDescriptor(upcoming.landing.Directory());
     if (!directory)
         return;
     if (!m_ahead) {
         m_ahead = std::make_unique<AheadWork>(m_aheadWorkers);
         if (m_ahead->Threads() == 0) {
-            m_aheadWorkers = 0;
-            for (Upcoming& waiting : m_upcoming)
-                waiting.mayCopyAhead = false;
-            m_aheadWaiting = 0;
+            StopCopyingAhead();
             return;
         }
     }
@@ -98,6 +101,15 @@ void UnpackRun::CopyAhead(Upcoming& upcoming)
             copied->file.emplace(std::move(*file));
     });
     --m_aheadWaiting;
+}
+
+void UnpackRun::StopCopyingAhead()
+{
+    m_aheadWorkers = 0;
+    m_aheadWanted = 1;
+    for (Upcoming& waiting : m_upcoming)
+        waiting.mayCopyAhead = false;
+    m_aheadWaiting = 0;
 }
 
 void UnpackRun::CopyAheadWhatWaits()

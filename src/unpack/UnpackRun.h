@@ -130,6 +130,8 @@ private:
     std::optional<File> TakeCopiedAhead(Upcoming& upcoming);
     void CopyAhead(Upcoming& upcoming);
     void CopyAheadWhatWaits();
+    /// From here on every entry is copied in its turn alone.
+    void StopCopyingAhead();
     bool DropCopiesAhead();
     void DestinationFailed(const FileError& error, const std::string& shownEntry);
     void Skip(SkipReason reason, const StoredEntry& entry, const Landing& landing, const std::string& destination = {},
