@@ -31,6 +31,7 @@
 #include "base/LoadStream.h"
 #include "catalog/DirectoryReader.h"
 #include "unpack/CopyStop.h"
+#include "unpack/DestinationFile.h"
 #include "unpack/UnpackFiles.h"
 #include "unpack/UnpackFolder.h"
 
@@ -226,6 +227,20 @@ TEST(CopyAheadTest, WhatAPersonIsToldAndWhatTheDiskHoldsAreThoseOfAnUnpackOneByO
         EXPECT_GT(ahead.mostCopiesAhead, 0) << "nothing was copied ahead";
         EXPECT_EQ(ahead.leftOpen, 0);
     }
+}
+
+// Where a file is written under a hidden name before it gets its own, it
+// would be seen: nothing is written ahead, and the tree is the same.
+TEST(CopyAheadTest, FilesWrittenUnderAHiddenNameAreWrittenOnlyInTheirTurn)
+{
+    const Case c{"under hidden names", ManyFiles(4, 30, true)};
+    SetNamingRouteForTests(NamingRoute::HiddenName);
+    const Outcome oneByOne = UnpackWith(c, 0);
+    const Outcome hidden = UnpackWith(c, kWorkers);
+    SetNamingRouteForTests(std::nullopt);
+    EXPECT_EQ(hidden.lines, oneByOne.lines);
+    EXPECT_EQ(hidden.tree, oneByOne.tree);
+    EXPECT_EQ(hidden.mostCopiesAhead, 0);
 }
 
 // Copies ahead take room on the disk. A large file that fits, one by one,
